@@ -51,24 +51,16 @@ void aseObject::clear_if_eof() {
 }
 
 int aseObject::rechercher_nb_occurences(const char* keyword) {
-    int count = 0;
-    const std::string key(keyword);
-    std::string token;
     rewind();
-    while (file.good()) {
-        if (file >> token && token == key) ++count;
-    }
+    // Every token to the end of the file, as a loop of >> reads them.
+    const int count = file.count_to_end(keyword);
     file.clear();
     return count;
 }
 
 void aseObject::rechercher_occurence(const char* keyword) {
-    const std::string key(keyword);
-    std::string token;
     // Ends at the end of the file, or on a failed stream, when the keyword is absent.
-    while (file.good()) {
-        if (file >> token && token == key) break;
-    }
+    file.scan_to(std::string_view(keyword));
     clear_if_eof();
 }
 
@@ -110,8 +102,8 @@ void aseObject::test() {}
 
 namespace {
 // A quoted value less its first and last byte (normally the quotes).
-std::string unquote(const std::string& token) {
-    return token.size() <= 2 ? std::string() : token.substr(1, token.size() - 2);
+std::string unquote(std::string_view token) {
+    return token.size() <= 2 ? std::string() : std::string(token.substr(1, token.size() - 2));
 }
 }  // namespace
 
@@ -120,31 +112,39 @@ void aseObject::readMaterial(int n) {
     moveToMaterial(n);
 
     Material m;
-    std::string last;
-    while (file.good() && last != "*MATERIAL") {
-        last = readString();
-        if (last == "*MATERIAL_DIFFUSE") {
-            std::cout << "\tcheck " << last;
-            file >> m.diffuse_r >> m.diffuse_g >> m.diffuse_b;
-            std::cout << ": " << m.diffuse_r << "/" << m.diffuse_g << "/" << m.diffuse_b << "\n";
-        } else if (last == "*BITMAP") {
-            std::cout << "\tcheck " << last;
-            last = readString();
-            m.bitmap = unquote(last);
-            std::cout << ": " << m.bitmap << "\n";
-        } else if (last == "*MATERIAL_NAME") {
-            std::cout << "\tcheck " << last;
-            last = readString();
-            m.name = unquote(last);
-            std::cout << ": " << m.name << "\n";
-        } else if (last == "*UVW_U_TILING") {
-            std::cout << "\tcheck " << last;
-            file >> m.u_tiling;
-            std::cout << ": " << m.u_tiling << "\n";
-        } else if (last == "*UVW_V_TILING") {
-            std::cout << "\tcheck " << last;
-            file >> m.v_tiling;
-            std::cout << ": " << m.v_tiling << "\n";
+    const AseKeywordSet wanted = kw_bit(kw_MATERIAL_DIFFUSE) | kw_bit(kw_BITMAP) | kw_bit(kw_MATERIAL_NAME) |
+                                 kw_bit(kw_UVW_U_TILING) | kw_bit(kw_UVW_V_TILING) | kw_bit(kw_MATERIAL);
+    // The section ends on the next *MATERIAL token, also when it is read as a
+    // quoted value, or at the end of the file.
+    bool in_section = true;
+    while (in_section && file.good()) {
+        const int keyword = file.scan_to(wanted);
+        switch (keyword) {
+            case kw_MATERIAL_DIFFUSE:
+                std::cout << "\tcheck " << ase_keyword_text(keyword);
+                file >> m.diffuse_r >> m.diffuse_g >> m.diffuse_b;
+                std::cout << ": " << m.diffuse_r << "/" << m.diffuse_g << "/" << m.diffuse_b << "\n";
+                break;
+            case kw_BITMAP:
+            case kw_MATERIAL_NAME: {
+                std::cout << "\tcheck " << ase_keyword_text(keyword);
+                const std::string_view value = file.next_token();
+                std::string& field = keyword == kw_BITMAP ? m.bitmap : m.name;
+                field = unquote(value);
+                std::cout << ": " << field << "\n";
+                in_section = value != "*MATERIAL";
+                break;
+            }
+            case kw_UVW_U_TILING:
+            case kw_UVW_V_TILING: {
+                std::cout << "\tcheck " << ase_keyword_text(keyword);
+                float& tiling = keyword == kw_UVW_U_TILING ? m.u_tiling : m.v_tiling;
+                file >> tiling;
+                std::cout << ": " << tiling << "\n";
+                break;
+            }
+            default:  // *MATERIAL, or the end of the file
+                in_section = false;
         }
     }
     add_material(m);
@@ -157,16 +157,15 @@ void aseObject::readObject(int n) {
     std::cout << "\nLecture de l'objet " << n << "\n";
     moveToObject(n);
 
-    while (file.good()) {
-        std::string token = readString();
-        if (token == "*MESH_NUMVERTEX") {
-            file >> num_vertex;
-        } else if (token == "*MESH_NUMFACES") {
-            file >> num_faces;
-        } else if (token == "*MESH_NUMTVERTEX") {
-            file >> num_tvertex;
-        } else if (token == "*GEOMOBJECT") {
-            break;
+    const AseKeywordSet counts = kw_bit(kw_MESH_NUMVERTEX) | kw_bit(kw_MESH_NUMFACES) |
+                                 kw_bit(kw_MESH_NUMTVERTEX) | kw_bit(kw_GEOMOBJECT);
+    bool in_object = true;
+    while (in_object && file.good()) {
+        switch (file.scan_to(counts)) {
+            case kw_MESH_NUMVERTEX: file >> num_vertex; break;
+            case kw_MESH_NUMFACES: file >> num_faces; break;
+            case kw_MESH_NUMTVERTEX: file >> num_tvertex; break;
+            default: in_object = false;  // the next object, or the end of the file
         }
     }
     clear_if_eof();
@@ -189,25 +188,37 @@ void aseObject::readObject(int n) {
 
 void aseObject::readData(const std::string& key, int n) {
     moveToObject(n);
-    while (file.good()) {
-        std::string token = readString();
-        if (token == "*GEOMOBJECT") return;
-        if (token != key) continue;
-        if (key == "*MATERIAL_REF") {
-            file >> material_ref;
-            std::cout << "\tMaterial ref: " << material_ref << "\n";
-        } else if (key == "*MESH_VERTEX") {
-            readVertices();
-        } else if (key == "*MESH_FACE") {
-            readFaces();
-        } else if (key == "*MESH_TVERT") {
-            readTVertices();
-        } else if (key == "*MESH_TFACE") {
-            readTFaces();
+    const int keyword = ase_keyword(key);
+    if (keyword < 0 || keyword == kw_GEOMOBJECT) {
+        // Not one of the reader's keys: find it, or the next object, and do nothing.
+        while (file.good()) {
+            const std::string_view token = file.next_token();
+            if (token == "*GEOMOBJECT" || (!file.fail() && token == key)) return;
         }
+        clear_if_eof();
         return;
     }
-    clear_if_eof();
+    if (!file.good()) {
+        clear_if_eof();
+        return;
+    }
+    const int found = file.scan_to(kw_bit(keyword) | kw_bit(kw_GEOMOBJECT));
+    if (found == kw_GEOMOBJECT) return;
+    if (found < 0) {
+        clear_if_eof();
+        return;
+    }
+    switch (keyword) {
+        case kw_MATERIAL_REF:
+            file >> material_ref;
+            std::cout << "\tMaterial ref: " << material_ref << "\n";
+            break;
+        case kw_MESH_VERTEX: readVertices(); break;
+        case kw_MESH_FACE: readFaces(); break;
+        case kw_MESH_TVERT: readTVertices(); break;
+        case kw_MESH_TFACE: readTFaces(); break;
+        default: break;
+    }
 }
 
 // A declared count beyond the file's size in bytes cannot be backed by records:
@@ -219,25 +230,35 @@ void aseObject::count_mismatch() {
     std::exit(1);
 }
 
-void aseObject::readVertices() {
-    const bool plausible = plausible_count(num_vertex);
-    const int records = plausible ? num_vertex : 0;
-    for (int i = 0; i < records; ++i) {
-        int index = 0;
-        float x = 0.0f, y = 0.0f, z = 0.0f;
-        file >> index >> x >> y >> z;
-        readString();
-        add_vertex(x, z, -y);
-    }
-    std::cout << "\tAdded " << get_nb_vertices() << " Vertices\n";
-    if (!plausible || get_nb_vertices() != num_vertex) count_mismatch();
+template <class ReadRecord>
+void aseObject::read_counted(int declared, ReadRecord read_record, int (Object::*table_size)(), const char* added) {
+    const bool plausible = plausible_count(declared);
+    const int records = plausible ? declared : 0;
+    // Records are read and added whatever the reads give: a failed stream
+    // stores zeros for each record left.
+    for (int i = 0; i < records; ++i) read_record();
+    std::cout << "\tAdded " << (this->*table_size)() << added;
+    if (!plausible || (this->*table_size)() != declared) count_mismatch();
     clear_if_eof();
+}
+
+void aseObject::readVertices() {
+    read_counted(
+        num_vertex,
+        [this] {
+            int index = 0;
+            float x = 0.0f, y = 0.0f, z = 0.0f;
+            file >> index >> x >> y >> z;
+            file.next_token();
+            add_vertex(x, z, -y);
+        },
+        &Object::get_nb_vertices, " Vertices\n");
 }
 
 void aseObject::readFaces() {
     int a = 0, b = 0, c = 0;
     while (true) {
-        std::string token = readString();
+        const std::string_view token = file.next_token();
         if (token == "}") break;
         if (token == "A:") {
             file >> a;
@@ -257,32 +278,28 @@ void aseObject::readFaces() {
 
 void aseObject::readTVertices() {
     if (!get_has_texture()) toggleTexture();
-    Material m = get_material(material_ref);
-    const bool plausible = plausible_count(num_tvertex);
-    const int records = plausible ? num_tvertex : 0;
-    for (int i = 0; i < records; ++i) {
-        int index = 0;
-        float u = 0.0f, v = 0.0f;
-        file >> index >> u >> v;
-        readString();
-        readString();
-        add_tvertex(u * m.u_tiling, v * m.v_tiling);
-    }
-    std::cout << "\tAdded " << get_nb_tvertices() << " TVertices\n";
-    if (!plausible || get_nb_tvertices() != num_tvertex) count_mismatch();
-    clear_if_eof();
+    const Material m = get_material(material_ref);
+    read_counted(
+        num_tvertex,
+        [this, &m] {
+            int index = 0;
+            float u = 0.0f, v = 0.0f;
+            file >> index >> u >> v;
+            file.next_token();
+            file.next_token();
+            add_tvertex(u * m.u_tiling, v * m.v_tiling);
+        },
+        &Object::get_nb_tvertices, " TVertices\n");
 }
 
 void aseObject::readTFaces() {
-    const bool plausible = plausible_count(num_tfaces);
-    const int records = plausible ? num_tfaces : 0;
-    for (int i = 0; i < records; ++i) {
-        int index = 0, a = 0, b = 0, c = 0;
-        file >> index >> a >> b >> c;
-        readString();
-        add_tface(a, b, c);
-    }
-    std::cout << "\tAdded " << get_nb_tfaces() << " TFace\n";
-    if (!plausible || get_nb_tfaces() != num_tfaces) count_mismatch();
-    clear_if_eof();
+    read_counted(
+        num_tfaces,
+        [this] {
+            int index = 0, a = 0, b = 0, c = 0;
+            file >> index >> a >> b >> c;
+            file.next_token();
+            add_tface(a, b, c);
+        },
+        &Object::get_nb_tfaces, " TFace\n");
 }

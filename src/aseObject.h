@@ -2,9 +2,9 @@
 #ifndef ASEOBJECT_H
 #define ASEOBJECT_H
 
-#include <fstream>
 #include <string>
 
+#include "aseStream.h"
 #include "undeformableObject.h"
 
 class aseObject : public undeformableObject {
@@ -38,7 +38,7 @@ public:
     void readTFaces();
 
 protected:
-    std::ifstream file;
+    AseStream file;
     int num_objects;
     int num_materials;
     int num_vertex;
@@ -54,6 +54,10 @@ private:
     void clear_if_eof();
     bool plausible_count(int declared) const;
     void count_mismatch();
+    // The steps the three counted blocks share: a record per declared count,
+    // the "Added" line, the count check.
+    template <class ReadRecord>
+    void read_counted(int declared, ReadRecord read_record, int (Object::*table_size)(), const char* added);
 };
 
 #endif

@@ -1,0 +1,452 @@
+// The ASE reader's input stream: buffered reads, ifstream extraction rules, and
+// the keyword index.
+#include "aseStream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cfloat>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const kKeywordText[kw_count] = {
+    "*GEOMOBJECT",     "*MATERIAL",      "*MATERIAL_NAME",  "*MATERIAL_DIFFUSE", "*BITMAP",
+    "*UVW_U_TILING",   "*UVW_V_TILING",  "*MESH_NUMVERTEX", "*MESH_NUMFACES",    "*MESH_NUMTVERTEX",
+    "*MATERIAL_REF",   "*MESH_VERTEX",   "*MESH_FACE",      "*MESH_TVERT",       "*MESH_TFACE",
+};
+// The longest keyword: a token longer than this is none.
+const size_t kLongestKeyword = 17;
+
+// What the "C" locale calls whitespace, the bytes that separate tokens.
+struct WhitespaceTable {
+    bool ws[256] = {};
+    WhitespaceTable() {
+        for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) ws[c] = true;
+    }
+};
+const WhitespaceTable kWhitespace;
+
+inline bool is_ws(char c) { return kWhitespace.ws[static_cast<unsigned char>(c)]; }
+inline bool is_digit(char c) { return static_cast<unsigned>(c - '0') < 10u; }
+
+}  // namespace
+
+int ase_keyword(std::string_view token) {
+    if (token.size() < 7 || token.size() > kLongestKeyword || token[0] != '*') return -1;
+    for (int k = 0; k < kw_count; ++k)
+        if (token == kKeywordText[k]) return k;
+    return -1;
+}
+
+const char* ase_keyword_text(int keyword) { return kKeywordText[keyword]; }
+
+AseStream::AseStream(size_t buffer_bytes) : buffer_bytes_(std::max<size_t>(buffer_bytes, 64)) {}
+
+AseStream::~AseStream() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void AseStream::open(const char* path, std::ios_base::openmode) {
+    if (fd_ >= 0) {
+        state_ |= failbit;
+        return;
+    }
+    fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        state_ |= failbit;
+        return;
+    }
+    state_ = 0;
+    struct stat st;
+    regular_ = fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    size_ = regular_ ? static_cast<uint64_t>(st.st_size) : 0;
+    window_ = 0;
+    cur_ = end_ = 0;
+    source_done_ = false;
+    mid_token_ = false;
+    // Offsets are kept in 32 bits; a larger file is read without the index.
+    if (regular_ && size_ <= UINT32_MAX) build_index();
+}
+
+void AseStream::close() {
+    if (fd_ < 0) {
+        state_ |= failbit;
+        return;
+    }
+    ::close(fd_);
+    fd_ = -1;
+    regular_ = false;
+    size_ = 0;
+    window_ = 0;
+    cur_ = end_ = 0;
+    source_done_ = false;
+    mid_token_ = false;
+    index_ready_ = false;
+    for (auto& positions : index_) std::vector<uint32_t>().swap(positions);
+}
+
+// ---- buffer ----------------------------------------------------------------
+
+bool AseStream::fill(size_t keep) {
+    if (source_done_) return false;
+    if (keep > 0) {
+        std::memmove(buf_.data(), buf_.data() + keep, end_ - keep);
+        window_ += keep;
+        end_ -= keep;
+        cur_ -= keep;
+    }
+    if (buf_.empty()) buf_.resize(buffer_bytes_);
+    // A token as long as the whole buffer: make room for the rest of it.
+    if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
+    for (;;) {
+        ssize_t n = regular_ ? pread(fd_, buf_.data() + end_, buf_.size() - end_, static_cast<off_t>(window_ + end_))
+                             : read(fd_, buf_.data() + end_, buf_.size() - end_);
+        if (n > 0) {
+            end_ += static_cast<size_t>(n);
+            return true;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+            read_error();
+        else
+            source_done_ = true;
+        return false;
+    }
+}
+
+bool AseStream::skip_ws() {
+    for (;;) {
+        while (cur_ < end_ && is_ws(buf_[cur_])) ++cur_;
+        if (cur_ < end_) return true;
+        if (!fill(cur_)) return false;
+    }
+}
+
+size_t AseStream::token_end() {
+    size_t e = cur_;
+    for (;;) {
+        while (e < end_ && !is_ws(buf_[e])) ++e;
+        if (e < end_ || source_done_) return e;
+        const size_t read_so_far = e - cur_;
+        const bool more = fill(cur_);
+        e = cur_ + read_so_far;
+        if (!more) return e;
+    }
+}
+
+void AseStream::move_to(uint64_t offset) {
+    mid_token_ = false;
+    if (offset >= window_ && offset <= window_ + end_) {
+        cur_ = static_cast<size_t>(offset - window_);
+        return;
+    }
+    window_ = offset;
+    cur_ = end_ = 0;
+    source_done_ = false;
+}
+
+// ---- extraction --------------------------------------------------------------
+
+// Every extraction starts as istream's sentry does: a stream that is not good
+// fails again; whitespace up to the end of the input fails with eof.
+#define ASE_SENTRY(result)                                              \
+    if (!good()) {                                                      \
+        state_ |= failbit;                                              \
+        return result;                                                  \
+    }                                                                   \
+    if (!skip_ws()) {                                                   \
+        state_ |= (state_ & badbit) ? failbit : (eofbit | failbit);     \
+        return result;                                                  \
+    }
+
+std::string_view AseStream::next_token() {
+    ASE_SENTRY(std::string_view())
+    const size_t e = token_end();
+    std::string_view token(buf_.data() + cur_, e - cur_);
+    cur_ = e;
+    mid_token_ = false;
+    if (at_end(e)) state_ |= eofbit;
+    return token;
+}
+
+AseStream& AseStream::operator>>(std::string& token) {
+    std::string_view t = next_token();
+    if (!fail()) token.assign(t.data(), t.size());
+    return *this;
+}
+
+// As num_get reads a long in base 10, then narrowed to int as istream does:
+// out of range gives the nearest bound and fails; no digit gives 0 and fails.
+AseStream& AseStream::operator>>(int& value) {
+    ASE_SENTRY(*this)
+    const size_t e = token_end();
+    const char* p = buf_.data() + cur_;
+    const char* const end = buf_.data() + e;
+    bool negative = false;
+    if (*p == '-' || *p == '+') {
+        negative = *p == '-';
+        ++p;
+    }
+    const unsigned long long limit = negative ? 0x8000000000000000ull : 0x7FFFFFFFFFFFFFFFull;
+    unsigned long long r = 0;
+    bool digits = false, overflow = false;
+    for (; p < end && is_digit(*p); ++p) {
+        const unsigned d = static_cast<unsigned>(*p - '0');
+        digits = true;
+        if (overflow) continue;
+        if (r > (limit - d) / 10)
+            overflow = true;
+        else
+            r = r * 10 + d;
+    }
+    unsigned err = 0;
+    long l;
+    if (!digits) {
+        l = 0;
+        err |= failbit;
+    } else if (overflow) {
+        l = negative ? LONG_MIN : LONG_MAX;
+        err |= failbit;
+    } else {
+        l = negative ? static_cast<long>(0ull - r) : static_cast<long>(r);
+    }
+    if (p == end && at_end(e)) err |= eofbit;
+    cur_ = static_cast<size_t>(p - buf_.data());
+    mid_token_ = p < end;
+    if (l < INT_MIN) {
+        value = INT_MIN;
+        err |= failbit;
+    } else if (l > INT_MAX) {
+        value = INT_MAX;
+        err |= failbit;
+    } else {
+        value = static_cast<int>(l);
+    }
+    state_ |= err;
+    return *this;
+}
+
+// As num_get reads a float: it takes the longest run that fits sign, digits, one
+// point and an exponent, then converts the whole run or fails with 0; beyond the
+// float range it gives the largest float and fails.
+AseStream& AseStream::operator>>(float& value) {
+    ASE_SENTRY(*this)
+    const size_t e = token_end();
+    const char* const start = buf_.data() + cur_;
+    const char* const end = buf_.data() + e;
+    const char* p = start;
+    if (*p == '-' || *p == '+') ++p;
+    bool mantissa = false, point = false, exponent = false;
+    while (p < end) {
+        const char c = *p;
+        if (is_digit(c)) {
+            mantissa = true;
+            ++p;
+        } else if (c == '.' && !point && !exponent) {
+            point = true;
+            ++p;
+        } else if ((c == 'e' || c == 'E') && !exponent && mantissa) {
+            exponent = true;
+            ++p;
+            if (p < end && (*p == '+' || *p == '-')) ++p;
+        } else {
+            break;
+        }
+    }
+    unsigned err = 0;
+    float f = 0.0f;
+    bool converted = false;
+    // The common case: a plain number that from_chars takes whole.
+    if (p > start && *start != '+') {
+        const char* first = *start == '-' ? start + 1 : start;
+        if (first < p && (is_digit(*first) || *first == '.')) {
+            auto r = std::from_chars(start, p, f);
+            converted = r.ec == std::errc() && r.ptr == p;
+        }
+    }
+    if (!converted) {
+        const std::string run(start, p);
+        char* stop = nullptr;
+        f = std::strtof(run.c_str(), &stop);
+        if (stop == run.c_str() || *stop != '\0') {
+            f = 0.0f;
+            err |= failbit;
+        } else if (f == HUGE_VALF) {
+            f = FLT_MAX;
+            err |= failbit;
+        } else if (f == -HUGE_VALF) {
+            f = -FLT_MAX;
+            err |= failbit;
+        }
+    }
+    if (p == end && at_end(e)) err |= eofbit;
+    cur_ = static_cast<size_t>(p - buf_.data());
+    mid_token_ = p < end;
+    value = f;
+    state_ |= err;
+    return *this;
+}
+
+#undef ASE_SENTRY
+
+AseStream& AseStream::seekg(std::streamoff offset, std::ios_base::seekdir dir) {
+    state_ &= ~eofbit;
+    if (state_ != 0 || fd_ < 0 || dir != std::ios_base::beg || offset < 0) {
+        state_ |= failbit;
+        return *this;
+    }
+    if (regular_) {
+        move_to(static_cast<uint64_t>(offset));
+        return *this;
+    }
+    // A pipe cannot go back; a device may.
+    if (lseek(fd_, offset, SEEK_SET) < 0) {
+        state_ |= failbit;
+        return *this;
+    }
+    window_ = static_cast<uint64_t>(offset);
+    cur_ = end_ = 0;
+    source_done_ = false;
+    mid_token_ = false;
+    return *this;
+}
+
+// ---- scans -----------------------------------------------------------------
+
+void AseStream::skip_to_end() {
+    // The last read either took a final token that runs into the end of the
+    // file (eof), or found nothing more (eof and fail).
+    const bool token_left = offset() < size_ && !last_byte_ws_;
+    move_to(size_);
+    state_ |= token_left ? eofbit : (eofbit | failbit);
+}
+
+int AseStream::scan_to(AseKeywordSet wanted) {
+    if (!good()) return -1;
+    // The rest of a token a number read stopped inside is a token of its own,
+    // and no index entry: look at it first.
+    if (mid_token_) {
+        const std::string_view t = next_token();
+        if (fail()) return -1;
+        const int k = ase_keyword(t);
+        if (k >= 0 && (wanted & kw_bit(k))) return k;
+        if (!good()) return -1;
+    }
+    if (indexed()) {
+        const uint64_t here = offset();
+        uint64_t best = UINT64_MAX;
+        int which = -1;
+        for (int k = 0; k < kw_count; ++k) {
+            if (!(wanted & kw_bit(k))) continue;
+            const auto& positions = index_[k];
+            auto it = std::lower_bound(positions.begin(), positions.end(), here);
+            if (it != positions.end() && *it < best) {
+                best = *it;
+                which = k;
+            }
+        }
+        if (which < 0) {
+            skip_to_end();
+            return -1;
+        }
+        move_to(best);
+        next_token();
+        return which;
+    }
+    while (good()) {
+        const std::string_view t = next_token();
+        if (fail()) break;
+        const int k = ase_keyword(t);
+        if (k >= 0 && (wanted & kw_bit(k))) return k;
+    }
+    return -1;
+}
+
+bool AseStream::scan_to(std::string_view token) {
+    const int k = ase_keyword(token);
+    if (k >= 0) return scan_to(kw_bit(k)) == k;
+    while (good()) {
+        const std::string_view t = next_token();
+        if (!fail() && t == token) return true;
+    }
+    return false;
+}
+
+int AseStream::count_to_end(std::string_view token) {
+    int count = 0;
+    if (!good()) return 0;
+    const int k = ase_keyword(token);
+    if (k >= 0 && indexed()) {
+        if (mid_token_) {
+            const std::string_view t = next_token();
+            if (!fail() && t == token) ++count;
+            if (!good()) return count;
+        }
+        const auto& positions = index_[k];
+        count += static_cast<int>(positions.end() - std::lower_bound(positions.begin(), positions.end(), offset()));
+        skip_to_end();
+        return count;
+    }
+    while (good()) {
+        const std::string_view t = next_token();
+        if (!fail() && t == token) ++count;
+    }
+    return count;
+}
+
+// ---- keyword index ---------------------------------------------------------
+
+// One pass over the file: every '*' that starts a token and ends as a keyword.
+void AseStream::build_index() {
+    if (buf_.empty()) buf_.resize(buffer_bytes_);
+    for (auto& positions : index_) positions.clear();
+    char* const buf = buf_.data();
+    const size_t capacity = buf_.size();
+    uint64_t base = 0;    // file offset of buf[0]
+    size_t have = 0;      // bytes in buf
+    bool before_ws = true;  // the byte before buf[0] is whitespace, or there is none
+    bool done = false;
+    while (!done) {
+        ssize_t n = pread(fd_, buf + have, capacity - have, static_cast<off_t>(base + have));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return;  // read without the index; the reads will meet the error
+        if (n == 0) done = true;
+        have += static_cast<size_t>(n);
+        if (base + have > UINT32_MAX) return;
+        // A '*' this far from the end can be told from its token's end.
+        const size_t settled = done ? have : (have > kLongestKeyword + 1 ? have - kLongestKeyword - 1 : 0);
+        size_t i = 0;
+        while (i < settled) {
+            const void* hit = std::memchr(buf + i, '*', settled - i);
+            if (!hit) break;
+            const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - buf);
+            i = at + 1;
+            if (!(at == 0 ? before_ws : is_ws(buf[at - 1]))) continue;
+            const size_t stop = std::min(have, at + kLongestKeyword + 1);
+            size_t e = at + 1;
+            while (e < stop && !is_ws(buf[e])) ++e;
+            if (e < have ? !is_ws(buf[e]) : !done) continue;
+            const int k = ase_keyword(std::string_view(buf + at, e - at));
+            if (k >= 0) index_[k].push_back(static_cast<uint32_t>(base + at));
+        }
+        if (done) {
+            last_byte_ws_ = have == 0 ? before_ws : is_ws(buf[have - 1]);
+            size_ = base + have;
+            break;
+        }
+        if (settled > 0) {
+            before_ws = is_ws(buf[settled - 1]);
+            std::memmove(buf, buf + settled, have - settled);
+            base += settled;
+            have -= settled;
+        }
+    }
+    index_ready_ = true;
+}

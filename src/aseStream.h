@@ -1,0 +1,143 @@
+// The ASE reader's input: a file read in pieces through one reused buffer, with
+// the extraction semantics of std::ifstream (>> into a string, an int, a float;
+// good/eof/fail; rewinding) and an index of where each keyword token stands.
+//
+// The reader was written against an ifstream, and what it stores for a
+// malformed file follows from the stream's rules (which read fails, what a
+// failed read stores, where the position is left). This class keeps those rules
+// to the byte while making the well-formed case cheap: tokens are views into the
+// buffer, plain numbers go through std::from_chars, and a scan for a keyword
+// jumps through the index instead of reading every token on the way.
+#ifndef ASESTREAM_H
+#define ASESTREAM_H
+
+#include <cstddef>
+#include <cstdint>
+#include <ios>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The keywords whose token positions are indexed when the file is opened.
+enum AseKeyword {
+    kw_GEOMOBJECT,
+    kw_MATERIAL,
+    kw_MATERIAL_NAME,
+    kw_MATERIAL_DIFFUSE,
+    kw_BITMAP,
+    kw_UVW_U_TILING,
+    kw_UVW_V_TILING,
+    kw_MESH_NUMVERTEX,
+    kw_MESH_NUMFACES,
+    kw_MESH_NUMTVERTEX,
+    kw_MATERIAL_REF,
+    kw_MESH_VERTEX,
+    kw_MESH_FACE,
+    kw_MESH_TVERT,
+    kw_MESH_TFACE,
+    kw_count
+};
+
+// The keyword a token is, or -1.
+int ase_keyword(std::string_view token);
+// The text of a keyword, e.g. "*GEOMOBJECT".
+const char* ase_keyword_text(int keyword);
+
+// A set of keywords, as bits 1 << keyword.
+using AseKeywordSet = unsigned;
+constexpr AseKeywordSet kw_bit(int keyword) { return 1u << keyword; }
+
+class AseStream {
+public:
+    // The buffer starts at buffer_bytes (at least 64) and grows only for a token
+    // longer than it.
+    explicit AseStream(size_t buffer_bytes = size_t(1) << 20);
+    ~AseStream();
+    AseStream(const AseStream&) = delete;
+    AseStream& operator=(const AseStream&) = delete;
+
+    // As std::ifstream: a failed open leaves the stream failed.
+    void open(const char* path, std::ios_base::openmode mode = std::ios_base::in);
+    bool is_open() const { return fd_ >= 0; }
+    void close();
+
+    bool good() const { return state_ == 0; }
+    bool eof() const { return (state_ & eofbit) != 0; }
+    bool fail() const { return (state_ & (failbit | badbit)) != 0; }
+    explicit operator bool() const { return !fail(); }
+    bool operator!() const { return fail(); }
+    void clear() { state_ = 0; }
+
+    // Only absolute positions from the beginning are supported; clears eof
+    // first, fails (and stays failed) like istream::seekg.
+    AseStream& seekg(std::streamoff offset, std::ios_base::seekdir dir);
+
+    AseStream& operator>>(std::string& token);
+    AseStream& operator>>(int& value);
+    AseStream& operator>>(float& value);
+
+    // One token as >> into a string would read it, as a view valid until the
+    // next operation; empty when the read fails.
+    std::string_view next_token();
+
+    // Reads tokens, as a loop of >> would while the stream is good, until one of
+    // the keywords in `wanted` has been read; returns it, or -1 when the input
+    // ended first (the stream is then at its end with eof set). Jumps through
+    // the index where the stream is good and the file was indexed.
+    int scan_to(AseKeywordSet wanted);
+
+    // Reads every token to the end, as a loop of >> would while the stream is
+    // good, and returns how many equal `token`.
+    int count_to_end(std::string_view token);
+
+    // Reads tokens until one equal to `token` has been read; false when the
+    // input ended first.
+    bool scan_to(std::string_view token);
+
+    // Size of the file in bytes, or -1 when it is not a regular file.
+    long long size() const { return regular_ ? static_cast<long long>(size_) : -1; }
+
+private:
+    enum : unsigned { eofbit = 1, failbit = 2, badbit = 4 };
+
+    // Skips whitespace from the cursor; false when the input has no more bytes.
+    bool skip_ws();
+    // With the cursor on a token byte: loads the rest of the token into the
+    // buffer and returns the buffer index just past it.
+    size_t token_end();
+    // Moves the unread bytes from `keep` on to the front and reads more;
+    // false when no byte could be added.
+    bool fill(size_t keep);
+    // The buffer holds nothing more and the file has nothing more.
+    bool at_end(size_t index) const { return index == end_ && source_done_; }
+    void read_error() { state_ |= badbit; source_done_ = true; }
+
+    // Places the cursor at a byte offset of the file.
+    void move_to(uint64_t offset);
+    uint64_t offset() const { return window_ + cur_; }
+    // The reads of every remaining token, done without looking at them.
+    void skip_to_end();
+    bool indexed() const { return index_ready_; }
+    void build_index();
+
+    int fd_ = -1;
+    bool regular_ = false;
+    uint64_t size_ = 0;
+    unsigned state_ = 0;
+
+    size_t buffer_bytes_;
+    std::vector<char> buf_;
+    uint64_t window_ = 0;  // file offset of buf_[0]
+    size_t cur_ = 0;       // cursor in buf_
+    size_t end_ = 0;       // bytes held in buf_
+    bool source_done_ = false;
+    // The cursor stands inside a token: a number read stopped before its end.
+    bool mid_token_ = false;
+
+    // Token start offsets of each keyword, ascending.
+    bool index_ready_ = false;
+    std::vector<uint32_t> index_[kw_count];
+    bool last_byte_ws_ = true;  // the file ends in whitespace (or is empty)
+};
+
+#endif

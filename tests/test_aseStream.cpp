@@ -1,0 +1,217 @@
+// Unit tests of the reader's input stream: every operation against std::ifstream
+// on the same bytes, the keyword index against a plain token count.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "aseStream.h"
+
+namespace {
+
+std::string temp_path(const std::string& tag) {
+    return (std::filesystem::temp_directory_path() / ("ase-stream-" + tag + "-" + std::to_string(getpid()))).string();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    // A new file each time: ext4 flushes a file rewritten in place to disk on close.
+    std::filesystem::remove(path);
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+uint32_t bits(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+std::string state(const std::ifstream& s) {
+    return std::string(s.good() ? "good" : "") + (s.eof() ? " eof" : "") + (s.fail() ? " fail" : "");
+}
+std::string state(const AseStream& s) {
+    return std::string(s.good() ? "good" : "") + (s.eof() ? " eof" : "") + (s.fail() ? " fail" : "");
+}
+
+// The loops the reader writes with >>, as the references of the scans.
+int reference_scan(std::ifstream& f, AseKeywordSet wanted) {
+    std::string t;
+    while (f.good()) {
+        if (f >> t) {
+            const int k = ase_keyword(t);
+            if (k >= 0 && (wanted & kw_bit(k))) return k;
+        }
+    }
+    return -1;
+}
+
+int reference_count(std::ifstream& f, const std::string& token) {
+    int count = 0;
+    std::string t;
+    while (f.good())
+        if (f >> t && t == token) ++count;
+    return count;
+}
+
+bool reference_scan_token(std::ifstream& f, const std::string& token) {
+    std::string t;
+    while (f.good())
+        if (f >> t && t == token) return true;
+    return false;
+}
+
+// Pieces that well-formed and broken files are made of: keywords and near
+// misses, numbers plain and malformed, and every kind of separator.
+const std::vector<std::string> kPieces = {
+    "*GEOMOBJECT", "*MATERIAL", "*MATERIAL_REF", "*MATERIAL_LIST", "*MESH_VERTEX", "*MESH_VERTEX_LIST", "*MESH_FACE",
+    "*MESH_TFACE", "*MESH_TVERT", "*MESH_NUMVERTEX", "*BITMAP", "*mesh_vertex", "*UVW_U_TILING", "*MATERIAL_NAME",
+    "{", "}", "A:", "B:", "C:", "AB:", "\"stone\"", "abc", "0", "7", "-1", "+2", "007", "1.5", "-.5", ".5", "3.", "1e5",
+    "1E-3", "1e", "1e+", "1e5.5", "1.2.3", "--1", "-", "+", ".", "1e999", "-1e999", "1e-999", "1e-40", "nan", "inf",
+    "0x10", "99999999999", "-2147483649", "2147483647", "-2147483648", "9223372036854775808", "12abc",
+    "1*MATERIAL", "0.8*GEOMOBJECT", "5*MESH_FACE", "0.0000001", "123456789012345678901234567890",
+};
+const std::vector<std::string> kSeparators = {" ", " ", "\n", "\t", "\r\n", "\f", "\v", "  \n  "};
+
+std::string random_text(std::mt19937& rng) {
+    std::string text;
+    const int pieces = static_cast<int>(rng() % 40);
+    for (int i = 0; i < pieces; ++i) {
+        if (i > 0 || rng() % 4 == 0) text += kSeparators[rng() % kSeparators.size()];
+        text += kPieces[rng() % kPieces.size()];
+    }
+    if (rng() % 2) text += kSeparators[rng() % kSeparators.size()];
+    return text;
+}
+
+}  // namespace
+
+// Random operation sequences on random files: after each, the value read and
+// the eof/fail state agree with std::ifstream, which the reader was written for.
+TEST(AseStream, BehavesAsIfstreamOnRandomFiles) {
+    std::mt19937 rng(20261212);
+    const std::string path = temp_path("random");
+    const AseKeywordSet masks[] = {
+        kw_bit(kw_GEOMOBJECT),
+        kw_bit(kw_MESH_VERTEX) | kw_bit(kw_GEOMOBJECT),
+        kw_bit(kw_MATERIAL) | kw_bit(kw_BITMAP) | kw_bit(kw_MATERIAL_NAME) | kw_bit(kw_UVW_U_TILING),
+        kw_bit(kw_MESH_FACE) | kw_bit(kw_MESH_TFACE) | kw_bit(kw_MATERIAL_REF) | kw_bit(kw_MESH_NUMVERTEX),
+    };
+    const std::string words[] = {"*MATERIAL", "*MESH_FACE", "}", "abc", "*GEOMOBJECT"};
+    for (int round = 0; round < 20000; ++round) {
+        const std::string text = random_text(rng);
+        write_file(path, text);
+        // A small buffer makes tokens and the index pass cross refills.
+        AseStream fast(round % 2 ? 64 : round % 16 == 0 ? size_t(1) << 20 : 4096);
+        fast.open(path.c_str());
+        std::ifstream slow(path);
+        std::string log;
+        const int ops = 1 + static_cast<int>(rng() % 30);
+        for (int i = 0; i < ops; ++i) {
+            const int op = static_cast<int>(rng() % 9);
+            log += std::to_string(op) + " ";
+            SCOPED_TRACE("file <" + text + "> ops " + log);
+            switch (op) {
+                case 0: {
+                    std::string a = "x", b = "x";
+                    fast >> a;
+                    slow >> b;
+                    ASSERT_EQ(a, b);
+                    break;
+                }
+                case 1: {
+                    int a = 42, b = 42;
+                    fast >> a;
+                    slow >> b;
+                    ASSERT_EQ(a, b);
+                    break;
+                }
+                case 2: {
+                    float a = 42.0f, b = 42.0f;
+                    fast >> a;
+                    slow >> b;
+                    ASSERT_EQ(bits(a), bits(b)) << a << " vs " << b;
+                    break;
+                }
+                case 3:
+                    fast.seekg(0, std::ios::beg);
+                    slow.seekg(0, std::ios::beg);
+                    break;
+                case 4:
+                    fast.clear();
+                    slow.clear();
+                    break;
+                case 5: {
+                    const AseKeywordSet mask = masks[rng() % 4];
+                    ASSERT_EQ(fast.scan_to(mask), reference_scan(slow, mask));
+                    break;
+                }
+                case 6: {
+                    const std::string& w = words[rng() % 5];
+                    ASSERT_EQ(fast.count_to_end(w), reference_count(slow, w));
+                    break;
+                }
+                case 7: {
+                    const std::string& w = words[rng() % 5];
+                    ASSERT_EQ(fast.scan_to(std::string_view(w)), reference_scan_token(slow, w));
+                    break;
+                }
+                case 8: {
+                    std::string b;
+                    const std::string_view a = fast.next_token();
+                    slow >> b;
+                    ASSERT_EQ(std::string(a), slow.fail() ? std::string() : b);
+                    break;
+                }
+            }
+            ASSERT_EQ(state(fast), state(slow));
+        }
+    }
+    std::filesystem::remove(path);
+}
+
+// Streams that cannot be read as files: no file, and a directory.
+TEST(AseStream, FilesThatDoNotReadFailLikeIfstream) {
+    AseStream missing;
+    missing.open("no/such/file.ase");
+    EXPECT_FALSE(missing.is_open());
+    EXPECT_TRUE(missing.fail());
+    missing.seekg(0, std::ios::beg);
+    EXPECT_TRUE(missing.fail());
+
+    const std::string dir = temp_path("dir");
+    std::filesystem::create_directory(dir);
+    AseStream fast;
+    fast.open(dir.c_str());
+    std::ifstream slow(dir);
+    std::string a, b;
+    fast >> a;
+    slow >> b;
+    EXPECT_EQ(state(fast), state(slow));
+    std::filesystem::remove(dir);
+}
+
+// A token far longer than the buffer is read whole, and the index still finds
+// the keywords around it.
+TEST(AseStream, TokenLongerThanTheBuffer) {
+    const std::string path = temp_path("long");
+    const std::string big(100000, 'x');
+    write_file(path, "*GEOMOBJECT " + big + " *GEOMOBJECT 5");
+    AseStream s(64);
+    s.open(path.c_str());
+    EXPECT_EQ(s.count_to_end("*GEOMOBJECT"), 2);
+    s.clear();
+    s.seekg(0, std::ios::beg);
+    EXPECT_EQ(s.next_token(), "*GEOMOBJECT");
+    EXPECT_EQ(s.next_token().size(), big.size());
+    EXPECT_EQ(s.scan_to(kw_bit(kw_GEOMOBJECT)), kw_GEOMOBJECT);
+    int five = 0;
+    s >> five;
+    EXPECT_EQ(five, 5);
+    EXPECT_TRUE(s.eof());
+    std::filesystem::remove(path);
+}
