@@ -259,14 +259,16 @@ void aseObject::readFaces() {
     int a = 0, b = 0, c = 0;
     while (true) {
         const std::string_view token = file.next_token();
-        if (token == "}") break;
-        if (token == "A:") {
-            file >> a;
-        } else if (token == "B:") {
-            file >> b;
-        } else if (token == "C:") {
-            file >> c;
-            add_face(a, b, c);
+        if (token.size() == 1 && token[0] == '}') break;
+        if (token.size() == 2 && token[1] == ':') {
+            if (token[0] == 'A') {
+                file >> a;
+            } else if (token[0] == 'B') {
+                file >> b;
+            } else if (token[0] == 'C') {
+                file >> c;
+                add_face(a, b, c);
+            }
         }
         // A block cut by the end of the file, or a failed read, ends it too.
         if (!file.good()) break;

@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const kKeywordText[kw_count] = {
+constexpr std::string_view kKeywordText[kw_count] = {
     "*GEOMOBJECT",     "*MATERIAL",      "*MATERIAL_NAME",  "*MATERIAL_DIFFUSE", "*BITMAP",
     "*UVW_U_TILING",   "*UVW_V_TILING",  "*MESH_NUMVERTEX", "*MESH_NUMFACES",    "*MESH_NUMTVERTEX",
     "*MATERIAL_REF",   "*MESH_VERTEX",   "*MESH_FACE",      "*MESH_TVERT",       "*MESH_TFACE",
@@ -24,28 +24,41 @@ const char* const kKeywordText[kw_count] = {
 // The longest keyword: a token longer than this is none.
 const size_t kLongestKeyword = 17;
 
-// What the "C" locale calls whitespace, the bytes that separate tokens.
-struct WhitespaceTable {
-    bool ws[256] = {};
-    WhitespaceTable() {
-        for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) ws[c] = true;
-    }
-};
-const WhitespaceTable kWhitespace;
-
-inline bool is_ws(char c) { return kWhitespace.ws[static_cast<unsigned char>(c)]; }
+inline bool is_ws(char c) { return ase_is_space(c); }
 inline bool is_digit(char c) { return static_cast<unsigned>(c - '0') < 10u; }
 
 }  // namespace
 
 int ase_keyword(std::string_view token) {
-    if (token.size() < 7 || token.size() > kLongestKeyword || token[0] != '*') return -1;
-    for (int k = 0; k < kw_count; ++k)
-        if (token == kKeywordText[k]) return k;
-    return -1;
+    // Called for every '*' token of a file: compare by length first, then with
+    // fixed-size compares the compiler turns into a few loads.
+    const char* t = token.data();
+    auto is = [t](const char* text, size_t n) { return std::memcmp(t, text, n) == 0; };
+    if (token.empty() || t[0] != '*') return -1;
+    switch (token.size()) {
+        case 7: return is("*BITMAP", 7) ? kw_BITMAP : -1;
+        case 9: return is("*MATERIAL", 9) ? kw_MATERIAL : -1;
+        case 10: return is("*MESH_FACE", 10) ? kw_MESH_FACE : -1;
+        case 11:
+            if (is("*MESH_TFACE", 11)) return kw_MESH_TFACE;
+            if (is("*MESH_TVERT", 11)) return kw_MESH_TVERT;
+            return is("*GEOMOBJECT", 11) ? kw_GEOMOBJECT : -1;
+        case 12: return is("*MESH_VERTEX", 12) ? kw_MESH_VERTEX : -1;
+        case 13:
+            if (is("*MATERIAL_REF", 13)) return kw_MATERIAL_REF;
+            if (is("*UVW_U_TILING", 13)) return kw_UVW_U_TILING;
+            return is("*UVW_V_TILING", 13) ? kw_UVW_V_TILING : -1;
+        case 14:
+            if (is("*MATERIAL_NAME", 14)) return kw_MATERIAL_NAME;
+            return is("*MESH_NUMFACES", 14) ? kw_MESH_NUMFACES : -1;
+        case 15: return is("*MESH_NUMVERTEX", 15) ? kw_MESH_NUMVERTEX : -1;
+        case 16: return is("*MESH_NUMTVERTEX", 16) ? kw_MESH_NUMTVERTEX : -1;
+        case 17: return is("*MATERIAL_DIFFUSE", 17) ? kw_MATERIAL_DIFFUSE : -1;
+        default: return -1;
+    }
 }
 
-const char* ase_keyword_text(int keyword) { return kKeywordText[keyword]; }
+const char* ase_keyword_text(int keyword) { return kKeywordText[keyword].data(); }
 
 AseStream::AseStream(size_t buffer_bytes) : buffer_bytes_(std::max<size_t>(buffer_bytes, 64)) {}
 
@@ -166,7 +179,7 @@ void AseStream::move_to(uint64_t offset) {
         return result;                                                  \
     }
 
-std::string_view AseStream::next_token() {
+std::string_view AseStream::read_token() {
     ASE_SENTRY(std::string_view())
     const size_t e = token_end();
     std::string_view token(buf_.data() + cur_, e - cur_);
@@ -184,7 +197,7 @@ AseStream& AseStream::operator>>(std::string& token) {
 
 // As num_get reads a long in base 10, then narrowed to int as istream does:
 // out of range gives the nearest bound and fails; no digit gives 0 and fails.
-AseStream& AseStream::operator>>(int& value) {
+AseStream& AseStream::read_int(int& value) {
     ASE_SENTRY(*this)
     const size_t e = token_end();
     const char* p = buf_.data() + cur_;
@@ -236,7 +249,7 @@ AseStream& AseStream::operator>>(int& value) {
 // As num_get reads a float: it takes the longest run that fits sign, digits, one
 // point and an exponent, then converts the whole run or fails with 0; beyond the
 // float range it gives the largest float and fails.
-AseStream& AseStream::operator>>(float& value) {
+AseStream& AseStream::read_float(float& value) {
     ASE_SENTRY(*this)
     const size_t e = token_end();
     const char* const start = buf_.data() + cur_;
@@ -262,15 +275,7 @@ AseStream& AseStream::operator>>(float& value) {
     }
     unsigned err = 0;
     float f = 0.0f;
-    bool converted = false;
-    // The common case: a plain number that from_chars takes whole.
-    if (p > start && *start != '+') {
-        const char* first = *start == '-' ? start + 1 : start;
-        if (first < p && (is_digit(*first) || *first == '.')) {
-            auto r = std::from_chars(start, p, f);
-            converted = r.ec == std::errc() && r.ptr == p;
-        }
-    }
+    bool converted = plain_float(start, p, f);
     if (!converted) {
         const std::string run(start, p);
         char* stop = nullptr;
@@ -295,6 +300,19 @@ AseStream& AseStream::operator>>(float& value) {
 }
 
 #undef ASE_SENTRY
+
+// from_chars also reads "inf" and "nan", which the stream does not, and no '+';
+// what it takes whole otherwise is what the stream takes, to the same float.
+bool AseStream::plain_float(const char* p, const char* e, float& value) {
+    if (p == e) return false;
+    const char* first = *p == '-' ? p + 1 : p;
+    if (first == e || !(is_digit(*first) || *first == '.')) return false;
+    float f;
+    const auto r = std::from_chars(p, e, f);
+    if (r.ec != std::errc() || r.ptr != e) return false;
+    value = f;
+    return true;
+}
 
 AseStream& AseStream::seekg(std::streamoff offset, std::ios_base::seekdir dir) {
     state_ &= ~eofbit;

@@ -38,6 +38,9 @@ enum AseKeyword {
     kw_count
 };
 
+// The bytes that separate tokens: space, \t, \n, \v, \f, \r.
+inline bool ase_is_space(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= 4; }
+
 // The keyword a token is, or -1.
 int ase_keyword(std::string_view token);
 // The text of a keyword, e.g. "*GEOMOBJECT".
@@ -73,12 +76,44 @@ public:
     AseStream& seekg(std::streamoff offset, std::ios_base::seekdir dir);
 
     AseStream& operator>>(std::string& token);
-    AseStream& operator>>(int& value);
-    AseStream& operator>>(float& value);
+    // A plain number whose token is already in the buffer takes the inline path;
+    // everything else goes through the general one.
+    AseStream& operator>>(int& value) {
+        const char *p, *e;
+        if (buffered_token(p, e)) {
+            const char* q = p + (*p == '-');
+            int r = 0;
+            // Up to nine digits cannot leave the int range.
+            if (e > q && e - q <= 9) {
+                for (; q < e && static_cast<unsigned>(*q - '0') < 10u; ++q) r = r * 10 + (*q - '0');
+                if (q == e) {
+                    value = *p == '-' ? -r : r;
+                    consume(e);
+                    return *this;
+                }
+            }
+        }
+        return read_int(value);
+    }
+    AseStream& operator>>(float& value) {
+        const char *p, *e;
+        if (buffered_token(p, e) && plain_float(p, e, value)) {
+            consume(e);
+            return *this;
+        }
+        return read_float(value);
+    }
 
     // One token as >> into a string would read it, as a view valid until the
     // next operation; empty when the read fails.
-    std::string_view next_token();
+    std::string_view next_token() {
+        const char *p, *e;
+        if (buffered_token(p, e)) {
+            consume(e);
+            return std::string_view(p, static_cast<size_t>(e - p));
+        }
+        return read_token();
+    }
 
     // Reads tokens, as a loop of >> would while the stream is good, until one of
     // the keywords in `wanted` has been read; returns it, or -1 when the input
@@ -99,6 +134,30 @@ public:
 
 private:
     enum : unsigned { eofbit = 1, failbit = 2, badbit = 4 };
+
+    // On a good stream, the next token when it and the whitespace after it are
+    // already in the buffer: then reading it cannot meet the end of the file.
+    bool buffered_token(const char*& p, const char*& e) const {
+        if (state_ != 0) return false;
+        const char* q = buf_.data() + cur_;
+        const char* const limit = buf_.data() + end_;
+        while (q < limit && ase_is_space(*q)) ++q;
+        const char* t = q;
+        while (t < limit && !ase_is_space(*t)) ++t;
+        if (t == limit) return false;
+        p = q;
+        e = t;
+        return true;
+    }
+    void consume(const char* token_end) {
+        cur_ = static_cast<size_t>(token_end - buf_.data());
+        mid_token_ = false;
+    }
+    // A whole token that from_chars takes as a float, as the stream would.
+    static bool plain_float(const char* p, const char* e, float& value);
+    std::string_view read_token();
+    AseStream& read_int(int& value);
+    AseStream& read_float(float& value);
 
     // Skips whitespace from the cursor; false when the input has no more bytes.
     bool skip_ws();

@@ -215,3 +215,19 @@ TEST(AseStream, TokenLongerThanTheBuffer) {
     EXPECT_TRUE(s.eof());
     std::filesystem::remove(path);
 }
+
+// Every keyword is known by its text and nothing else is: no prefix, no case.
+TEST(AseStream, KeywordsByExactText) {
+    for (int k = 0; k < kw_count; ++k) {
+        const std::string text = ase_keyword_text(k);
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ase_keyword(text), k);
+        EXPECT_EQ(ase_keyword(text + "_LIST"), -1);
+        EXPECT_EQ(ase_keyword(text.substr(0, text.size() - 1)), -1);
+        std::string lower = text;
+        lower[1] = static_cast<char>(lower[1] - 'A' + 'a');
+        EXPECT_EQ(ase_keyword(lower), -1);
+    }
+    EXPECT_EQ(ase_keyword("*MESH_MTLID"), -1);
+    EXPECT_EQ(ase_keyword(""), -1);
+}
