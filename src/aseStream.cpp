@@ -84,8 +84,63 @@ void AseStream::open(const char* path, std::ios_base::openmode) {
     cur_ = end_ = 0;
     source_done_ = false;
     mid_token_ = false;
+    decoded_.clear();
+    from_memory_ = false;
+
+    // The first two bytes tell UTF-16 from 8-bit text. Kept in the buffer, so a
+    // pipe loses nothing by the look.
+    if (buf_.empty()) buf_.resize(buffer_bytes_);
+    while (end_ < 2 && fill(0)) {
+    }
+    const unsigned char b0 = end_ > 0 ? static_cast<unsigned char>(buf_[0]) : 0;
+    const unsigned char b1 = end_ > 1 ? static_cast<unsigned char>(buf_[1]) : 0;
+    if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) {
+        decode_utf16(b0 == 0xFF);
+    } else if (regular_) {
+        // Read again by offset from now on; the index pass uses the buffer.
+        cur_ = end_ = 0;
+        source_done_ = false;
+    }
     // Offsets are kept in 32 bits; a larger file is read without the index.
     if (regular_ && size_ <= UINT32_MAX) build_index();
+}
+
+// The whole file as Latin-1 text: a character beyond it becomes '?', the
+// byte-order mark goes. The reads then come from memory.
+void AseStream::decode_utf16(bool little_endian) {
+    std::vector<char> raw(buf_.begin() + 2, buf_.begin() + static_cast<std::ptrdiff_t>(end_));
+    for (;;) {
+        char chunk[65536];
+        const ssize_t n = regular_ ? pread(fd_, chunk, sizeof chunk, static_cast<off_t>(raw.size() + 2))
+                                   : read(fd_, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        raw.insert(raw.end(), chunk, chunk + n);
+    }
+    decoded_.clear();
+    decoded_.reserve(raw.size() / 2);
+    for (size_t i = 0; i + 1 < raw.size(); i += 2) {
+        const unsigned lo = static_cast<unsigned char>(raw[i]), hi = static_cast<unsigned char>(raw[i + 1]);
+        const unsigned unit = little_endian ? (hi << 8 | lo) : (lo << 8 | hi);
+        if (unit >= 0xDC00 && unit <= 0xDFFF) continue;  // the second half of a pair: its '?' is out
+        decoded_.push_back(unit <= 0xFF ? static_cast<char>(unit) : '?');
+    }
+    from_memory_ = true;
+    regular_ = true;
+    size_ = decoded_.size();
+    window_ = 0;
+    cur_ = end_ = 0;
+    source_done_ = false;
+}
+
+long AseStream::read_at(char* dst, size_t n, uint64_t offset) {
+    if (from_memory_) {
+        if (offset >= decoded_.size()) return 0;
+        const size_t k = std::min<uint64_t>(n, decoded_.size() - offset);
+        std::memcpy(dst, decoded_.data() + offset, k);
+        return static_cast<ssize_t>(k);
+    }
+    return regular_ ? pread(fd_, dst, n, static_cast<off_t>(offset)) : read(fd_, dst, n);
 }
 
 void AseStream::close() {
@@ -103,6 +158,8 @@ void AseStream::close() {
     mid_token_ = false;
     index_ready_ = false;
     for (auto& positions : index_) std::vector<uint32_t>().swap(positions);
+    std::vector<char>().swap(decoded_);
+    from_memory_ = false;
 }
 
 // ---- buffer ----------------------------------------------------------------
@@ -119,8 +176,7 @@ bool AseStream::fill(size_t keep) {
     // A token as long as the whole buffer: make room for the rest of it.
     if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
     for (;;) {
-        ssize_t n = regular_ ? pread(fd_, buf_.data() + end_, buf_.size() - end_, static_cast<off_t>(window_ + end_))
-                             : read(fd_, buf_.data() + end_, buf_.size() - end_);
+        const ssize_t n = read_at(buf_.data() + end_, buf_.size() - end_, window_ + end_);
         if (n > 0) {
             end_ += static_cast<size_t>(n);
             return true;
@@ -432,7 +488,7 @@ void AseStream::build_index() {
     bool before_ws = true;  // the byte before buf[0] is whitespace, or there is none
     bool done = false;
     while (!done) {
-        ssize_t n = pread(fd_, buf + have, capacity - have, static_cast<off_t>(base + have));
+        const ssize_t n = read_at(buf + have, capacity - have, base + have);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return;  // read without the index; the reads will meet the error
         if (n == 0) done = true;

@@ -178,6 +178,9 @@ private:
     void skip_to_end();
     bool indexed() const { return index_ready_; }
     void build_index();
+    void decode_utf16(bool little_endian);
+    // Reads at a file offset (sequentially, for a stream that cannot seek).
+    long read_at(char* dst, size_t n, uint64_t offset);
 
     int fd_ = -1;
     bool regular_ = false;
@@ -197,6 +200,10 @@ private:
     bool index_ready_ = false;
     std::vector<uint32_t> index_[kw_count];
     bool last_byte_ws_ = true;  // the file ends in whitespace (or is empty)
+
+    // A UTF-16 file, decoded to Latin-1 when opened.
+    bool from_memory_ = false;
+    std::vector<char> decoded_;
 };
 
 #endif

@@ -170,6 +170,22 @@ TEST(AseLoad, ExampleReportAndElements) {
     }
 }
 
+// example-utf16le.ase, example-utf16be.ase: the example saved as UTF-16 loads as the example does.
+TEST(AseLoad, Utf16ReadsLikeItsEightBitTwin) {
+    const Loaded want = load(data_path("example.ase"));
+    for (const char* fixture : {"example-utf16le.ase", "example-utf16be.ase"}) {
+        SCOPED_TRACE(fixture);
+        const std::string path = data_path(fixture);
+        Loaded l = load(path);
+        EXPECT_EQ(l.report, banner(path) + want.report.substr(banner(data_path("example.ase")).size()));
+        Probe& m = *l.mesh;
+        ASSERT_EQ(m.get_nb_vertices(), 3);
+        EXPECT_EQ(xyz(m.get_vertex(2)), (std::vector<float>{0, 2, -1}));
+        EXPECT_EQ(uv(m.get_tvertex(1)), (std::vector<float>{2, 0}));
+        EXPECT_EQ(m.get_material(0).bitmap, "stone.bmp");
+    }
+}
+
 // exporter-shape-crlf.ase: a pyramid as modelling tools write it (scene, node TM, normals,
 // smoothing and material ids on face lines, CR LF) loads with the right counts and values.
 TEST(AseLoad, ExporterShapeWithCrLf) {

@@ -231,3 +231,46 @@ TEST(AseStream, KeywordsByExactText) {
     EXPECT_EQ(ase_keyword("*MESH_MTLID"), -1);
     EXPECT_EQ(ase_keyword(""), -1);
 }
+
+// A UTF-16 file (either byte order, by its byte-order mark) reads as its Latin-1
+// text; what Latin-1 lacks reads as '?', a surrogate pair as one '?'.
+TEST(AseStream, Utf16ReadsAsLatin1) {
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> tokens;
+    };
+    auto le = [](const std::u16string& s) {
+        std::string out = "\xFF\xFE";
+        for (char16_t c : s) out += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        return out;
+    };
+    auto be = [](const std::u16string& s) {
+        std::string out = "\xFE\xFF";
+        for (char16_t c : s) out += {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+        return out;
+    };
+    const std::u16string text = u"*MATERIAL_NAME \"p\u00E2te\"\r\n*BITMAP \u20AC\U0001F600x 1.5";
+    const std::vector<std::string> want = {"*MATERIAL_NAME", "\"p\xE2te\"", "*BITMAP", "??x", "1.5"};
+    const Row rows[] = {
+        {"little-endian", le(text), want},
+        {"big-endian", be(text), want},
+        {"mark alone", "\xFF\xFE", {}},
+        {"no mark: 8-bit bytes as they are", "\xE2t\xE9 1", {"\xE2t\xE9", "1"}},
+    };
+    const std::string path = temp_path("utf16");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        write_file(path, row.bytes);
+        AseStream s;
+        s.open(path.c_str());
+        std::vector<std::string> got;
+        for (std::string t; s >> t;) got.push_back(t);
+        EXPECT_EQ(got, row.tokens);
+        // The index covers the decoded text.
+        s.clear();
+        s.seekg(0, std::ios::beg);
+        EXPECT_EQ(s.count_to_end("*BITMAP"), row.tokens.size() > 2 && row.tokens[2] == "*BITMAP" ? 1 : 0);
+    }
+    std::filesystem::remove(path);
+}
