@@ -18,59 +18,6 @@ Object::Object()
 
 Object::~Object() {}
 
-// operator[] is the lookup the container promises: a missing key gets a
-// default record (zeros, or a default Material), which the add then overwrites.
-int Object::add_vertex(float x, float y, float z) {
-    vertices[next_vertex] = Vertex{x, y, z};
-    return ++next_vertex;
-}
-
-int Object::add_material(Material m) {
-    materials[next_material] = m;
-    return ++next_material;
-}
-
-int Object::add_face(int a, int b, int c) {
-    faces[next_face] = Face{a, b, c};
-    return ++next_face;
-}
-
-int Object::add_tvertex(float u, float v) {
-    tvertices[next_tvertex] = TVertex{u, v};
-    return ++next_tvertex;
-}
-
-int Object::add_nvertex(float x, float y, float z) {
-    nvertices[next_nvertex] = NVertex{x, y, z};
-    return ++next_nvertex;
-}
-
-int Object::add_tface(int a, int b, int c) {
-    tfaces[next_tface] = TFace{a, b, c};
-    return ++next_tface;
-}
-
-int Object::add_nface(NFace n) {
-    nfaces[next_nface] = n;
-    return ++next_nface;
-}
-
-Vertex Object::get_vertex(int key) { return vertices[key]; }
-Face Object::get_face(int key) { return faces[key]; }
-TFace Object::get_tface(int key) { return tfaces[key]; }
-TVertex Object::get_tvertex(int key) { return tvertices[key]; }
-Material Object::get_material(int key) { return materials[key]; }
-NFace Object::get_nface(int key) { return nfaces[key]; }
-NVertex Object::get_nvertex(int key) { return nvertices[key]; }
-
-int Object::get_nb_faces() { return static_cast<int>(faces.size()); }
-int Object::get_nb_vertices() { return static_cast<int>(vertices.size()); }
-int Object::get_nb_tvertices() { return static_cast<int>(tvertices.size()); }
-int Object::get_nb_nfaces() { return static_cast<int>(nfaces.size()); }
-int Object::get_nb_nvertices() { return static_cast<int>(nvertices.size()); }
-int Object::get_nb_tfaces() { return static_cast<int>(tfaces.size()); }
-int Object::get_nb_materials() { return static_cast<int>(materials.size()); }
-
 void Object::test() {
     std::cout << "Nb Vertices: " << next_vertex << "\n";
     std::cout << "Nb Faces: " << next_face << "\n";
