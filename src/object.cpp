@@ -38,13 +38,23 @@ bool Object::get_has_texture() { return has_texture; }
 
 void Object::compute_normals() {
     std::cout << "\n** Calcul des normales\n";
-    const int nb_faces = get_nb_faces();
-    std::cout << "Nb Faces: " << nb_faces << "\n";
+    std::cout << "Nb Faces: " << get_nb_faces() << "\n";
+    nfaces.reserve(nfaces.size() + faces.size());
+    compute_face_normals();
+    // After the face step, which may have added default vertices.
+    nvertices.reserve(nvertices.size() + vertices.size());
+    compute_vertex_normals();
+    std::cout << "Added " << get_nb_nfaces() << " normals faces\n";
+    std::cout << "Added " << get_nb_nvertices() << " normals vertices\n";
+}
 
-    // Face normals, one per face in ascending key order.
+// One normal per face in ascending key order. A corner naming a missing vertex
+// is computed with the zero vertex its lookup adds.
+void Object::compute_face_normals() {
+    const int nb_faces = get_nb_faces();
     int j = 0;
     for (auto it = faces.begin(); j < nb_faces; ++it, ++j) {
-        const Face& f = it->second;
+        const Face f = it->second;
         Vertex va = get_vertex(f.a);
         Vertex vb = get_vertex(f.b);
         Vertex vc = get_vertex(f.c);
@@ -55,16 +65,18 @@ void Object::compute_normals() {
         calcNormal(p0, p1, p2, out);
         add_nface(NFace{f.a, f.b, f.c, out[0], out[1], out[2]});
     }
+}
 
-    // Vertex normals. Rather than walking every face for every vertex, index
-    // the faces by vertex once (face positions ascending, each face once per
-    // vertex), so each vertex's sums are formed in the same order as a full
-    // walk would: same bits, linear cost. Taken after the face step, which may
-    // have added default vertices for missing corner keys.
+// Rather than walking every face for every vertex, index the faces by vertex
+// once (face positions ascending, each face once per vertex), so each vertex's
+// sums are formed in the same order as a full walk would: same bits, linear
+// cost. Expects the face normals of this pass under keys 0 .. faces-1.
+void Object::compute_vertex_normals() {
+    const int nb_faces = get_nb_faces();
     const int nb_vertices = get_nb_vertices();
     std::vector<int> first(static_cast<size_t>(nb_vertices) + 1, 0);
     auto uses = [nb_vertices](int key) { return key >= 0 && key < nb_vertices; };
-    j = 0;
+    int j = 0;
     for (auto it = faces.begin(); j < nb_faces; ++it, ++j) {
         const Face& f = it->second;
         if (uses(f.a)) ++first[f.a + 1];
@@ -102,7 +114,4 @@ void Object::compute_normals() {
         ReduceToUnit(average);
         add_nvertex(average[0], average[1], average[2]);
     }
-
-    std::cout << "Added " << get_nb_nfaces() << " normals faces\n";
-    std::cout << "Added " << get_nb_nvertices() << " normals vertices\n";
 }

@@ -111,7 +111,11 @@ public:
     void test();
     bool toggleTexture();
     bool get_has_texture();
+    // Prints the report around the two steps below, which print nothing and
+    // are apart so each can be timed on its own.
     void compute_normals();
+    void compute_face_normals();
+    void compute_vertex_normals();
 
 protected:
     int next_vertex;
