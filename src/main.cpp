@@ -108,7 +108,10 @@ void drawGL_ase(int mode) {
 
     if (draws) {
         for (int i = 0; i < n; ++i, ++cursor) {
-            const Face& f = cursor->second;
+            // Everything by value: a lookup of a missing key adds a record and
+            // may move its table's storage, so no reference into a table is
+            // kept across another lookup.
+            const Face f = cursor->second;
             const Vertex p[3] = {mesh.get_vertex(f.a), mesh.get_vertex(f.b), mesh.get_vertex(f.c)};
             TVertex t[3] = {};
             if (mode == 0) {

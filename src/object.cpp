@@ -18,59 +18,6 @@ Object::Object()
 
 Object::~Object() {}
 
-// operator[] is the lookup the container promises: a missing key gets a
-// default record (zeros, or a default Material), which the add then overwrites.
-int Object::add_vertex(float x, float y, float z) {
-    vertices[next_vertex] = Vertex{x, y, z};
-    return ++next_vertex;
-}
-
-int Object::add_material(Material m) {
-    materials[next_material] = m;
-    return ++next_material;
-}
-
-int Object::add_face(int a, int b, int c) {
-    faces[next_face] = Face{a, b, c};
-    return ++next_face;
-}
-
-int Object::add_tvertex(float u, float v) {
-    tvertices[next_tvertex] = TVertex{u, v};
-    return ++next_tvertex;
-}
-
-int Object::add_nvertex(float x, float y, float z) {
-    nvertices[next_nvertex] = NVertex{x, y, z};
-    return ++next_nvertex;
-}
-
-int Object::add_tface(int a, int b, int c) {
-    tfaces[next_tface] = TFace{a, b, c};
-    return ++next_tface;
-}
-
-int Object::add_nface(NFace n) {
-    nfaces[next_nface] = n;
-    return ++next_nface;
-}
-
-Vertex Object::get_vertex(int key) { return vertices[key]; }
-Face Object::get_face(int key) { return faces[key]; }
-TFace Object::get_tface(int key) { return tfaces[key]; }
-TVertex Object::get_tvertex(int key) { return tvertices[key]; }
-Material Object::get_material(int key) { return materials[key]; }
-NFace Object::get_nface(int key) { return nfaces[key]; }
-NVertex Object::get_nvertex(int key) { return nvertices[key]; }
-
-int Object::get_nb_faces() { return static_cast<int>(faces.size()); }
-int Object::get_nb_vertices() { return static_cast<int>(vertices.size()); }
-int Object::get_nb_tvertices() { return static_cast<int>(tvertices.size()); }
-int Object::get_nb_nfaces() { return static_cast<int>(nfaces.size()); }
-int Object::get_nb_nvertices() { return static_cast<int>(nvertices.size()); }
-int Object::get_nb_tfaces() { return static_cast<int>(tfaces.size()); }
-int Object::get_nb_materials() { return static_cast<int>(materials.size()); }
-
 void Object::test() {
     std::cout << "Nb Vertices: " << next_vertex << "\n";
     std::cout << "Nb Faces: " << next_face << "\n";
@@ -91,13 +38,23 @@ bool Object::get_has_texture() { return has_texture; }
 
 void Object::compute_normals() {
     std::cout << "\n** Calcul des normales\n";
-    const int nb_faces = get_nb_faces();
-    std::cout << "Nb Faces: " << nb_faces << "\n";
+    std::cout << "Nb Faces: " << get_nb_faces() << "\n";
+    nfaces.reserve(nfaces.size() + faces.size());
+    compute_face_normals();
+    // After the face step, which may have added default vertices.
+    nvertices.reserve(nvertices.size() + vertices.size());
+    compute_vertex_normals();
+    std::cout << "Added " << get_nb_nfaces() << " normals faces\n";
+    std::cout << "Added " << get_nb_nvertices() << " normals vertices\n";
+}
 
-    // Face normals, one per face in ascending key order.
+// One normal per face in ascending key order. A corner naming a missing vertex
+// is computed with the zero vertex its lookup adds.
+void Object::compute_face_normals() {
+    const int nb_faces = get_nb_faces();
     int j = 0;
     for (auto it = faces.begin(); j < nb_faces; ++it, ++j) {
-        const Face& f = it->second;
+        const Face f = it->second;
         Vertex va = get_vertex(f.a);
         Vertex vb = get_vertex(f.b);
         Vertex vc = get_vertex(f.c);
@@ -108,16 +65,18 @@ void Object::compute_normals() {
         calcNormal(p0, p1, p2, out);
         add_nface(NFace{f.a, f.b, f.c, out[0], out[1], out[2]});
     }
+}
 
-    // Vertex normals. Rather than walking every face for every vertex, index
-    // the faces by vertex once (face positions ascending, each face once per
-    // vertex), so each vertex's sums are formed in the same order as a full
-    // walk would: same bits, linear cost. Taken after the face step, which may
-    // have added default vertices for missing corner keys.
+// Rather than walking every face for every vertex, index the faces by vertex
+// once (face positions ascending, each face once per vertex), so each vertex's
+// sums are formed in the same order as a full walk would: same bits, linear
+// cost. Expects the face normals of this pass under keys 0 .. faces-1.
+void Object::compute_vertex_normals() {
+    const int nb_faces = get_nb_faces();
     const int nb_vertices = get_nb_vertices();
     std::vector<int> first(static_cast<size_t>(nb_vertices) + 1, 0);
     auto uses = [nb_vertices](int key) { return key >= 0 && key < nb_vertices; };
-    j = 0;
+    int j = 0;
     for (auto it = faces.begin(); j < nb_faces; ++it, ++j) {
         const Face& f = it->second;
         if (uses(f.a)) ++first[f.a + 1];
@@ -155,7 +114,4 @@ void Object::compute_normals() {
         ReduceToUnit(average);
         add_nvertex(average[0], average[1], average[2]);
     }
-
-    std::cout << "Added " << get_nb_nfaces() << " normals faces\n";
-    std::cout << "Added " << get_nb_nvertices() << " normals vertices\n";
 }

@@ -2,8 +2,9 @@
 #ifndef OBJECT_H
 #define OBJECT_H
 
-#include <map>
 #include <string>
+
+#include "keyTable.h"
 
 // Element records: plain values, copied in and out of the mesh.
 struct Vertex {
@@ -48,60 +49,94 @@ public:
 
 // Seven ordered tables from an int key to one kind of record, each with its
 // own key counter. Every lookup of a missing key adds a default record.
+// Records go in under consecutive keys, so the tables are KeyTables: an index
+// for those keys, a slower side path for any other.
 class Object {
 public:
     Object();
     ~Object();
 
-    int add_vertex(float x, float y, float z);
-    int add_material(Material m);
-    int add_face(int a, int b, int c);
-    int add_tvertex(float u, float v);
-    int add_nvertex(float x, float y, float z);
-    int add_tface(int a, int b, int c);
-    int add_nface(NFace n);
+    // Inline: the reader adds a record per line, the drawing and the normal
+    // pass look several up per face, so each should cost an index, not a call.
+    // operator[] is the lookup the container promises: a missing key gets a
+    // default record (zeros, or a default Material), which an add overwrites.
+    int add_vertex(float x, float y, float z) {
+        vertices[next_vertex] = Vertex{x, y, z};
+        return ++next_vertex;
+    }
+    int add_material(Material m) {
+        materials[next_material] = m;
+        return ++next_material;
+    }
+    int add_face(int a, int b, int c) {
+        faces[next_face] = Face{a, b, c};
+        return ++next_face;
+    }
+    int add_tvertex(float u, float v) {
+        tvertices[next_tvertex] = TVertex{u, v};
+        return ++next_tvertex;
+    }
+    int add_nvertex(float x, float y, float z) {
+        nvertices[next_nvertex] = NVertex{x, y, z};
+        return ++next_nvertex;
+    }
+    int add_tface(int a, int b, int c) {
+        tfaces[next_tface] = TFace{a, b, c};
+        return ++next_tface;
+    }
+    int add_nface(NFace n) {
+        nfaces[next_nface] = n;
+        return ++next_nface;
+    }
 
-    Vertex get_vertex(int key);
-    Face get_face(int key);
-    TFace get_tface(int key);
-    TVertex get_tvertex(int key);
-    Material get_material(int key);
-    NFace get_nface(int key);
-    NVertex get_nvertex(int key);
+    // Copies, never references: the next lookup of a missing key may move
+    // the table's storage.
+    Vertex get_vertex(int key) { return vertices[key]; }
+    Face get_face(int key) { return faces[key]; }
+    TFace get_tface(int key) { return tfaces[key]; }
+    TVertex get_tvertex(int key) { return tvertices[key]; }
+    Material get_material(int key) { return materials[key]; }
+    NFace get_nface(int key) { return nfaces[key]; }
+    NVertex get_nvertex(int key) { return nvertices[key]; }
 
-    int get_nb_faces();
-    int get_nb_vertices();
-    int get_nb_tvertices();
-    int get_nb_nfaces();
-    int get_nb_nvertices();
-    int get_nb_tfaces();
-    int get_nb_materials();
+    // Entries, not counters: lookups of missing keys count too.
+    int get_nb_faces() { return static_cast<int>(faces.size()); }
+    int get_nb_vertices() { return static_cast<int>(vertices.size()); }
+    int get_nb_tvertices() { return static_cast<int>(tvertices.size()); }
+    int get_nb_nfaces() { return static_cast<int>(nfaces.size()); }
+    int get_nb_nvertices() { return static_cast<int>(nvertices.size()); }
+    int get_nb_tfaces() { return static_cast<int>(tfaces.size()); }
+    int get_nb_materials() { return static_cast<int>(materials.size()); }
 
     void test();
     bool toggleTexture();
     bool get_has_texture();
+    // Prints the report around the two steps below, which print nothing and
+    // are apart so each can be timed on its own.
     void compute_normals();
+    void compute_face_normals();
+    void compute_vertex_normals();
 
 protected:
     int next_vertex;
-    std::map<int, Vertex> vertices;
+    KeyTable<Vertex> vertices;
     int next_face;
 
 public:
     // Open to the drawing, which walks it in ascending key order.
-    std::map<int, Face> faces;
+    KeyTable<Face> faces;
 
 protected:
     int next_tvertex;
-    std::map<int, TVertex> tvertices;
+    KeyTable<TVertex> tvertices;
     int next_tface;
-    std::map<int, TFace> tfaces;
+    KeyTable<TFace> tfaces;
     int next_material;
-    std::map<int, Material> materials;
+    KeyTable<Material> materials;
     int next_nvertex;
-    std::map<int, NVertex> nvertices;
+    KeyTable<NVertex> nvertices;
     int next_nface;
-    std::map<int, NFace> nfaces;
+    KeyTable<NFace> nfaces;
     bool has_texture;
 };
 

@@ -336,6 +336,42 @@ TEST(ComputeNormals, EmptyMesh) {
     EXPECT_EQ(0, m.get_nb_nvertices());
 }
 
+// The two steps that compute_normals runs between its report lines print
+// nothing and store the same bits, also when the face step adds a vertex for a
+// missing corner key (9) that the vertex step then counts.
+TEST(ComputeNormals, FaceAndVertexStepsApartStoreWhatTheWholePassStores) {
+    auto build = [](Object& m) {
+        m.add_vertex(0, 0, 0);
+        m.add_vertex(1, 0, 0);
+        m.add_vertex(0, 1, 0);
+        m.add_vertex(0, 0, 1);
+        m.add_face(0, 1, 2);
+        m.add_face(0, 2, 3);
+        m.add_face(3, 1, 9);
+    };
+    Object whole, apart;
+    build(whole);
+    build(apart);
+    run_normals(whole);
+    CoutCapture cap;
+    apart.compute_face_normals();
+    apart.compute_vertex_normals();
+    EXPECT_EQ("", cap.str());
+
+    ASSERT_EQ(5, whole.get_nb_vertices());
+    ASSERT_EQ(5, apart.get_nb_vertices());
+    ASSERT_EQ(3, apart.get_nb_nfaces());
+    ASSERT_EQ(5, apart.get_nb_nvertices());
+    for (int k = 0; k < 3; ++k) {
+        NFace w = whole.get_nface(k), a = apart.get_nface(k);
+        EXPECT_EQ(0, std::memcmp(&w, &a, sizeof w)) << "face normal " << k;
+    }
+    for (int k = 0; k < 5; ++k) {
+        NVertex w = whole.get_nvertex(k), a = apart.get_nvertex(k);
+        EXPECT_EQ(0, std::memcmp(&w, &a, sizeof w)) << "vertex normal " << k;
+    }
+}
+
 // One triangle: its face normal, and the same normal on each of its corners.
 TEST(ComputeNormals, SingleTriangle) {
     struct Row {
