@@ -9,6 +9,8 @@
 #include <GL/gl.h>
 #include "SDL.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
