@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""Prints the benchmark table from one run's results, as Markdown.
+
+    python3 bench/report.py RESULTS_DIR MODEL_STEM...
+
+RESULTS_DIR holds load.json (bench_load), draw-STEM.json (bench_draw) and
+peak.txt (lines "STEM TOOL seconds=S peak_kib=K status=N" from bench_peak).
+Every ratio divides two figures of this same run.
+"""
+
+import json
+import os
+import statistics
+import sys
+
+
+def load_runs(path):
+    """{name without its flag parts: real time in ms}, the median when repeated."""
+    if not os.path.exists(path):
+        return {}
+    with open(path) as f:
+        data = json.load(f)
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+    samples, medians = {}, {}
+    for b in data["benchmarks"]:
+        name = "/".join(p for p in b["run_name"].split("/") if ":" not in p)
+        ms = b["real_time"] * scale[b["time_unit"]]
+        if b.get("run_type") == "aggregate":
+            if b.get("aggregate_name") == "median":
+                medians[name] = ms
+        else:
+            samples.setdefault(name, []).append(ms)
+    runs = {name: statistics.median(v) for name, v in samples.items()}
+    runs.update(medians)
+    return runs
+
+
+def load_peaks(path):
+    peaks = {}
+    if os.path.exists(path):
+        for line in open(path):
+            parts = line.split()
+            if len(parts) < 3:
+                continue
+            fields = dict(p.split("=", 1) for p in parts[2:])
+            peaks[(parts[0], parts[1])] = (float(fields["seconds"]), int(fields["peak_kib"]) / 1024.0)
+    return peaks
+
+
+def fmt_ms(ms):
+    if ms is None:
+        return "-"
+    return "%.0f" % ms if ms >= 100 else ("%.1f" % ms if ms >= 10 else "%.2f" % ms)
+
+
+def ratio(a, b):
+    return "%.1f×" % (a / b) if a is not None and b else "-"
+
+
+def main(argv):
+    if len(argv) < 3:
+        sys.exit(__doc__)
+    results, stems = argv[1], argv[2:]
+    load = load_runs(os.path.join(results, "load.json"))
+    peaks = load_peaks(os.path.join(results, "peak.txt"))
+
+    print("| model | load (aseObject) | flat parse | load ÷ flat | aseinfo process | aseinfo peak | flat parse peak "
+          "| mode 0 textured: viewer / flat | mode 1 wireframe | mode 2 plain |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
+    for stem in stems:
+        whole = load.get("load/" + stem)
+        flat = load.get("flat_parse/" + stem)
+        info = peaks.get((stem, "aseinfo"))
+        flat_peak = peaks.get((stem, "flat"))
+        draw = load_runs(os.path.join(results, "draw-%s.json" % stem))
+        cells = [stem,
+                 "%s ms" % fmt_ms(whole), "%s ms" % fmt_ms(flat), ratio(whole, flat),
+                 "%.2f s" % info[0] if info else "-",
+                 "%.0f MiB" % info[1] if info else "-",
+                 "%.0f MiB" % flat_peak[1] if flat_peak else "-"]
+        for mode in range(3):
+            viewer = draw.get("draw/drawGL_ase/mode%d/%s" % (mode, stem))
+            fed = draw.get("draw/flat_feed/mode%d/%s" % (mode, stem))
+            cells.append("%s / %s ms = %s" % (fmt_ms(viewer), fmt_ms(fed), ratio(viewer, fed)))
+        print("| " + " | ".join(cells) + " |")
+
+    print()
+    print("Load phases (ms; the constructor's steps in its order, and one keyword count):")
+    print()
+    names = sorted({n.split("/")[1] for n in load if n.startswith("phase/")})
+    print("| model | " + " | ".join(n.split("_", 1)[1] for n in names) + " | sum | rechercher_nb_occurences |")
+    print("|---|" + "---|" * (len(names) + 2))
+    for stem in stems:
+        times = [load.get("phase/%s/%s" % (n, stem)) for n in names]
+        total = sum(t for t in times if t is not None) if any(t is not None for t in times) else None
+        count = load.get("rechercher_nb_occurences/" + stem)
+        print("| " + " | ".join([stem] + [fmt_ms(t) for t in times] + [fmt_ms(total), fmt_ms(count)]) + " |")
+
+
+if __name__ == "__main__":
+    main(sys.argv)

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (Release, build-bench/), generates the large models
+# if they are missing, runs every benchmark one after the other and prints
+# one table. Drawing runs under Xvfb when there is no display.
+#
+#   bash scripts/bench.sh           # both models: torus-100k, torus-1m
+#   bash scripts/bench.sh 100k      # only the 100k-face model
+#
+# Raw results stay in build-bench/results/ (Google Benchmark JSON and logs).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+
+build_dir=build-bench
+models_dir=$build_dir/models
+results=$build_dir/results
+sizes=("$@")
+[ ${#sizes[@]} -eq 0 ] && sizes=(100k 1m)
+
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DASEVIEWER_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
+# Two jobs at most: the machine is shared.
+cmake --build "$build_dir" -j2
+
+stems=()
+models=()
+for size in "${sizes[@]}"; do
+  stems+=("torus-$size")
+  models+=("$models_dir/torus-$size.ase")
+  if [ ! -f "$models_dir/torus-$size.ase" ]; then
+    python3 bench/make_models.py "$models_dir"
+  fi
+done
+# The textured mode draws with the model's texture, looked up in ./media/.
+mkdir -p "$models_dir/media" "$results"
+cp sample/media/stone.bmp "$models_dir/media/"
+: >"$results/peak.txt"
+
+peak="$build_dir/bench/bench_peak"
+for i in "${!stems[@]}"; do
+  stem=${stems[$i]}
+  model=${models[$i]}
+  echo "== $stem: aseinfo and the flat parse, each in a fresh process"
+  line=$("$peak" run "$results/aseinfo-$stem.log" "$build_dir/aseinfo" "$model")
+  echo "$stem aseinfo $line" >>"$results/peak.txt"
+  # The run doubles as the check that the generated model loads cleanly.
+  if [[ $line != *"status=0"* ]] || ! grep -q "^No problems found$" "$results/aseinfo-$stem.log"; then
+    echo "aseinfo does not load $model cleanly: see $results/aseinfo-$stem.log" >&2
+    exit 1
+  fi
+  echo "$stem flat $("$peak" flat "$model")" >>"$results/peak.txt"
+done
+
+echo "== load benchmarks (today's reader takes seconds per load of the 1M model)"
+"$build_dir/bench/bench_load" --benchmark_out="$results/load.json" --benchmark_out_format=json \
+  "${models[@]}" >"$results/load.log" 2>&1 || { tail -5 "$results/load.log" >&2; exit 1; }
+
+run_display=()
+if [ -z "${DISPLAY:-}" ]; then
+  # -noreset: SDL probes the display and reconnects.
+  run_display=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset")
+fi
+for i in "${!stems[@]}"; do
+  stem=${stems[$i]}
+  echo "== drawing benchmarks: $stem"
+  # Repeated and interleaved: the machine is shared, so take medians of
+  # runs that take turns rather than one long run of each.
+  (cd "$models_dir" && "${run_display[@]}" ../bench/bench_draw \
+    --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true \
+    --benchmark_out="../results/draw-$stem.json" --benchmark_out_format=json \
+    "$stem.ase" >"../results/draw-$stem.log" 2>&1) ||
+    { tail -5 "$results/draw-$stem.log" >&2; exit 1; }
+done
+
+echo
+python3 bench/report.py "$results" "${stems[@]}"
