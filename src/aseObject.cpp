@@ -243,6 +243,7 @@ void aseObject::read_counted(int declared, ReadRecord read_record, int (Object::
 }
 
 void aseObject::readVertices() {
+    if (num_vertex > 0 && plausible_count(num_vertex)) vertices.reserve(vertices.size() + num_vertex);
     read_counted(
         num_vertex,
         [this] {
@@ -256,6 +257,9 @@ void aseObject::readVertices() {
 }
 
 void aseObject::readFaces() {
+    // Room for the declared faces, when the file is large enough to hold them
+    // (a face line takes at least four bytes).
+    if (num_faces > 0 && num_faces <= file_bytes / 4) faces.reserve(faces.size() + num_faces);
     int a = 0, b = 0, c = 0;
     while (true) {
         const std::string_view token = file.next_token();
@@ -281,6 +285,7 @@ void aseObject::readFaces() {
 void aseObject::readTVertices() {
     if (!get_has_texture()) toggleTexture();
     const Material m = get_material(material_ref);
+    if (num_tvertex > 0 && plausible_count(num_tvertex)) tvertices.reserve(tvertices.size() + num_tvertex);
     read_counted(
         num_tvertex,
         [this, &m] {
@@ -295,6 +300,7 @@ void aseObject::readTVertices() {
 }
 
 void aseObject::readTFaces() {
+    if (num_tfaces > 0 && plausible_count(num_tfaces)) tfaces.reserve(tfaces.size() + num_tfaces);
     read_counted(
         num_tfaces,
         [this] {

@@ -274,3 +274,42 @@ TEST(AseStream, Utf16ReadsAsLatin1) {
     }
     std::filesystem::remove(path);
 }
+
+// Decimals as exporters write them, and their near relatives, read to the same
+// float bits as the stream reads them.
+TEST(AseStream, DecimalsReadToTheStreamsFloat) {
+    std::mt19937 rng(7);
+    std::string text;
+    std::vector<std::string> numbers;
+    for (int i = 0; i < 100000; ++i) {
+        std::string n = rng() % 3 ? "" : "-";
+        const int whole = static_cast<int>(rng() % 9);
+        for (int d = 0; d < whole; ++d) n += static_cast<char>('0' + rng() % 10);
+        if (rng() % 5) {
+            n += '.';
+            const int decimals = static_cast<int>(rng() % 13);
+            for (int d = 0; d < decimals; ++d) n += static_cast<char>('0' + rng() % 10);
+        }
+        if (rng() % 10 == 0) n += "e" + std::to_string(static_cast<int>(rng() % 80) - 40);
+        numbers.push_back(n);
+        text += n + (rng() % 2 ? " " : "\n");
+    }
+    const std::string path = temp_path("decimals");
+    write_file(path, text);
+    AseStream fast;
+    fast.open(path.c_str());
+    std::ifstream slow(path);
+    for (const std::string& n : numbers) {
+        float a = 42.0f, b = 42.0f;
+        fast >> a;
+        slow >> b;
+        ASSERT_EQ(bits(a), bits(b)) << n;
+        ASSERT_EQ(state(fast), state(slow)) << n;
+        if (!slow.good()) {
+            // "-" or "." alone: both failed; go on from the next token.
+            fast.clear();
+            slow.clear();
+        }
+    }
+    std::filesystem::remove(path);
+}
