@@ -45,9 +45,8 @@ const Phase kPhases[] = {
     {"fgetNumMaterials", [](PhasedLoad& m) { m.fgetNumMaterials(); }},
     {"readMaterial", [](PhasedLoad& m) { m.readMaterial(1); }},
     {"readObject", [](PhasedLoad& m) { m.readObject(1); }},
-    // SPLIT HERE once the normal pass is two public steps: a row for
-    // compute_face_normals() then one for compute_vertex_normals().
-    {"compute_normals", [](PhasedLoad& m) { m.compute_normals(); }},
+    {"compute_face_normals", [](PhasedLoad& m) { m.compute_face_normals(); }},
+    {"compute_vertex_normals", [](PhasedLoad& m) { m.compute_vertex_normals(); }},
 };
 const int kPhaseCount = static_cast<int>(sizeof kPhases / sizeof kPhases[0]);
 

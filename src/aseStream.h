@@ -61,6 +61,7 @@ public:
 
     // As std::ifstream: a failed open leaves the stream failed.
     void open(const char* path, std::ios_base::openmode mode = std::ios_base::in);
+    void open(const std::string& path, std::ios_base::openmode mode = std::ios_base::in) { open(path.c_str(), mode); }
     bool is_open() const { return fd_ >= 0; }
     void close();
 
