@@ -112,17 +112,20 @@ public:
         std::cout << "## scanner after the load\n";
         step("readString", quoted(this->readString()));
         step("readFloat", bits(this->readFloat()));
+        // A whole-file count clears the stream, so each placement below starts sound.
         step("count *MESH_VERTEX", std::to_string(this->rechercher_nb_occurences("*MESH_VERTEX")));
-        step("count *MATERIAL", std::to_string(this->rechercher_nb_occurences("*MATERIAL")));
-        step("readString", quoted(this->readString()));
         this->moveToObject(1);
         step("moveToObject(1) readString", quoted(this->readString()));
         step("readString", quoted(this->readString()));
         step("readFloat", bits(this->readFloat()));
+        step("count *MATERIAL", std::to_string(this->rechercher_nb_occurences("*MATERIAL")));
         this->moveToMaterial(2);
         step("moveToMaterial(2) readString", quoted(this->readString()));
+        step("count *GEOMOBJECT", std::to_string(this->rechercher_nb_occurences("*GEOMOBJECT")));
         this->rechercher_occurence("*MESH_NUMVERTEX");
         step("rechercher_occurence(*MESH_NUMVERTEX) readFloat", bits(this->readFloat()));
+        step("count *MESH_TFACE", std::to_string(this->rechercher_nb_occurences("*MESH_TFACE")));
+        step("readString at the end", quoted(this->readString()));
     }
 
 private:
