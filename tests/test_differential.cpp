@@ -521,7 +521,7 @@ TEST_P(MutatedFixtures, SameAsOracle) {
         fs::create_directories("difftest-failures");
         const std::string kept = fs::absolute("difftest-failures/seed-" + std::to_string(seed) + ".ase").string();
         write_bytes(kept, m.text);
-        ADD_FAILURE() << "seed " << seed << " (rerun alone: DIFFTEST_SEED=" << seed << "), mutation of " << names[from] << ": "
+        ADD_FAILURE() << "seed " << seed << " (rerun alone: DIFFTEST_SEED=" << seed << " differential_tests --gtest_filter='Seeds/*'), mutation of " << names[from] << ": "
                       << m.steps << "\nkept as " << kept << "\n"
                       << v.diff << "---- mutated file, " << m.text.size() << " bytes ----\n"
                       << escaped(m.text, true) << "\n---- end ----";
@@ -532,7 +532,7 @@ TEST_P(MutatedFixtures, SameAsOracle) {
     }
     // Mutations that only ever hit the count check would test little: show the mix.
     std::cout << "shard " << shard << ": " << loaded << " mutants loaded, " << ended << " ended on a count mismatch\n";
-    if (only < 0 && cases >= 1000) {
+    if (failures == 0 && only < 0 && cases >= 1000) {
         EXPECT_GT(loaded, cases / kShards / 10) << "the mutations break nearly every file";
     }
 }
