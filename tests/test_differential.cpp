@@ -35,6 +35,14 @@ namespace {
 constexpr int kShards = 8;
 constexpr int kDefaultCases = 10000;
 
+#if defined(__SANITIZE_ADDRESS__)
+// The children end by _exit, or by the loader's exit with the mesh still on the
+// stack, so a leak check there finds nothing and costs milliseconds a child; a
+// small quarantine keeps each fork cheap and still holds what one load frees.
+// ASAN_OPTIONS given by the caller still take precedence.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0:quarantine_size_mb=16"; }
+#endif
+
 // ---- the dump ---------------------------------------------------------------
 
 // A float by its bits, so that -0 and every NaN compare exactly; the value follows for the reader.
