@@ -171,6 +171,8 @@ Outcome load_in_child(const std::string& path, unsigned timeout_seconds) {
         close(fds[0]);
         if (dup2(fds[1], STDOUT_FILENO) < 0) _exit(99);
         close(fds[1]);
+        // Line by line, so that a child that aborts still shows how far it got.
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
         alarm(timeout_seconds);
         {
             Probe<Reader> mesh(path.c_str());
