@@ -1,0 +1,552 @@
+// Differential test of the ASE reader: aseObject against the plain stream
+// reader of tests/oracle, on every fixture, the sample statue and seeded random
+// mutations of the fixtures. Each load runs in a child process (a count
+// mismatch ends the process); the exit statuses and the whole output, report
+// lines and a dump of everything a load leaves behind, must be the same bytes.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "aseObject.h"
+#include "oracle/streamAse.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Mutated files are spread over this many tests so that ctest -j can share them out.
+constexpr int kShards = 8;
+constexpr int kDefaultCases = 10000;
+
+#if defined(__SANITIZE_ADDRESS__)
+// The children end by _exit, or by the loader's exit with the mesh still on the
+// stack, so a leak check there finds nothing and costs milliseconds a child; a
+// small quarantine keeps each fork cheap and still holds what one load frees.
+// ASAN_OPTIONS given by the caller still take precedence.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0:quarantine_size_mb=16"; }
+#endif
+
+// ---- the dump ---------------------------------------------------------------
+
+// A float by its bits, so that -0 and every NaN compare exactly; the value follows for the reader.
+std::string bits(float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%08x(%.9g)", static_cast<unsigned>(u), static_cast<double>(f));
+    return buf;
+}
+
+// Bytes as C-like text: control bytes, quotes and bytes past 0x7E escaped, one line kept one line.
+std::string escaped(const std::string& s, bool keep_newlines = false) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c == '\n' && keep_newlines) {
+            out += "\\n\n";
+        } else if (c == '\\' || c == '"') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c > 0x7E) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+// Reaches what each reader keeps to itself and writes everything a load leaves
+// observable, to standard output after the reader's own report.
+template <class Reader>
+class Probe : public Reader {
+public:
+    using Reader::Reader;
+
+    void dump() {
+        std::ostringstream o;
+        o << "## tables, in walk order\n";
+        for (const auto& e : this->vertices)
+            o << "vertex " << e.first << " " << bits(e.second.x) << " " << bits(e.second.y) << " " << bits(e.second.z) << "\n";
+        for (const auto& e : this->faces) o << "face " << e.first << " " << e.second.a << " " << e.second.b << " " << e.second.c << "\n";
+        for (const auto& e : this->tvertices) o << "tvertex " << e.first << " " << bits(e.second.u) << " " << bits(e.second.v) << "\n";
+        for (const auto& e : this->tfaces) o << "tface " << e.first << " " << e.second.a << " " << e.second.b << " " << e.second.c << "\n";
+        for (const auto& e : this->materials) {
+            const Material& m = e.second;
+            o << "material " << e.first << " name \"" << escaped(m.name) << "\" bitmap \"" << escaped(m.bitmap) << "\" tiling "
+              << bits(m.u_tiling) << " " << bits(m.v_tiling) << " diffuse " << bits(m.diffuse_r) << " " << bits(m.diffuse_g)
+              << " " << bits(m.diffuse_b) << "\n";
+        }
+        for (const auto& e : this->nvertices)
+            o << "nvertex " << e.first << " " << bits(e.second.x) << " " << bits(e.second.y) << " " << bits(e.second.z) << "\n";
+        for (const auto& e : this->nfaces)
+            o << "nface " << e.first << " " << e.second.a << " " << e.second.b << " " << e.second.c << " " << bits(e.second.x) << " "
+              << bits(e.second.y) << " " << bits(e.second.z) << "\n";
+
+        o << "## counters and sizes\n";
+        o << "next vertex " << this->next_vertex << " face " << this->next_face << " tvertex " << this->next_tvertex << " tface "
+          << this->next_tface << " material " << this->next_material << " nvertex " << this->next_nvertex << " nface "
+          << this->next_nface << "\n";
+        o << "sizes vertices " << this->get_nb_vertices() << " faces " << this->get_nb_faces() << " tvertices "
+          << this->get_nb_tvertices() << " tfaces " << this->get_nb_tfaces() << " materials " << this->get_nb_materials()
+          << " nvertices " << this->get_nb_nvertices() << " nfaces " << this->get_nb_nfaces() << "\n";
+        o << "has_texture " << this->get_has_texture() << "\n";
+        o << "declared objects " << this->num_objects << " materials " << this->num_materials << " vertex " << this->num_vertex
+          << " faces " << this->num_faces << " tvertex " << this->num_tvertex << " tfaces " << this->num_tfaces
+          << " material_ref " << this->material_ref << "\n";
+        std::cout << o.str();
+
+        // The scanner after the load: where the last scan left it, whether the
+        // stream failed, and a few fresh scans. Each result is taken before it
+        // is printed, so any report line of the call comes first.
+        std::cout << "## scanner after the load\n";
+        step("readString", quoted(this->readString()));
+        step("readFloat", bits(this->readFloat()));
+        // A whole-file count clears the stream, so each placement below starts sound.
+        step("count *MESH_VERTEX", std::to_string(this->rechercher_nb_occurences("*MESH_VERTEX")));
+        this->moveToObject(1);
+        step("moveToObject(1) readString", quoted(this->readString()));
+        step("readString", quoted(this->readString()));
+        step("readFloat", bits(this->readFloat()));
+        step("count *MATERIAL", std::to_string(this->rechercher_nb_occurences("*MATERIAL")));
+        this->moveToMaterial(2);
+        step("moveToMaterial(2) readString", quoted(this->readString()));
+        step("count *GEOMOBJECT", std::to_string(this->rechercher_nb_occurences("*GEOMOBJECT")));
+        this->rechercher_occurence("*MESH_NUMVERTEX");
+        step("rechercher_occurence(*MESH_NUMVERTEX) readFloat", bits(this->readFloat()));
+        step("count *MESH_TFACE", std::to_string(this->rechercher_nb_occurences("*MESH_TFACE")));
+        step("readString at the end", quoted(this->readString()));
+    }
+
+private:
+    static std::string quoted(const std::string& s) { return "\"" + escaped(s) + "\""; }
+    static void step(const char* what, const std::string& result) { std::cout << what << ": " << result << "\n"; }
+};
+
+// ---- loading in a child process -----------------------------------------------
+
+struct Outcome {
+    std::string out;     // everything the child wrote to standard output
+    std::string status;  // "exit N", "signal N", or how the child could not be run
+};
+
+// Loads path with Reader in a child whose standard output is a pipe, then dumps.
+// alarm() ends a child that hangs: a reader loop that never ends shows as signal 14.
+template <class Reader>
+Outcome load_in_child(const std::string& path, unsigned timeout_seconds) {
+    Outcome r;
+    std::cout.flush();
+    std::fflush(nullptr);  // nothing buffered before the fork is written twice
+    int fds[2];
+    if (pipe(fds) != 0) {
+        r.status = std::string("pipe failed: ") + std::strerror(errno);
+        return r;
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+        r.status = std::string("fork failed: ") + std::strerror(errno);
+        close(fds[0]);
+        close(fds[1]);
+        return r;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        if (dup2(fds[1], STDOUT_FILENO) < 0) _exit(99);
+        close(fds[1]);
+        // Line by line, so that a child that aborts still shows how far it got.
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        alarm(timeout_seconds);
+        {
+            Probe<Reader> mesh(path.c_str());
+            mesh.dump();
+        }
+        std::cout.flush();
+        std::fflush(stdout);
+        _exit(0);
+    }
+    close(fds[1]);
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = read(fds[0], chunk, sizeof chunk);
+        if (n > 0) {
+            r.out.append(chunk, static_cast<size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    close(fds[0]);
+    int st = 0;
+    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(st)) {
+        r.status = "exit " + std::to_string(WEXITSTATUS(st));
+    } else if (WIFSIGNALED(st)) {
+        r.status = "signal " + std::to_string(WTERMSIG(st));
+    } else {
+        r.status = "wait status " + std::to_string(st);
+    }
+    return r;
+}
+
+std::vector<std::string> lines_of(const std::string& s) {
+    std::vector<std::string> lines;
+    std::string::size_type b = 0;
+    while (b < s.size()) {
+        std::string::size_type e = s.find('\n', b);
+        if (e == std::string::npos) e = s.size();
+        lines.push_back(s.substr(b, e - b));
+        b = e + 1;
+    }
+    return lines;
+}
+
+// Empty when both readers agree; otherwise the statuses and the first line
+// where the two outputs part, with the line before it for its place.
+std::string difference(const Outcome& fast, const Outcome& ref) {
+    if (fast.status == ref.status && fast.out == ref.out) return "";
+    std::ostringstream d;
+    d << "aseObject " << fast.status << ", oracle " << ref.status << "\n";
+    if (fast.out == ref.out) {
+        d << "outputs are the same (" << fast.out.size() << " bytes)\n";
+        return d.str();
+    }
+    const std::vector<std::string> a = lines_of(fast.out), b = lines_of(ref.out);
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    auto line = [](const std::vector<std::string>& v, size_t k) {
+        return k < v.size() ? "\"" + escaped(v[k]) + "\"" : std::string("<end of output>");
+    };
+    d << "first difference at output line " << i + 1 << "\n";
+    if (i > 0) d << "  both:      " << line(a, i - 1) << "\n";
+    d << "  aseObject: " << line(a, i) << "\n";
+    d << "  oracle:    " << line(b, i) << "\n";
+    // Same lines but one output ends without its last newline.
+    if (a.size() == b.size() && i == a.size()) d << "  (the outputs differ only in their last newline)\n";
+    return d.str();
+}
+
+struct Verdict {
+    std::string diff;    // empty when the readers agree
+    std::string status;  // the oracle's
+};
+
+// A reference that crashes or hangs is a fault too, even when the fast reader does the same.
+Verdict compare_loads(const std::string& path, unsigned timeout_seconds) {
+    const Outcome fast = load_in_child<aseObject>(path, timeout_seconds);
+    const Outcome ref = load_in_child<streamAse>(path, timeout_seconds);
+    std::string diff = difference(fast, ref);
+    if (ref.status != "exit 0" && ref.status != "exit 1") diff += "the oracle did not finish: " + ref.status + "\n";
+    return Verdict{diff, ref.status};
+}
+
+// ---- files ----------------------------------------------------------------------
+
+std::string read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> fixture_names() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(TEST_DATA_DIR))
+        if (e.is_regular_file() && e.path().extension() == ".ase") names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A fresh directory for one test's mutated files, removed with it.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string tmpl = (fs::temp_directory_path() / "difftest-XXXXXX").string();
+        if (mkdtemp(tmpl.data())) path_ = tmpl;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// ---- mutations ------------------------------------------------------------------
+
+// A file as tokens and the whitespace runs around them: gaps[i] stands before
+// tokens[i], and the last gap after the last token.
+struct Doc {
+    std::vector<std::string> tokens;
+    std::vector<std::string> gaps;
+};
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+Doc split(const std::string& text) {
+    Doc d;
+    size_t i = 0;
+    for (;;) {
+        size_t b = i;
+        while (i < text.size() && is_space(text[i])) ++i;
+        d.gaps.push_back(text.substr(b, i - b));
+        if (i == text.size()) break;
+        b = i;
+        while (i < text.size() && !is_space(text[i])) ++i;
+        d.tokens.push_back(text.substr(b, i - b));
+    }
+    return d;
+}
+
+std::string join(const Doc& d) {
+    std::string s;
+    for (size_t i = 0; i < d.tokens.size(); ++i) s += d.gaps[i] + d.tokens[i];
+    return s + d.gaps.back();
+}
+
+// Numbers where stream extraction has its own ideas: partial numbers, out of
+// range, signs alone, hex, and decimal strings that only exact rounding gets right.
+const char* const kOddNumbers[] = {
+    "1.5x", "-", "+", "1e", "1e999", "-1e999", "1e-999", "nan", "0x10", "99999999999", "-2147483649", "2147483647",
+    "-2147483648", "2147483648", "3.", ".5", "--1", "1.2.3", "-0", "-0.0", "+5", "1e5", "1E+2", "inf", "0x1p3", "007",
+    "1e-45", "1e-40", "3.4028235e38", "3.4028236e38", "1.000000059604644775390625001", "1.00000017881393432617187499",
+    "0.1000000000000000055511151231257827", "00000000000000000000001", "1,5", ".", "e5", "-.5", "5-", "1e+", "1e-",
+};
+
+const char* const kKeywords[] = {
+    "*MESH_FACE", "*MESH_VERTEX", "*MESH_TVERT", "*MESH_TFACE", "*GEOMOBJECT", "*MATERIAL", "*MATERIAL_REF",
+    "*MESH_NUMVERTEX", "*MESH_NUMFACES", "*MESH_NUMTVERTEX", "A:", "B:", "C:", "}", "{", "*BITMAP", "*MATERIAL_NAME",
+    "*MATERIAL_DIFFUSE", "*UVW_U_TILING", "*UVW_V_TILING", "\"\"", "\"", "x",
+};
+
+const char* const kCounts[] = {"-1", "0", "1", "2", "3", "7", "40", "2147483647", "-2147483648", "99999999999", "abc", "1e3", "3.5"};
+
+const char* const kGaps[] = {"\t", "\f", "\v", "\r", "\r\n", "  ", " \t\f\v\r\n "};
+
+template <size_t N>
+std::string pick(std::mt19937_64& rng, const char* const (&list)[N]) {
+    return list[rng() % N];
+}
+
+bool looks_numeric(const std::string& t) {
+    return !t.empty() && (std::isdigit(static_cast<unsigned char>(t[0])) || t[0] == '-' || t[0] == '.' || t[0] == '+');
+}
+
+bool is_count_keyword(const std::string& t) {
+    return t == "*MESH_NUMVERTEX" || t == "*MESH_NUMFACES" || t == "*MESH_NUMTVERTEX" || t == "*MATERIAL_REF";
+}
+
+// An index of a token for which pred holds, or a random one when none does.
+template <class Pred>
+size_t find_token(std::mt19937_64& rng, const Doc& d, Pred pred) {
+    std::vector<size_t> hits;
+    for (size_t i = 0; i < d.tokens.size(); ++i)
+        if (pred(d.tokens[i])) hits.push_back(i);
+    if (hits.empty()) return rng() % d.tokens.size();
+    return hits[rng() % hits.size()];
+}
+
+struct Mutant {
+    std::string text;
+    std::string steps;  // what was done, for the failure message
+};
+
+// One to four token edits, then perhaps a whole-file change and a cut; all drawn from seed.
+Mutant mutate(const std::string& source, std::uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    Doc d = split(source);
+    std::ostringstream steps;
+    const int edits = 1 + static_cast<int>(rng() % 4);
+    for (int k = 0; k < edits && !d.tokens.empty(); ++k) {
+        const size_t i = rng() % d.tokens.size();
+        switch (rng() % 10) {
+            case 0:
+                steps << "drop token " << i << "; ";
+                d.tokens.erase(d.tokens.begin() + static_cast<long>(i));
+                d.gaps.erase(d.gaps.begin() + static_cast<long>(i) + 1);
+                break;
+            case 1:
+                steps << "duplicate token " << i << "; ";
+                d.tokens.insert(d.tokens.begin() + static_cast<long>(i), d.tokens[i]);
+                d.gaps.insert(d.gaps.begin() + static_cast<long>(i) + 1, " ");
+                break;
+            case 2: {
+                const size_t j = (rng() % 2) ? (i + 1) % d.tokens.size() : rng() % d.tokens.size();
+                steps << "swap tokens " << i << " " << j << "; ";
+                std::swap(d.tokens[i], d.tokens[j]);
+                break;
+            }
+            case 3:
+            case 4: {
+                const size_t n = find_token(rng, d, looks_numeric);
+                d.tokens[n] = pick(rng, kOddNumbers);
+                steps << "number " << n << " -> " << escaped(d.tokens[n]) << "; ";
+                break;
+            }
+            case 5: {
+                const size_t n = find_token(rng, d, [](const std::string& t) { return t.size() > 1 && (t[0] == '*' || t.back() == ':'); });
+                std::string& t = d.tokens[n];
+                switch (rng() % 4) {
+                    case 0: std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); }); break;
+                    case 1: t += (rng() % 2) ? ":" : "_LIST"; break;
+                    case 2: t.pop_back(); break;
+                    default: t.insert(t.begin() + static_cast<long>(rng() % t.size()), static_cast<char>((rng() % 2) ? '\0' : '\xE0')); break;
+                }
+                steps << "keyword " << n << " -> " << escaped(t) << "; ";
+                break;
+            }
+            case 6: {
+                const size_t n = find_token(rng, d, [](const std::string& t) { return t == "}" || t == "{"; });
+                steps << "drop brace-ish token " << n << "; ";
+                d.tokens.erase(d.tokens.begin() + static_cast<long>(n));
+                d.gaps.erase(d.gaps.begin() + static_cast<long>(n) + 1);
+                break;
+            }
+            case 7: {
+                const std::string kw = pick(rng, kKeywords);
+                steps << "insert " << escaped(kw) << " at " << i << "; ";
+                d.tokens.insert(d.tokens.begin() + static_cast<long>(i), kw);
+                d.gaps.insert(d.gaps.begin() + static_cast<long>(i) + 1, " ");
+                break;
+            }
+            case 8: {
+                const size_t n = find_token(rng, d, is_count_keyword);
+                if (n + 1 < d.tokens.size()) {
+                    d.tokens[n + 1] = pick(rng, kCounts);
+                    steps << "value after " << escaped(d.tokens[n]) << " -> " << d.tokens[n + 1] << "; ";
+                }
+                break;
+            }
+            default: {
+                const size_t g = rng() % d.gaps.size();
+                d.gaps[g] = pick(rng, kGaps);
+                steps << "gap " << g << " -> \"" << escaped(d.gaps[g]) << "\"; ";
+                break;
+            }
+        }
+    }
+    std::string text = join(d);
+    if (rng() % 8 == 0) {
+        steps << "CR LF; ";
+        std::string crlf;
+        for (char c : text) crlf += (c == '\n') ? std::string("\r\n") : std::string(1, c);
+        text = crlf;
+    }
+    if (rng() % 10 == 0) {
+        steps << "tabs and form feeds for spaces; ";
+        for (char& c : text)
+            if (c == ' ') c = (rng() % 2) ? '\t' : '\f';
+    }
+    if (rng() % 8 == 0 && !text.empty() && text.back() == '\n') {
+        steps << "no last newline; ";
+        text.pop_back();
+    }
+    if (rng() % 5 == 0) {
+        const size_t at = rng() % (text.size() + 1);
+        steps << "cut at byte " << at << "; ";
+        text.resize(at);
+    }
+    return Mutant{text, steps.str()};
+}
+
+int env_int(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::atoi(v) : fallback;
+}
+
+// ---- tests ------------------------------------------------------------------------
+
+// Every fixture as it is, a path that names no file, and a directory.
+TEST(Differential, FixturesAndOddPaths) {
+    std::vector<std::string> paths;
+    for (const auto& name : fixture_names()) paths.push_back(std::string(TEST_DATA_DIR) + "/" + name);
+    ASSERT_GT(paths.size(), 20u) << "fixtures not found in " << TEST_DATA_DIR;
+    paths.push_back(std::string(TEST_DATA_DIR) + "/no-such-file.ase");
+    paths.push_back(TEST_DATA_DIR);
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(compare_loads(path, 60).diff, "");
+    }
+}
+
+// The sample: a real exporter's shape and size, thousands of faces.
+TEST(Differential, SampleStatue) {
+    const Verdict v = compare_loads(SAMPLE_STATUE, 300);
+    EXPECT_EQ(v.diff, "");
+    EXPECT_EQ(v.status, "exit 0");
+}
+
+// Seeded mutations of the fixtures; this shard takes its share of the seeds.
+// DIFFTEST_CASES changes how many there are in all, DIFFTEST_SEED runs one seed alone.
+class MutatedFixtures : public testing::TestWithParam<int> {};
+
+TEST_P(MutatedFixtures, SameAsOracle) {
+    const int shard = GetParam();
+    const int cases = env_int("DIFFTEST_CASES", kDefaultCases);
+    const int only = env_int("DIFFTEST_SEED", -1);
+    std::vector<std::string> sources;
+    const std::vector<std::string> names = fixture_names();
+    for (const auto& name : names) sources.push_back(read_bytes(std::string(TEST_DATA_DIR) + "/" + name));
+    ASSERT_FALSE(sources.empty());
+    ScratchDir scratch;
+    ASSERT_FALSE(scratch.path().empty()) << "no temporary directory";
+
+    int failures = 0, loaded = 0, ended = 0;
+    for (int seed = shard * cases / kShards; seed < (shard + 1) * cases / kShards; ++seed) {
+        if (only >= 0 && seed != only) continue;
+        const size_t from = static_cast<size_t>(seed) % sources.size();
+        const Mutant m = mutate(sources[from], static_cast<std::uint64_t>(seed));
+        const std::string path = scratch.path() + "/mutant.ase";
+        write_bytes(path, m.text);
+        const Verdict v = compare_loads(path, 20);
+        loaded += v.status == "exit 0";
+        ended += v.status == "exit 1";
+        if (v.diff.empty()) continue;
+
+        // Keep the file beside the test's working directory, and show it.
+        fs::create_directories("difftest-failures");
+        const std::string kept = fs::absolute("difftest-failures/seed-" + std::to_string(seed) + ".ase").string();
+        write_bytes(kept, m.text);
+        ADD_FAILURE() << "seed " << seed << " (rerun alone: DIFFTEST_SEED=" << seed << " differential_tests --gtest_filter='Seeds/*'), mutation of " << names[from] << ": "
+                      << m.steps << "\nkept as " << kept << "\n"
+                      << v.diff << "---- mutated file, " << m.text.size() << " bytes ----\n"
+                      << escaped(m.text, true) << "\n---- end ----";
+        if (++failures == 5) {
+            ADD_FAILURE() << "stopping this shard after 5 differences";
+            break;
+        }
+    }
+    // Mutations that only ever hit the count check would test little: show the mix.
+    std::cout << "shard " << shard << ": " << loaded << " mutants loaded, " << ended << " ended on a count mismatch\n";
+    if (failures == 0 && only < 0 && cases >= 1000) {
+        EXPECT_GT(loaded, cases / kShards / 10) << "the mutations break nearly every file";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, MutatedFixtures, testing::Range(0, kShards));
+
+}  // namespace
