@@ -94,7 +94,13 @@ void AseStream::open(const char* path, std::ios_base::openmode) {
     }
     const unsigned char b0 = end_ > 0 ? static_cast<unsigned char>(buf_[0]) : 0;
     const unsigned char b1 = end_ > 1 ? static_cast<unsigned char>(buf_[1]) : 0;
-    if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) {
+    if (state_ & badbit) {
+        // A directory, say: the reads that the stream makes will meet the
+        // error again, where ifstream would.
+        state_ = 0;
+        source_done_ = false;
+        cur_ = end_ = 0;
+    } else if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) {
         decode_utf16(b0 == 0xFF);
     } else if (regular_) {
         // Read again by offset from now on; the index pass uses the buffer.

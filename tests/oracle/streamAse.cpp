@@ -3,9 +3,44 @@
 // Slow and plain on purpose: it is what the fast reader must agree with.
 #include "streamAse.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A UTF-16 file (by its byte-order mark) is read as its Latin-1 text: written
+// out to a temporary file, which the stream then opens. A character beyond
+// Latin-1 becomes '?', a surrogate pair one '?'. Plain and separate from the
+// fast reader's decoding on purpose.
+std::string latin1_copy(const char* path) {
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return "";
+    std::ifstream in(path, std::ios::binary);
+    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (raw.size() < 2) return "";
+    const bool le = raw[0] == '\xFF' && raw[1] == '\xFE';
+    const bool be = raw[0] == '\xFE' && raw[1] == '\xFF';
+    if (!le && !be) return "";
+    std::string text;
+    for (size_t i = 2; i + 1 < raw.size(); i += 2) {
+        const unsigned a = static_cast<unsigned char>(raw[i]), b = static_cast<unsigned char>(raw[i + 1]);
+        const unsigned unit = le ? (b << 8) + a : (a << 8) + b;
+        if (unit >= 0xDC00 && unit <= 0xDFFF) continue;
+        text += unit < 0x100 ? static_cast<char>(unit) : '?';
+    }
+    static int copies = 0;
+    const std::string copy = "/tmp/streamAse-" + std::to_string(getpid()) + "-" + std::to_string(++copies) + ".ase";
+    std::ofstream(copy, std::ios::binary) << text;
+    return copy;
+}
+
+}  // namespace
 
 streamAse::streamAse(const char* path)
     : num_objects(0),
@@ -16,7 +51,10 @@ streamAse::streamAse(const char* path)
       material_ref(0),
       file_bytes(0) {
     std::cout << "*** Init mesh from ASE file " << path << "\n";
-    file.open(path, std::ios::in);
+    const std::string copy = latin1_copy(path);
+    file.open(copy.empty() ? path : copy.c_str(), std::ios::in);
+    // Open files stay readable once unlinked.
+    if (!copy.empty()) std::remove(copy.c_str());
     if (!file.is_open()) {
         std::cout << "!!! Erreur \xE0 l'ouverture du fichier " << path << "\n";
     }
