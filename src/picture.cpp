@@ -3,6 +3,7 @@
 #include "picture.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -31,6 +32,8 @@ bool write_png(const std::string& path, int width, int height, const unsigned ch
     const bool closed = std::fclose(f) == 0;
     if (written && flushed && !closed) *error = std::strerror(errno);
     if (written && flushed && closed) return true;
-    std::remove(path.c_str());  // no half-written picture left behind
+    // No half-written picture left behind; a device such as /dev/full stays.
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(path.c_str());
     return false;
 }
