@@ -8,9 +8,10 @@
 namespace {
 
 const double kPi = 3.14159265358979323846;
-// Share of the largest sphere that fits the view: leaves a margin, and keeps
-// the framed model behind the light, 10 units in front of the camera.
-const double kFill = 0.8;
+// Share of the largest sphere that fits the view. The light is fixed 10
+// units in front of the camera; a bigger sphere comes so close to it that
+// the front of a round model is lit only at grazing angles and looks dark.
+const double kFill = 0.7;
 // Below this radius on screen a model is a speck.
 const double kSpeckPixels = 3.0;
 
@@ -46,7 +47,9 @@ double Bounds::radius() const {
     return std::sqrt(dx * dx + dy * dy + dz * dz) / 2;
 }
 
-Framing frame_bounds(const Bounds& b, double aspect, double distance) {
+Framing frame_points(const std::vector<Point3>& points, double aspect, double distance) {
+    Bounds b;
+    for (const Point3& p : points) b.add(p);
     Framing f;
     if (b.count == 0) {
         f.why = "it has no vertices";
@@ -56,7 +59,14 @@ Framing frame_bounds(const Bounds& b, double aspect, double distance) {
         f.why = "a coordinate is not a finite number";
         return f;
     }
-    const double r = b.radius();
+    // Tighter than the box's own sphere: a round model fills the view as a box does.
+    const Point3 c = b.centre();
+    double r2 = 0;
+    for (const Point3& p : points) {
+        const double dx = double(p.x) - c.x, dy = double(p.y) - c.y, dz = double(p.z) - c.z;
+        r2 = std::max(r2, dx * dx + dy * dy + dz * dz);
+    }
+    const double r = std::sqrt(r2);
     if (r == 0) {
         f.why = "all its vertices are at one point";
         return f;
@@ -68,7 +78,7 @@ Framing frame_bounds(const Bounds& b, double aspect, double distance) {
         return f;
     }
     f.ok = true;
-    f.centre = b.centre();
+    f.centre = c;
     f.scale = static_cast<float>(scale);
     return f;
 }

@@ -4,6 +4,7 @@
 #define FRAMING_H
 
 #include <string>
+#include <vector>
 
 struct Point3 {
     float x, y, z;
@@ -33,11 +34,11 @@ struct Framing {
     std::string why;  // when not ok: why the model is left as it is
 };
 
-// Centres the box and scales its bounding sphere to most of the smaller
-// field of view of a window of aspect `aspect` (width / height), seen from
-// `distance`. An empty box, a single point or a non-finite coordinate gives
-// no framing.
-Framing frame_bounds(const Bounds& b, double aspect, double distance = kDistance);
+// Centres the points' box and scales the sphere about its centre that holds
+// every point to most of the narrower field of view of a window of aspect
+// `aspect` (width / height), seen from `distance`. No points, a single point
+// or a non-finite coordinate give no framing.
+Framing frame_points(const std::vector<Point3>& points, double aspect, double distance = kDistance);
 
 // How the model looks without framing, turning about the vertical axis at
 // the fixed camera in an 800 x 600 window.

@@ -277,17 +277,18 @@ std::string cannot_open(const std::string& path) {
     return "";
 }
 
-// The box of what the drawing shows: the corners of the faces.
-Bounds drawn_bounds(Object& mesh) {
-    Bounds b;
+// What the drawing shows: the corners of the faces.
+std::vector<Point3> drawn_points(Object& mesh) {
+    std::vector<Point3> points;
+    points.reserve(mesh.faces.size() * 3);
     for (const auto& entry : mesh.faces) {
         const Face& f = entry.second;
         for (int key : {f.a, f.b, f.c}) {
             const Vertex v = mesh.get_vertex(key);
-            b.add(Point3{v.x, v.y, v.z});
+            points.push_back(Point3{v.x, v.y, v.z});
         }
     }
-    return b;
+    return points;
 }
 
 // Angles the user sets are kept in [0, 360), as the turn keeps them.
@@ -371,12 +372,15 @@ int SDL_main(int argc, char** argv) {
 
     LoadTexture(texture_path(opts.model, material.bitmap));
     redimensionner(opts.width, opts.height);
+    // Texturing is on from start-up and only the textured mode switches it
+    // off again: a run that starts in another mode must find it off.
+    if (MODE_RENDU != 0) glDisable(GL_TEXTURE_2D);
 
     // Framing is worked out the first time it is wanted, so that a run
     // without it never looks at the mesh beyond what the drawing reads.
     auto set_fit = [&](bool on) {
         if (on && !framing_known) {
-            framing = frame_bounds(drawn_bounds(*laseobject), double(opts.width) / opts.height);
+            framing = frame_points(drawn_points(*laseobject), double(opts.width) / opts.height);
             framing_known = true;
         }
         if (on && !framing.ok) {

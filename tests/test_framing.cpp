@@ -39,7 +39,7 @@ TEST(Framing, BoxCentreAndRadius) {
 }
 
 // Whatever the units, the framed sphere has the same size in the view:
-// 0.8 of the largest that fits the narrower field of view at distance 15.
+// 0.7 of the largest that fits the narrower field of view at distance 15.
 TEST(Framing, ScalesEverySizeToTheSameShareOfTheView) {
     const struct {
         const char* name;
@@ -62,12 +62,22 @@ TEST(Framing, ScalesEverySizeToTheSameShareOfTheView) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        const Framing f = frame_bounds(box_of(row.points), row.aspect);
+        const Framing f = frame_points(row.points, row.aspect);
         ASSERT_TRUE(f.ok) << f.why;
         EXPECT_EQ(xyz(row.centre), xyz(f.centre));
-        EXPECT_NEAR(0.8 * 15 * row.half_fov_sin, f.scale * row.radius, 1e-4);
+        EXPECT_NEAR(0.7 * 15 * row.half_fov_sin, f.scale * row.radius, 1e-4);
         EXPECT_TRUE(f.why.empty());
     }
+}
+
+// The sphere is about the box's centre and just holds the farthest point:
+// for an octahedron that is its tips, not the box's corners.
+TEST(Framing, SphereHoldsTheFarthestPointNotTheBoxCorners) {
+    const std::vector<Point3> octahedron = {{2, 0, 0}, {-2, 0, 0}, {0, 2, 0}, {0, -2, 0}, {0, 0, 2}, {0, 0, -2}};
+    const Framing f = frame_points(octahedron, 4.0 / 3);
+    ASSERT_TRUE(f.ok);
+    EXPECT_NEAR(0.7 * 15 * kSinHalfFov / 2, f.scale, 1e-6);
+    EXPECT_EQ(std::sqrt(12.0), box_of(octahedron).radius());
 }
 
 TEST(Framing, DegenerateBoxesAreLeftAsTheyAre) {
@@ -89,13 +99,13 @@ TEST(Framing, DegenerateBoxesAreLeftAsTheyAre) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        const Framing f = frame_bounds(box_of(row.points), 4.0 / 3);
+        const Framing f = frame_points(row.points, 4.0 / 3);
         EXPECT_FALSE(f.ok);
         EXPECT_EQ(row.why, f.why);
         EXPECT_EQ(1.0f, f.scale);
     }
     // The widest boxes floats hold still frame: the radius is worked out in double.
-    const Framing wide = frame_bounds(box_of({{-3e38f, -3e38f, -3e38f}, {3e38f, 3e38f, 3e38f}}), 4.0 / 3);
+    const Framing wide = frame_points({{-3e38f, -3e38f, -3e38f}, {3e38f, 3e38f, 3e38f}}, 4.0 / 3);
     EXPECT_TRUE(wide.ok) << wide.why;
     EXPECT_GT(wide.scale, 0.0f);
 }

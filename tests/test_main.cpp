@@ -786,6 +786,17 @@ std::vector<std::string> placements() {
 
 void make_dirs(const TempDir& dir, const std::string& sub) { fs::create_directories(dir.path() / sub); }
 
+// Whether GL_TEXTURE_2D is on when the first frame's faces begin, from the
+// calls alone (start-up switches it on).
+bool textured_at_first_begin() {
+    bool on = false;
+    for (const fake::Call& c : fake::calls()) {
+        if (c.name == "glBegin") return on;
+        if ((c.name == "glEnable" || c.name == "glDisable") && c.args[0] == GL_TEXTURE_2D) on = c.name == "glEnable";
+    }
+    return on;
+}
+
 TEST_F(Viewer, MainCommandLineStartState) {
     const struct {
         const char* name;
@@ -847,6 +858,7 @@ TEST_F(Viewer, MainCommandLineStartState) {
         ASSERT_EQ(2u, perspectives.size());
         for (const fake::Call& c : perspectives) EXPECT_EQ(row.aspect, c.args[1]);
         EXPECT_EQ(row.drawn, frames_drawn());
+        EXPECT_EQ(row.drawn[0] == '0', textured_at_first_begin()) << "only the textured mode draws with texturing";
         EXPECT_EQ(row.framed ? 1 : 0, fake::count("glScalef"));
     }
 }
@@ -892,8 +904,8 @@ TEST_F(Viewer, MainStopsBeforeAnyCallOnABadStart) {
 
 // The shared triangle: corners (0, 0, 1), (1, 0, 1), (0, 1, 1) after the
 // reader's axis swap. Its box is centred on (0.5, 0.5, 1) with a sphere of
-// radius sqrt(2) / 2, scaled to 0.8 * 15 * sin(22.5 degrees).
-const float kTriangleScale = static_cast<float>(0.8 * 15 * 0.38268343236508977 / (std::sqrt(2.0) / 2));
+// radius sqrt(2) / 2, scaled to 0.7 * 15 * sin(22.5 degrees).
+const float kTriangleScale = static_cast<float>(0.7 * 15 * 0.38268343236508977 / (std::sqrt(2.0) / 2));
 const std::string kFraming = call("glScalef", {kTriangleScale, kTriangleScale, kTriangleScale}) + " " +
                              call("glTranslatef", {-0.5, -0.5, -1});
 
@@ -1073,6 +1085,7 @@ TEST_F(Viewer, MainOutputDrawsOneFrameAndWritesIt) {
         // One frame, no events read, nothing swapped, no frame rate.
         EXPECT_EQ(std::vector<std::string>{row.placed}, placements());
         EXPECT_EQ(row.drawn, frame_read_back());
+        EXPECT_EQ(row.drawn[0] == '0', textured_at_first_begin());
         EXPECT_EQ(0, fake::count("SDL_PollEvent"));
         EXPECT_EQ(1, fake::count("SDL_GetTicks"));
         EXPECT_EQ(call("glReadPixels", {0, 0, double(row.w), double(row.h), GL_RGB, GL_UNSIGNED_BYTE}) + "\n" +
