@@ -755,23 +755,25 @@ def scenario_wheel(a, c, viewers):
     v.first_frame()
     v.key("space")
     time.sleep(0.3)
-    start = Facts(v.screenshot("start"))
+    # Silhouettes, not lit pixels: near the camera the model passes the light
+    # and its front goes dark.
+    start = silhouette(v.screenshot("start"))
 
-    def whole_until(label, ok):
+    def size_until(label, ok):
         deadline = time.monotonic() + KEY_TIMEOUT
         while True:
-            f = Facts(v.screenshot(label))
-            if ok(f) or time.monotonic() > deadline:
-                return f
+            n = silhouette(v.screenshot(label))
+            if ok(n) or time.monotonic() > deadline:
+                return n
             time.sleep(0.2)
 
     v.wheel(5, 5)
-    far = whole_until("farther", lambda f: f.lit < 0.7 * start.lit)
+    far = size_until("farther", lambda n: n < 0.7 * start)
     v.wheel(4, 10)
-    near = whole_until("nearer", lambda f: f.lit > 1.3 * start.lit)
-    print("start: %s\nfarther: %s\nnearer: %s" % (start, far, near))
-    c.expect(far.lit < 0.7 * start.lit, "five notches down: the model looks smaller (< 70% of its pixels)")
-    c.expect(near.lit > 1.3 * start.lit, "ten notches up: the model looks bigger (> 130% of its pixels)")
+    near = size_until("nearer", lambda n: n > 1.3 * start)
+    print("silhouette: %d pixels at the start, %d farther, %d nearer" % (start, far, near))
+    c.expect(far < 0.7 * start, "five notches down: the model looks smaller (< 70% of its pixels)")
+    c.expect(near > 1.3 * start, "ten notches up: the model looks bigger (> 130% of its pixels)")
     v.key("Escape")
     expect_quit(v, c, "Escape")
 
