@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl1.2-dev libsdl-image1.2-dev libglu1-mesa-dev libgl1-mesa-dri
+  libsdl1.2-dev libsdl-image1.2-dev libglu1-mesa-dev libgl1-mesa-dri libpng-dev
   libx11-dev xvfb xauth xdotool imagemagick
 )
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the viewer on the sample statue.
-# With a display it opens the window (Escape quits). Without one it runs the
-# viewer on a virtual display, saves a screenshot of each render mode into
-# build/screenshots/ and prints the frame rates.
+# With a display it opens the window (Escape quits). Without one it draws the
+# statue once in each render mode on a virtual display and saves the pictures
+# into build/screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -18,5 +18,5 @@ if [ -n "${DISPLAY:-}" ]; then
   cd "$work"
   "$exe"
 else
-  python3 tests/e2e/drive.py --exe "$exe" --sample sample --screenshots "$build_dir/screenshots" --seconds 3
+  bash scripts/pictures.sh "$build_dir/screenshots"
 fi

@@ -1,12 +1,25 @@
-// The viewer: opens the window, loads statue.ase and its texture, and turns
-// the model until Escape or the window's close request.
+// The viewer: opens the window, loads statue.ase (or the model named on the
+// command line) and its texture, and turns the model until Escape or the
+// window's close request, or draws one frame into a PNG file.
 #include "main.h"
 
 #include <GL/glu.h>
 #include "SDL_image.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
+
+#include "framing.h"
+#include "options.h"
+#include "picture.h"
 
 float lpos[4] = {0.0f, 0.0f, -10.0f, 1.0f};
 float ldif[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -19,12 +32,17 @@ aseObject* laseobject = nullptr;
 GLuint lasetexture = 0;
 SDL_Surface* sdlasetexture = nullptr;
 
-// Exit status when no window could be opened.
+// Exit statuses besides 0: no window, bad arguments or a model that cannot
+// be opened; a picture that could not be written.
 static const int kNoWindow = 2;
+static const int kBadStart = 2;
+static const int kNoPicture = 3;
 
 // ---- window and projection -----------------------------------------------
 
-SDL_Surface* InitSDL() {
+SDL_Surface* InitSDL() { return InitSDL(800, 600); }
+
+SDL_Surface* InitSDL(int width, int height) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::cout << "Couldn't INIT VIDEO\n";
         SDL_Quit();
@@ -41,7 +59,7 @@ SDL_Surface* InitSDL() {
         Uint32 flags = SDL_OPENGL | SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_HWPALETTE;
         if (info->blit_hw) flags |= SDL_HWACCEL;
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        s = SDL_SetVideoMode(800, 600, 24, flags);
+        s = SDL_SetVideoMode(width, height, 24, flags);
     }
     if (s == nullptr) {
         std::cout << "Couldn't init surface\n";
@@ -61,8 +79,10 @@ void redimensionner(int w, int h) {
     glMatrixMode(GL_MODELVIEW);
 }
 
-void ViewPerspective() {
-    float aspect = 800.0f / 600.0f;
+void ViewPerspective() { ViewPerspective(800, 600); }
+
+void ViewPerspective(int width, int height) {
+    float aspect = static_cast<float>(width) / static_cast<float>(height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(45.0, aspect, 0.1f, 1000.0);
@@ -195,12 +215,26 @@ SDL_Surface* to_packed_rgb(SDL_Surface* s) {
 
 }  // namespace
 
-void InitTexture(Material material) {
+std::string texture_path(const std::string& model_path, const std::string& bitmap) {
     // Exporters write Windows paths (maps\stone.bmp); take them as paths here.
-    std::string bitmap = material.bitmap;
-    for (char& ch : bitmap)
+    std::string name = bitmap;
+    for (char& ch : name)
         if (ch == '\\') ch = '/';
-    const std::string path = "./media/" + bitmap;
+    if (model_path.empty()) return "./media/" + name;
+
+    const size_t slash = model_path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : model_path.substr(0, slash + (slash == 0));
+    const std::string dir = folder == "/" ? "" : folder;
+    const std::string in_media = dir + "/media/" + name;
+    const std::string beside = dir + "/" + name;
+    struct stat st;
+    if (stat(in_media.c_str(), &st) != 0 && stat(beside.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return beside;
+    return in_media;
+}
+
+void InitTexture(Material material) { LoadTexture(texture_path("", material.bitmap)); }
+
+void LoadTexture(const std::string& path) {
     std::cout << "Texture file: " << path << "\n";
 
     sdlasetexture = IMG_Load(path.c_str());
@@ -235,17 +269,84 @@ void InitTexture(Material material) {
 
 // ---- start-up and frame loop ---------------------------------------------
 
+namespace {
+
+// Why a model named on the command line cannot be read, or "" if it can.
+std::string cannot_open(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+    if (!std::ifstream(path)) return std::strerror(errno ? errno : EACCES);
+    return "";
+}
+
+// What the drawing shows: the corners of the faces.
+std::vector<Point3> drawn_points(Object& mesh) {
+    std::vector<Point3> points;
+    points.reserve(mesh.faces.size() * 3);
+    for (const auto& entry : mesh.faces) {
+        const Face& f = entry.second;
+        for (int key : {f.a, f.b, f.c}) {
+            const Vertex v = mesh.get_vertex(key);
+            points.push_back(Point3{v.x, v.y, v.z});
+        }
+    }
+    return points;
+}
+
+// Angles the user sets are kept in [0, 360), as the turn keeps them.
+float wrap_degrees(float a) {
+    if (a >= 0.0f && a < 360.0f) return a;
+    a = std::fmod(a, 360.0f);
+    if (a < 0.0f) a += 360.0f;
+    return a >= 360.0f ? 0.0f : a;
+}
+
+// Mouse: degrees per pixel dragged; the wheel's step and the camera's range.
+const float kDragDegrees = 0.5f;
+const float kWheelStep = 1.1f;
+const float kNearest = 1.5f;
+const float kFarthest = 150.0f;
+
+}  // namespace
+
 int SDL_main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
+    const ParsedOptions parsed = parse_options(std::vector<std::string>(argv + (argc > 0), argv + argc));
+    if (parsed.status == ParsedOptions::Help) {
+        std::cout << usage_text();
+        return 0;
+    }
+    if (parsed.status == ParsedOptions::Error) {
+        std::cerr << "aseviewer: " << parsed.error << "\n" << usage_text();
+        return kBadStart;
+    }
+    const Options& opts = parsed.options;
+    if (!opts.model.empty()) {
+        const std::string why = cannot_open(opts.model);
+        if (!why.empty()) {
+            std::cerr << "aseviewer: cannot open " << opts.model << ": " << why << "\n";
+            return kBadStart;
+        }
+    }
+
     int running = 1;
     int frames = 0;
     // Read first, so the first frame-rate interval includes all of start-up.
     Uint32 reference = SDL_GetTicks();
     float fps = 0.0f;
-    float angle = 0.0f;
+    float angle = wrap_degrees(opts.angle);
+    MODE_RENDU = opts.mode;
+    has_light = opts.lit;
+    // Turning by hand: the tilt about the horizontal axis, and the camera's distance.
+    float pitch = 0.0f;
+    float distance = 15.0f;
+    bool dragging = false;
+    bool paused = false;
+    bool fit = false;
+    bool framing_known = false;
+    Framing framing;
 
-    surface = InitSDL();
+    surface = InitSDL(opts.width, opts.height);
     if (surface == nullptr) return kNoWindow;  // no window, no OpenGL context
 
     glEnable(GL_DEPTH_TEST);
@@ -262,7 +363,7 @@ int SDL_main(int argc, char** argv) {
     glLightfv(GL_LIGHT1, GL_POSITION, lpos);
     glEnable(GL_LIGHT1);
 
-    const std::string model_path = "./statue.ase";
+    const std::string model_path = opts.model.empty() ? "./statue.ase" : opts.model;
     std::cout << "Filename: " << model_path << "\n";
     laseobject = new aseObject(model_path.c_str());
 
@@ -272,34 +373,76 @@ int SDL_main(int argc, char** argv) {
     Material material = laseobject->get_material(0);
     std::cout << "Material Name: " << material.name << "\n";
 
-    InitTexture(material);
-    redimensionner(800, 600);
+    LoadTexture(texture_path(opts.model, material.bitmap));
+    redimensionner(opts.width, opts.height);
+    // Texturing is on from start-up and only the textured mode switches it
+    // off again: a run that starts in another mode must find it off.
+    if (MODE_RENDU != 0) glDisable(GL_TEXTURE_2D);
 
+    // Framing is worked out the first time it is wanted, so that a run
+    // without it never looks at the mesh beyond what the drawing reads.
+    auto set_fit = [&](bool on) {
+        if (on && !framing_known) {
+            framing = frame_points(drawn_points(*laseobject), double(opts.width) / opts.height);
+            framing_known = true;
+        }
+        if (on && !framing.ok) {
+            std::cerr << "aseviewer: cannot frame " << model_path << ": " << framing.why << "; shown as it is\n";
+            on = false;
+        }
+        fit = on;
+    };
+    if (opts.fit) set_fit(true);
+
+    const bool picture = !opts.output.empty();
     while (running) {
         ++frames;
 
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
+        while (!picture && SDL_PollEvent(&event)) {
             if (event.type == SDL_KEYDOWN) {
                 const SDLKey k = event.key.keysym.sym;
                 if (k == SDLK_ESCAPE) running = 0;
                 if (k == SDLK_r) ++MODE_RENDU;
                 if (MODE_RENDU > 2) MODE_RENDU = 0;
                 if (k == SDLK_l) has_light = !has_light;
+                if (k == SDLK_f) set_fit(!fit);
+                if (k == SDLK_SPACE) paused = !paused;
             } else if (event.type == SDL_QUIT) {
                 running = 0;
+            } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+                const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+                if (event.button.button == SDL_BUTTON_LEFT) dragging = down;
+                // Each notch moves the camera by the same share of its distance.
+                if (down && event.button.button == SDL_BUTTON_WHEELUP)
+                    distance = std::max(kNearest, distance / kWheelStep);
+                if (down && event.button.button == SDL_BUTTON_WHEELDOWN)
+                    distance = std::min(kFarthest, distance * kWheelStep);
+            } else if (event.type == SDL_MOUSEMOTION && dragging) {
+                angle = wrap_degrees(angle + kDragDegrees * event.motion.xrel);
+                pitch = std::max(-90.0f, std::min(90.0f, pitch + kDragDegrees * event.motion.yrel));
             }
         }
 
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        ViewPerspective();
+        ViewPerspective(opts.width, opts.height);
         glEnable(GL_DEPTH_TEST);
-        glTranslatef(0.0f, 0.0f, -15.0f);
+        glTranslatef(0.0f, 0.0f, -distance);
+        if (pitch != 0.0f) glRotatef(pitch, 1.0f, 0.0f, 0.0f);
         glRotatef(angle, 0.0f, 1.0f, 0.0f);
-        angle = angle + 0.5f;
-        if (angle >= 360.0f) angle = 0.0f;
+        if (fit) {
+            glScalef(framing.scale, framing.scale, framing.scale);
+            glTranslatef(-framing.centre.x, -framing.centre.y, -framing.centre.z);
+        }
+        // The turn waits while the model is held or paused.
+        if (!dragging && !paused) {
+            angle = angle + 0.5f;
+            if (angle >= 360.0f) angle = 0.0f;
+        }
 
         drawGL_ase(MODE_RENDU);
+
+        if (picture) break;
 
         if (SDL_GetTicks() - reference > 1000) {
             const float product = static_cast<float>(frames * 1000);
@@ -313,7 +456,23 @@ int SDL_main(int argc, char** argv) {
         SDL_GL_SwapBuffers();
     }
 
+    int status = 0;
+    if (picture) {
+        // The frame is still in the back buffer. Rows come bottom up, each
+        // padded to OpenGL's default pack alignment of 4 bytes.
+        const int stride = (opts.width * 3 + 3) & ~3;
+        std::vector<unsigned char> pixels(static_cast<size_t>(stride) * opts.height);
+        glReadPixels(0, 0, opts.width, opts.height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        std::string why;
+        if (write_png(opts.output, opts.width, opts.height, pixels.data(), stride, &why)) {
+            std::cout << "Picture: " << opts.output << " (" << opts.width << "x" << opts.height << ")\n";
+        } else {
+            std::cerr << "aseviewer: cannot write " << opts.output << ": " << why << "\n";
+            status = kNoPicture;
+        }
+    }
+
     delete laseobject;
     SDL_Quit();
-    return 0;
+    return status;
 }

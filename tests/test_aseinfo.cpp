@@ -135,3 +135,44 @@ TEST(Aseinfo, ExitStatus) {
     RunResult why = run_command(std::string(ASEINFO_EXE) + " /nonexistent/statue.ase 2>&1");
     EXPECT_EQ(why.out, "aseinfo: cannot open /nonexistent/statue.ase: No such file or directory\n");
 }
+
+// What the viewer would show without framing: only the first object, a model
+// out of view or a speck. Each warning names the viewer's framing as the cure.
+TEST(Aseinfo, WarnsWhatTheDefaultViewHides) {
+    auto mesh = [](const char* a, const char* b) {
+        return std::string("*GEOMOBJECT { *MESH { *MESH_NUMVERTEX 2 *MESH_VERTEX_LIST {\n*MESH_VERTEX 0 ") + a +
+               "\n*MESH_VERTEX 1 " + b + "\n} } }\n";
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        std::string warnings;  // with "%s" for the file's path
+    } cases[] = {
+        {"two units across: no warning", mesh("0 0 0", "2 0 0"), ""},
+        {"three objects", mesh("0 0 0", "2 0 0") + mesh("0 0 0", "1 0 0") + mesh("0 0 0", "1 0 0"),
+         "Warning: the viewer shows only the first of 3 objects\n"},
+        {"a 50-unit cube", mesh("-25 -25 -25", "25 25 25"),
+         "Warning: the model's bounding sphere (radius 43.3013) leaves the default view at distance 15; "
+         "`aseviewer %s` frames it\n"},
+        // Small, but 20 units off the axis it turns about.
+        {"off to the side", mesh("20 0 0", "21 1 0"),
+         "Warning: the model's bounding sphere (radius 0.707107) leaves the default view at distance 15; "
+         "`aseviewer %s` frames it\n"},
+        {"a hundredth of a unit", mesh("0 0 0", "0.01 0 0"),
+         "Warning: the model's bounding sphere (radius 0.005) is a few pixels across in the default view; "
+         "`aseviewer %s` frames it\n"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        TempModel m(kMaterial + row.text);
+        RunResult r = aseinfo(m.path());
+        EXPECT_EQ(r.status, 0);
+        std::string expected = row.warnings;
+        const size_t at = expected.find("%s");
+        if (at != std::string::npos) expected.replace(at, 2, m.path());
+        std::string got;
+        for (size_t pos = r.out.find("\nWarning: "); pos != std::string::npos; pos = r.out.find("\nWarning: ", pos + 1))
+            got += r.out.substr(pos + 1, r.out.find('\n', pos + 1) - pos);
+        EXPECT_EQ(expected, got) << summary_of(r.out);
+    }
+}

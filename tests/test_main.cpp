@@ -5,17 +5,22 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <png.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "capture.h"
 #include "main.h"
+#include "options.h"
 #include "recorder.h"
 
 namespace {
@@ -723,6 +728,397 @@ TEST_F(Viewer, MainFrameRateReport) {
         EXPECT_EQ(stone_start_up(run.loader_report) + row.report, run.out);
         EXPECT_EQ(row.reads, fake::count("SDL_GetTicks"));
     }
+}
+
+// ---------------------------------------------------------------------------
+// SDL_main with a command line: aseviewer [OPTIONS] [MODEL]
+
+// Redirects std::cerr into a string for the life of the object.
+class CerrCapture {
+public:
+    CerrCapture() : old_(std::cerr.rdbuf(buf_.rdbuf())) {}
+    ~CerrCapture() { std::cerr.rdbuf(old_); }
+    CerrCapture(const CerrCapture&) = delete;
+    CerrCapture& operator=(const CerrCapture&) = delete;
+    std::string str() const { return buf_.str(); }
+
+private:
+    std::ostringstream buf_;
+    std::streambuf* old_;
+};
+
+struct ArgsRun {
+    int status;
+    std::string out, err;
+};
+
+// Runs SDL_main with `args` in `dir` (events and ticks scripted beforehand);
+// a 2 x 2 image is decoded unless the test scripted its own answer.
+ArgsRun run_args(const TempDir& dir, const std::vector<std::string>& args) {
+    if (fake::script().image == nullptr)
+        fake::script().image = fake::make_surface("stone", fake::Layout::RGB24, 2, 2, {kImage.begin(), kImage.begin() + 4});
+    WorkingDir in(dir.path());
+    std::vector<std::string> owned = {"aseviewer"};
+    owned.insert(owned.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : owned) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    ArgsRun run;
+    CoutCapture out;
+    CerrCapture err;
+    run.status = SDL_main(static_cast<int>(owned.size()), argv.data());
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+// Where each frame puts the model: its translations, turns and scales, one
+// string a frame.
+std::vector<std::string> placements() {
+    std::vector<std::string> out;
+    for (const fake::Call& c : fake::calls()) {
+        if (c.name == "glClear") out.emplace_back();
+        if (!out.empty() && (c.name == "glTranslatef" || c.name == "glRotatef" || c.name == "glScalef"))
+            out.back() += (out.back().empty() ? "" : " ") + c.text();
+    }
+    return out;
+}
+
+void make_dirs(const TempDir& dir, const std::string& sub) { fs::create_directories(dir.path() / sub); }
+
+// Whether GL_TEXTURE_2D is on when the first frame's faces begin, from the
+// calls alone (start-up switches it on).
+bool textured_at_first_begin() {
+    bool on = false;
+    for (const fake::Call& c : fake::calls()) {
+        if (c.name == "glBegin") return on;
+        if ((c.name == "glEnable" || c.name == "glDisable") && c.args[0] == GL_TEXTURE_2D) on = c.name == "glEnable";
+    }
+    return on;
+}
+
+TEST_F(Viewer, MainCommandLineStartState) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> files;  // made beside the model; "statue.ase" is always there
+        std::string filename;            // the Filename: line
+        std::string texture;             // what IMG_Load is given
+        std::string video_mode;
+        std::string viewport;
+        double aspect;
+        std::string drawn;
+        bool framed;
+    } cases[] = {
+        {"no arguments", {}, {}, "./statue.ase", "./media/stone.bmp", video_mode(0x20000007),
+         call("glViewport", {0, 0, 800, 600}), 1.3333333730697632, "0L", false},
+        {"mode and lighting", {"--mode", "wireframe", "--unlit"}, {}, "./statue.ase", "./media/stone.bmp",
+         video_mode(0x20000007), call("glViewport", {0, 0, 800, 600}), 1.3333333730697632, "1-", false},
+        {"window size: the viewport and both projections follow", {"--size", "320x200", "--mode", "plain"}, {},
+         "./statue.ase", "./media/stone.bmp", call("SDL_SetVideoMode", {320, 200, 24, double(0x20000007)}),
+         call("glViewport", {0, 0, 320, 200}), 1.6000000238418579, "2L", false},
+        {"a model by path: framed, texture from media/ beside it", {"sub/m.ase"}, {"media/stone.bmp"}, "sub/m.ase",
+         "sub/media/stone.bmp", video_mode(0x20000007), call("glViewport", {0, 0, 800, 600}), 1.3333333730697632,
+         "0L", true},
+        {"media/ wins over the file beside the model", {"sub/m.ase"}, {"media/stone.bmp", "stone.bmp"}, "sub/m.ase",
+         "sub/media/stone.bmp", video_mode(0x20000007), call("glViewport", {0, 0, 800, 600}), 1.3333333730697632,
+         "0L", true},
+        {"no media/: the texture beside the model", {"sub/m.ase"}, {"stone.bmp"}, "sub/m.ase", "sub/stone.bmp",
+         video_mode(0x20000007), call("glViewport", {0, 0, 800, 600}), 1.3333333730697632, "0L", true},
+        {"no texture anywhere: media/ is named in the report", {"sub/m.ase"}, {}, "sub/m.ase",
+         "sub/media/stone.bmp", video_mode(0x20000007), call("glViewport", {0, 0, 800, 600}), 1.3333333730697632,
+         "0L", true},
+        {"--no-fit: the model's own place and units", {"--no-fit", "sub/m.ase"}, {"stone.bmp"}, "sub/m.ase",
+         "sub/stone.bmp", video_mode(0x20000007), call("glViewport", {0, 0, 800, 600}), 1.3333333730697632, "0L",
+         false},
+        {"a bare file name: its folder is .", {"statue.ase"}, {}, "statue.ase", "./media/stone.bmp",
+         video_mode(0x20000007), call("glViewport", {0, 0, 800, 600}), 1.3333333730697632, "0L", true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        reset();
+        TempDir dir;
+        dir.write("statue.ase", kStatue);
+        make_dirs(dir, "sub/media");
+        dir.write("sub/m.ase", kStatue);
+        for (const std::string& f : row.files) dir.write("sub/" + f, "not read: IMG_Load is a fake");
+        fake::frame({fake::key_down(SDLK_ESCAPE)});
+
+        ArgsRun run = run_args(dir, row.args);
+
+        EXPECT_EQ(0, run.status) << run.err;
+        EXPECT_EQ("", run.err);
+        EXPECT_EQ(0u, run.out.find("Filename: " + row.filename + "\n")) << run.out;
+        EXPECT_NE(std::string::npos, run.out.find("\nTexture file: " + row.texture + "\n")) << run.out;
+        ASSERT_EQ(1, fake::count("IMG_Load"));
+        EXPECT_EQ(row.texture, fake::calls_named("IMG_Load")[0].str);
+        EXPECT_EQ(row.video_mode + "\n", fake::log("SDL_SetVideoMode"));
+        EXPECT_EQ(row.viewport + "\n", fake::log("glViewport"));
+        const auto perspectives = fake::calls_named("gluPerspective");
+        ASSERT_EQ(2u, perspectives.size());
+        for (const fake::Call& c : perspectives) EXPECT_EQ(row.aspect, c.args[1]);
+        EXPECT_EQ(row.drawn, frames_drawn());
+        EXPECT_EQ(row.drawn[0] == '0', textured_at_first_begin()) << "only the textured mode draws with texturing";
+        EXPECT_EQ(row.framed ? 1 : 0, fake::count("glScalef"));
+    }
+}
+
+TEST_F(Viewer, MainStopsBeforeAnyCallOnABadStart) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err;  // its first line
+    } cases[] = {
+        {"--help prints the usage", {"--help"}, 0, usage_text(), ""},
+        {"unknown option", {"--bogus"}, 2, "", "aseviewer: unknown option --bogus\n"},
+        {"malformed value", {"--size", "800by600"}, 2, "",
+         "aseviewer: --size: not WxH with sides from 1 to 16384: 800by600\n"},
+        {"missing value", {"--output"}, 2, "", "aseviewer: --output needs a file name\n"},
+        {"missing model", {"none.ase"}, 2, "", "aseviewer: cannot open none.ase: No such file or directory\n"},
+        {"a folder as the model", {"media"}, 2, "", "aseviewer: cannot open media: Is a directory\n"},
+        {"a model in a missing folder", {"--no-fit", "nowhere/m.ase"}, 2, "",
+         "aseviewer: cannot open nowhere/m.ase: No such file or directory\n"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        reset();
+        TempDir dir;
+        dir.write("statue.ase", kStatue);
+        make_dirs(dir, "media");
+        fake::frame({fake::key_down(SDLK_ESCAPE)});
+
+        ArgsRun run = run_args(dir, row.args);
+
+        EXPECT_EQ(row.status, run.status);
+        EXPECT_EQ(row.out, run.out);
+        EXPECT_EQ(row.err, run.err.substr(0, run.err.find('\n') + 1));
+        // Bad arguments show the usage; a model that cannot be opened says only why.
+        const bool usage = row.err.find("cannot open") == std::string::npos && !row.err.empty();
+        EXPECT_EQ(usage ? row.err + usage_text() : row.err, run.err);
+        EXPECT_EQ("", fake::log()) << "no window, no SDL, no OpenGL";
+        EXPECT_EQ(nullptr, laseobject);
+    }
+}
+
+// The shared triangle: corners (0, 0, 1), (1, 0, 1), (0, 1, 1) after the
+// reader's axis swap. Its box is centred on (0.5, 0.5, 1) with a sphere of
+// radius sqrt(2) / 2, scaled to 0.7 * 15 * sin(22.5 degrees).
+const float kTriangleScale = static_cast<float>(0.7 * 15 * 0.38268343236508977 / (std::sqrt(2.0) / 2));
+const std::string kFraming = call("glScalef", {kTriangleScale, kTriangleScale, kTriangleScale}) + " " +
+                             call("glTranslatef", {-0.5, -0.5, -1});
+
+// All three corners at one point: nothing to frame.
+const std::string kPointStatue =
+    "*GEOMOBJECT {\n*MESH {\n*MESH_NUMVERTEX 1\n*MESH_NUMFACES 1\n*MESH_VERTEX_LIST {\n"
+    "*MESH_VERTEX 0 2.0 3.0 4.0\n}\n*MESH_FACE_LIST {\n*MESH_FACE 0: A: 0 B: 0 C: 0\n}\n}\n}\n";
+
+std::string at(double yaw, double distance = 15) {
+    return call("glTranslatef", {0, 0, -distance}) + " " + call("glRotatef", {yaw, 0, 1, 0});
+}
+
+TEST_F(Viewer, MainFramingAndTheFKey) {
+    const SDL_Event F = fake::key_down(SDLK_f), Esc = fake::key_down(SDLK_ESCAPE);
+    const struct {
+        const char* name;
+        std::string statue;
+        std::vector<std::string> args;
+        std::vector<std::vector<SDL_Event>> frames;
+        std::vector<std::string> placed;
+        std::string err;
+    } cases[] = {
+        {"framed from the start with a model", kStatue, {"statue.ase"}, {{Esc}}, {at(0) + " " + kFraming}, ""},
+        {"F switches framing off and on again", kStatue, {"statue.ase"}, {{F}, {F}, {Esc}},
+         {at(0), at(0.5) + " " + kFraming, at(1) + " " + kFraming}, ""},
+        {"without arguments F starts off", kStatue, {}, {{}, {F}, {F}, {Esc}},
+         {at(0), at(0.5) + " " + kFraming, at(1), at(1.5)}, ""},
+        {"a model at one point is left as it is, and says why", kPointStatue, {"statue.ase"}, {{}, {F}, {Esc}},
+         {at(0), at(0.5), at(1)},
+         "aseviewer: cannot frame statue.ase: all its vertices are at one point; shown as it is\n"
+         "aseviewer: cannot frame statue.ase: all its vertices are at one point; shown as it is\n"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        reset();
+        TempDir dir;
+        dir.write("statue.ase", row.statue);
+        for (const auto& events : row.frames) fake::frame(events);
+
+        ArgsRun run = run_args(dir, row.args);
+
+        EXPECT_EQ(0, run.status);
+        EXPECT_EQ(row.placed, placements());
+        EXPECT_EQ(row.err, run.err);
+        EXPECT_FALSE(fake::ran_out());
+    }
+}
+
+SDL_Event mouse_button(Uint8 type, Uint8 button) {
+    SDL_Event e = fake::event_of_type(type);
+    e.button.button = button;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    return e;
+}
+
+SDL_Event mouse_motion(Sint16 xrel, Sint16 yrel) {
+    SDL_Event e = fake::event_of_type(SDL_MOUSEMOTION);
+    e.motion.xrel = xrel;
+    e.motion.yrel = yrel;
+    return e;
+}
+
+std::string tilted(double pitch, double yaw, double distance = 15) {
+    return call("glTranslatef", {0, 0, -distance}) + " " + call("glRotatef", {pitch, 1, 0, 0}) + " " +
+           call("glRotatef", {yaw, 0, 1, 0});
+}
+
+TEST_F(Viewer, MainMouseAndSpace) {
+    const SDL_Event Space = fake::key_down(SDLK_SPACE), Esc = fake::key_down(SDLK_ESCAPE);
+    const SDL_Event press = mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+    const SDL_Event release = mouse_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+    // SDL 1.2 sends a wheel notch as a press and a release of a button.
+    const std::vector<SDL_Event> wheel_up = {mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_WHEELUP),
+                                             mouse_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_WHEELUP)};
+    const std::vector<SDL_Event> wheel_down = {mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_WHEELDOWN),
+                                               mouse_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_WHEELDOWN)};
+    std::vector<SDL_Event> many_up, many_down;
+    for (int i = 0; i < 60; ++i) {
+        many_up.insert(many_up.end(), wheel_up.begin(), wheel_up.end());
+        many_down.insert(many_down.end(), wheel_down.begin(), wheel_down.end());
+    }
+    const struct {
+        const char* name;
+        std::vector<std::vector<SDL_Event>> frames;
+        std::vector<std::string> placed;
+    } cases[] = {
+        {"Space pauses and resumes the turn", {{Space}, {}, {Space}, {Esc}}, {at(0), at(0), at(0), at(0.5)}},
+        // Half a degree a pixel; the turn waits while the button is down.
+        {"a drag turns about both axes", {{press, mouse_motion(10, 4)}, {mouse_motion(2, -2)}, {release}, {Esc}},
+         {tilted(2, 5), tilted(1, 6), tilted(1, 6), tilted(1, 6.5)}},
+        {"dragging left goes round through 360", {{press, mouse_motion(-20, 0)}, {release, Esc}}, {at(350), at(350)}},
+        {"the tilt stops at straight down", {{press, mouse_motion(0, 500)}, {release, Esc}}, {tilted(90, 0), tilted(90, 0)}},
+        {"moving with no button held does nothing", {{mouse_motion(30, 30)}, {Esc}}, {at(0), at(0.5)}},
+        {"the right button does not drag",
+         {{mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT), mouse_motion(30, 30)}, {Esc}}, {at(0), at(0.5)}},
+        {"the wheel moves the camera a tenth nearer or farther", {wheel_up, wheel_down, wheel_down, {Esc}},
+         {at(0, 15 / 1.1f), at(0.5, 15 / 1.1f * 1.1f), at(1, 15 / 1.1f * 1.1f * 1.1f), at(1.5, 15 / 1.1f * 1.1f * 1.1f)}},
+        {"the wheel stops at 1.5 and at 150", {many_up, many_down, {Esc}}, {at(0, 1.5), at(0.5, 150), at(1, 150)}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        reset();
+        TempDir dir;
+        dir.write("statue.ase", kStatue);
+        for (const auto& events : row.frames) fake::frame(events);
+
+        ArgsRun run = run_args(dir, {});
+
+        EXPECT_EQ(0, run.status);
+        EXPECT_EQ(row.placed, placements());
+        EXPECT_FALSE(fake::ran_out());
+    }
+}
+
+// A PNG's size and rows, top row first, 3 bytes a pixel.
+struct Png {
+    bool ok = false;
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+};
+
+Png read_png(const fs::path& path) {
+    Png d;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.string().c_str())) return d;
+    image.format = PNG_FORMAT_RGB;
+    d.rgb.resize(PNG_IMAGE_SIZE(image));
+    d.ok = png_image_finish_read(&image, nullptr, d.rgb.data(), 0, nullptr) != 0;
+    d.width = static_cast<int>(image.width);
+    d.height = static_cast<int>(image.height);
+    return d;
+}
+
+// As frames_drawn, for the one frame --output reads back instead of swapping.
+std::string frame_read_back() {
+    std::string mode = "?";
+    bool lit = false, white = false;
+    for (const fake::Call& c : fake::calls()) {
+        if (c.name == "glColor3f") white = true;
+        if (c.name == "glEnable" && c.args[0] == GL_LIGHTING) lit = true;
+        if (c.name == "glBegin") mode = c.args[0] == GL_LINES ? "1" : white ? "2" : "0";
+        if (c.name == "glReadPixels") return mode + (lit ? "L" : "-");
+    }
+    return "no read-back";
+}
+
+TEST_F(Viewer, MainOutputDrawsOneFrameAndWritesIt) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int w, h;
+        std::string placed;
+        std::string drawn;
+    } cases[] = {
+        {"the default model and window", {"--output", "shot.png"}, 800, 600, at(0), "0L"},
+        // 5 pixels make a 15-byte row that OpenGL pads to 16.
+        {"a turned, framed model in a small window, wireframe",
+         {"statue.ase", "--output=shot.png", "--angle", "-90", "--size", "5x3", "--mode", "wireframe"}, 5, 3,
+         at(270) + " " + kFraming, "1L"},
+        {"plain, unlit, not framed", {"--mode", "plain", "--unlit", "--angle", "400", "--output", "shot.png"}, 800,
+         600, at(40), "2-"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        reset();
+        TempDir dir;
+        dir.write("statue.ase", kStatue);
+
+        ArgsRun run = run_args(dir, row.args);
+
+        EXPECT_EQ(0, run.status) << run.err;
+        EXPECT_EQ("", run.err);
+        EXPECT_NE(std::string::npos,
+                  run.out.find("\nPicture: shot.png (" + std::to_string(row.w) + "x" + std::to_string(row.h) + ")\n"));
+        // One frame, no events read, nothing swapped, no frame rate.
+        EXPECT_EQ(std::vector<std::string>{row.placed}, placements());
+        EXPECT_EQ(row.drawn, frame_read_back());
+        EXPECT_EQ(row.drawn[0] == '0', textured_at_first_begin());
+        EXPECT_EQ(0, fake::count("SDL_PollEvent"));
+        EXPECT_EQ(1, fake::count("SDL_GetTicks"));
+        EXPECT_EQ(call("glReadPixels", {0, 0, double(row.w), double(row.h), GL_RGB, GL_UNSIGNED_BYTE}) + "\n" +
+                      call("SDL_Quit") + "\n",
+                  fake::log("glReadPixels") + fake::log("SDL_Quit"));
+        EXPECT_EQ(kQuit, fake::calls().back().text());
+
+        const Png png = read_png(dir.path() / "shot.png");
+        ASSERT_TRUE(png.ok);
+        ASSERT_EQ(row.w, png.width);
+        ASSERT_EQ(row.h, png.height);
+        // The fake's pixel (x, y from the bottom) is (x, y, 0x80): the top row is the last one read.
+        for (int top : {0, row.h - 1})
+            for (int x : {0, row.w - 1}) {
+                const unsigned char* p = &png.rgb[3 * (static_cast<size_t>(top) * row.w + x)];
+                const fake::Rgb want = fake::read_back_pixel(x, row.h - 1 - top);
+                EXPECT_EQ(want.r, p[0]);
+                EXPECT_EQ(want.g, p[1]);
+                EXPECT_EQ(want.b, p[2]);
+            }
+    }
+}
+
+TEST_F(Viewer, MainOutputThatCannotBeWritten) {
+    TempDir dir;
+    dir.write("statue.ase", kStatue);
+    ArgsRun run = run_args(dir, {"--output", "missing/shot.png"});
+    EXPECT_EQ(3, run.status);
+    EXPECT_EQ("aseviewer: cannot write missing/shot.png: No such file or directory\n", run.err);
+    EXPECT_EQ(std::string::npos, run.out.find("Picture:"));
+    EXPECT_EQ(1, fake::count("glReadPixels"));
+    EXPECT_EQ(kQuit, fake::calls().back().text());
+    EXPECT_EQ(0, fake::live_surfaces());
 }
 
 }  // namespace

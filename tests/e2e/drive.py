@@ -10,6 +10,10 @@ lit, their mean colour, how grey or how white they are), never exact pixels.
     drive.py --exe BUILD/aseviewer --sample SAMPLE_DIR --scenario NAME [...]
     drive.py --exe BUILD/aseviewer --sample SAMPLE_DIR --screenshots OUT_DIR
 
+Some scenarios lay out their own working directory and run the viewer with a
+command line (a model by path, --output); pictures it writes are decoded here
+with zlib and struct.
+
 Without DISPLAY it starts itself again under xvfb-run. Python stdlib only.
 """
 
@@ -123,6 +127,53 @@ class Image:
             raise Failure("screenshot PPM is cut short")
         return Image(width, height, rgb)
 
+    @staticmethod
+    def from_png(data):
+        """An 8-bit RGB PNG, as the viewer writes it: no palette, no alpha, not interlaced."""
+        if data[:8] != b"\x89PNG\r\n\x1a\n":
+            raise Failure("not a PNG file")
+        pos, idat, header = 8, [], None
+        while pos < len(data):
+            length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+            body = data[pos + 8:pos + 8 + length]
+            if zlib.crc32(kind + body) != struct.unpack(">I", data[pos + 8 + length:pos + 12 + length])[0]:
+                raise Failure("PNG chunk %r has a bad CRC" % kind)
+            if kind == b"IHDR":
+                header = struct.unpack(">IIBBBBB", body)
+            elif kind == b"IDAT":
+                idat.append(body)
+            pos += 12 + length
+        if header is None or header[2:] != (8, 2, 0, 0, 0):
+            raise Failure("PNG is not 8-bit RGB, not interlaced: %r" % (header,))
+        width, height = header[0], header[1]
+        raw = zlib.decompress(b"".join(idat))
+        stride = width * 3
+        if len(raw) != height * (stride + 1):
+            raise Failure("PNG data is %d bytes, not %d" % (len(raw), height * (stride + 1)))
+        rows, prev = [], bytearray(stride)
+        for y in range(height):
+            kind = raw[y * (stride + 1)]
+            line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+            for i in range(stride):
+                a = line[i - 3] if i >= 3 else 0
+                b = prev[i]
+                c = prev[i - 3] if i >= 3 else 0
+                if kind == 1:
+                    line[i] = (line[i] + a) & 255
+                elif kind == 2:
+                    line[i] = (line[i] + b) & 255
+                elif kind == 3:
+                    line[i] = (line[i] + (a + b) // 2) & 255
+                elif kind == 4:
+                    p = a + b - c
+                    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                    line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+                elif kind != 0:
+                    raise Failure("PNG row %d has filter %d" % (y, kind))
+            rows.append(bytes(line))
+            prev = line
+        return Image(width, height, b"".join(rows))
+
     def crop(self, x0, y0, x1, y1):
         rows = [self.rgb[(y * self.width + x0) * 3:(y * self.width + x1) * 3] for y in range(y0, y1)]
         return Image(x1 - x0, y1 - y0, b"".join(rows))
@@ -209,8 +260,9 @@ def model_region(image):
 class Viewer:
     """One aseviewer process in its own temporary working directory."""
 
-    def __init__(self, exe, sample, model=None, texture=True, close_window=None):
+    def __init__(self, exe, sample, model=None, texture=True, close_window=None, args=()):
         self.exe = os.path.abspath(exe)
+        self.args = list(args)
         self.model = model
         self.close_window = close_window
         self.proc = None
@@ -248,7 +300,7 @@ class Viewer:
     def _spawn(self):
         env = dict(os.environ, SDL_VIDEO_X11_WMCLASS=self.wm_class)
         # Line-buffered, so the report can be read while the program runs.
-        argv = [self.exe]
+        argv = [self.exe] + self.args
         if shutil.which("stdbuf"):
             argv = ["stdbuf", "-oL"] + argv
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
@@ -287,6 +339,44 @@ class Viewer:
                 return
             time.sleep(0.1)
         raise Failure("could not move the pointer into the window")
+
+    def run_to_end(self, timeout=READY_TIMEOUT):
+        """Runs the viewer to its end (as with --output); its exit status."""
+        for attempt in range(3):
+            self._spawn()
+            try:
+                status = self.proc.wait(timeout)
+            except subprocess.TimeoutExpired:
+                raise Failure("the viewer did not end within %.0f s" % timeout)
+            if attempt < 2 and status == 2 and self.stdout().startswith(b"Couldn't INIT VIDEO"):
+                print("note: the display refused the viewer's connection; starting it again")
+                time.sleep(0.5)
+                continue
+            return status
+
+    def picture(self, name, label):
+        """The PNG the viewer wrote in its working directory, decoded."""
+        path = os.path.join(self.workdir, name)
+        if not os.path.exists(path):
+            raise Failure("no picture %s was written" % name)
+        with open(path, "rb") as f:
+            image = Image.from_png(f.read())
+        self.shots[label] = image
+        return image
+
+    def drag(self, dx, dy):
+        """Left-button drag from the window's centre by (dx, dy) pixels, in steps."""
+        x_tool("xdotool", "mousemove", "--window", self.window, str(WIDTH // 2), str(HEIGHT // 2))
+        x_tool("xdotool", "mousedown", "1")
+        for i in range(1, 5):
+            x_tool("xdotool", "mousemove", "--window", self.window, str(WIDTH // 2 + dx * i // 4),
+                   str(HEIGHT // 2 + dy * i // 4))
+            time.sleep(0.05)
+        x_tool("xdotool", "mouseup", "1")
+
+    def wheel(self, button, notches):
+        """Wheel notches: button 4 turns it up (nearer), 5 down (farther)."""
+        x_tool("xdotool", "click", "--repeat", str(notches), "--delay", "30", str(button))
 
     def running(self):
         return self.proc is not None and self.proc.poll() is None
@@ -510,6 +600,217 @@ def scenario_no_model(v, c):
     expect_quit(v, c, "Escape")
 
 
+# ---- scenarios with a command line ------------------------------------------------
+# Each lays out its own working directory and may run several viewers; they
+# take the parsed arguments, the checks and a list to put every viewer in
+# (stopped, kept as evidence on failure and cleaned up by run_scenario).
+
+def new_viewer(a, viewers, model=True, texture=True, args=()):
+    model_path = (a.model or os.path.join(a.sample, "statue.ase")) if model else None
+    v = Viewer(a.exe, a.sample, model=model_path, texture=texture, close_window=a.close_window, args=args)
+    viewers.append(v)
+    return v
+
+
+def scenario_model_path(a, c, viewers):
+    """A model given by path, far from the working directory, its texture beside it."""
+    v = new_viewer(a, viewers, model=False, texture=False, args=["models/thing/m.ase"])
+    os.makedirs(os.path.join(v.workdir, "models", "thing"))
+    shutil.copy(a.model or os.path.join(a.sample, "statue.ase"), os.path.join(v.workdir, "models/thing/m.ase"))
+    shutil.copy(os.path.join(a.sample, "media", "stone.bmp"), os.path.join(v.workdir, "models/thing/stone.bmp"))
+    v.start()
+    out = v.stdout()
+    c.expect(out.startswith(b"Filename: models/thing/m.ase\n"), "report: Filename: is the path given")
+    c.expect(b"\nTexture file: models/thing/stone.bmp\n OK\n" in out,
+             "report: the texture is the one beside the model, and it loads")
+    f = v.first_frame()
+    time.sleep(0.5)
+    f = v.facts("textured")
+    print("textured: %s" % f)
+    c.expect(f.lit > MODEL_PIXELS and f.tint > 5 and f.holes < 0.03,
+             "the model is drawn, filled and textured (> %d lit pixels, tint > 5)" % MODEL_PIXELS)
+    v.key("Escape")
+    expect_quit(v, c, "Escape")
+
+
+def silhouette(image, floor=8):
+    """Pixels brighter than near-black on some channel."""
+    data = image.rgb
+    return sum(1 for i in range(0, len(data), 3) if max(data[i], data[i + 1], data[i + 2]) > floor)
+
+
+def scenario_framed(a, c, viewers):
+    """A centimetre-scale model given by path is framed by default."""
+    v = new_viewer(a, viewers, model=False, args=[os.path.abspath(a.model)])
+    v.start()
+    v.first_frame()
+    time.sleep(0.3)
+    image = v.screenshot("framed")
+    whole = Facts(image)
+    # The sphere's edge gets only the ambient light: count every pixel not black.
+    share = silhouette(image) / whole.total
+    print("framed: %s; silhouette %.1f%% of the window" % (whole, 100 * share))
+    # The bounding sphere spans about two thirds of the window's height: a
+    # round model then covers about a quarter of the window.
+    c.expect(0.15 < share < 0.6, "framed: the model fills a fair share of the window (15%% to 60%%, %.1f%%)"
+             % (100 * share))
+    c.expect(whole.holes < 0.03, "framed: a filled silhouette")
+    v.key("f")
+    off = v.facts_until("unframed", lambda f: f.lit > 0.9 * f.total or f.lit < 0.05 * f.total)
+    print("F, unframed: %s" % off)
+    c.expect(abs(off.lit - whole.lit) > 0.1 * whole.total, "F: without framing the picture changes altogether")
+    v.key("Escape")
+    expect_quit(v, c, "Escape")
+
+
+def run_output(a, viewers, args, name):
+    v = new_viewer(a, viewers, args=args + ["--output", name])
+    return v, v.run_to_end()
+
+
+def scenario_output(a, c, viewers):
+    """--output in each render mode: one frame of the sample, decoded and looked at."""
+    pictures = {}
+    for mode in ("textured", "wireframe", "plain"):
+        v, status = run_output(a, viewers, ["statue.ase", "--mode", mode], "shot.png")
+        c.expect(status == 0, "%s: exit status 0 (%s)" % (mode, status))
+        c.expect(("\nPicture: shot.png (%dx%d)\n" % (WIDTH, HEIGHT)).encode() in v.stdout(),
+                 "%s: the report names the picture" % mode)
+        image = v.picture("shot.png", mode)
+        c.expect((image.width, image.height) == (WIDTH, HEIGHT), "%s: %dx%d pixels" % (mode, WIDTH, HEIGHT))
+        pictures[mode] = Facts(model_region(image))
+        print("%s: %s" % (mode, pictures[mode]))
+    t, w, p = pictures["textured"], pictures["wireframe"], pictures["plain"]
+    c.expect(t.lit > MODEL_PIXELS and t.tint > 5 and t.holes < 0.03, "textured: filled, warm marble")
+    c.expect(w.holes > 0.10 and w.grey > 0.95 and w.lit > 300, "wireframe: grey lines with black between")
+    c.expect(p.lit > MODEL_PIXELS and p.holes < 0.03 and abs(p.tint) < 2 and p.lum_sd > 12,
+             "plain: a filled, shaded, untextured silhouette")
+    # Rows upside down would put the pedestal (the widest part) at the top.
+    image = viewers[0].shots["textured"]
+    top = Facts(model_region(image.crop(0, 0, WIDTH, HEIGHT // 2)))
+    bottom = Facts(model_region(image.crop(0, HEIGHT // 2, WIDTH, HEIGHT)))
+    c.expect(bottom.lit > top.lit, "textured: the pedestal is at the bottom (rows not upside down)")
+
+
+def scenario_no_fit(a, c, viewers):
+    """--no-fit with a model by path draws what the default run draws."""
+    v, s1 = run_output(a, viewers, [], "default.png")
+    default = v.picture("default.png", "default")
+    v, s2 = run_output(a, viewers, ["--no-fit", "statue.ase"], "no-fit.png")
+    nofit = v.picture("no-fit.png", "no-fit")
+    v, s3 = run_output(a, viewers, ["statue.ase"], "framed.png")
+    framed = v.picture("framed.png", "framed")
+    c.expect((s1, s2, s3) == (0, 0, 0), "three pictures written (status %s, %s, %s)" % (s1, s2, s3))
+    same, moved = changed_pixels(default, nofit), changed_pixels(default, framed)
+    print("--no-fit against no arguments: %d pixels differ; framed: %d" % (same, moved))
+    c.expect(same == 0, "--no-fit: the very picture of the run without arguments")
+    c.expect(moved > 1000, "framed: a different picture (> 1000 pixels differ)")
+
+
+def scenario_angle(a, c, viewers):
+    """--angle turns the model before the picture is taken."""
+    v, s1 = run_output(a, viewers, ["statue.ase"], "a0.png")
+    front = Facts(model_region(v.picture("a0.png", "angle-0")))
+    v, s2 = run_output(a, viewers, ["statue.ase", "--angle", "90"], "a90.png")
+    side = v.picture("a90.png", "angle-90")
+    moved = changed_pixels(viewers[0].shots["angle-0"], side)
+    print("angle 0: %s\n%d pixels differ at 90 degrees" % (front, moved))
+    c.expect((s1, s2) == (0, 0), "two pictures written")
+    c.expect(moved > 2000, "--angle 90 shows the model from the side (> 2000 pixels differ)")
+
+
+def scenario_drag(a, c, viewers):
+    """Space stops the turn; a left-button drag turns the model by hand."""
+    v = new_viewer(a, viewers, args=["statue.ase", "--no-fit"])
+    v.start()
+    v.first_frame()
+    v.key("space")
+    time.sleep(0.5)
+    still_a = v.screenshot("paused")
+    time.sleep(0.7)
+    still_b = v.screenshot("paused-later")
+    v.drag(160, 0)
+    time.sleep(0.5)
+    turned = v.screenshot("dragged-sideways")
+    v.drag(0, 120)
+    time.sleep(0.5)
+    tilted = v.screenshot("dragged-down")
+    idle, side, down = changed_pixels(still_a, still_b), changed_pixels(still_b, turned), changed_pixels(turned, tilted)
+    print("paused: %d pixels changed in 0.7 s; drag sideways: %d; drag down: %d" % (idle, side, down))
+    c.expect(idle < 50, "Space: the turn stops (< 50 pixels change in 0.7 s)")
+    c.expect(side > 2000, "drag sideways: the model turns (> 2000 pixels change)")
+    c.expect(down > 2000, "drag down: the model tilts (> 2000 pixels change)")
+    v.key("space")
+    time.sleep(0.5)
+    again = changed_pixels(tilted, v.screenshot("resumed"))
+    c.expect(again > 200, "Space again: the turn resumes (%d pixels changed)" % again)
+    v.key("Escape")
+    expect_quit(v, c, "Escape")
+
+
+def scenario_wheel(a, c, viewers):
+    """The wheel moves the camera: farther, the model shrinks; nearer, it grows."""
+    v = new_viewer(a, viewers, args=["statue.ase"])
+    v.start()
+    v.first_frame()
+    v.key("space")
+    time.sleep(0.3)
+    # Silhouettes, not lit pixels: near the camera the model passes the light
+    # and its front goes dark.
+    start = silhouette(v.screenshot("start"))
+
+    def size_until(label, ok):
+        deadline = time.monotonic() + KEY_TIMEOUT
+        while True:
+            n = silhouette(v.screenshot(label))
+            if ok(n) or time.monotonic() > deadline:
+                return n
+            time.sleep(0.2)
+
+    v.wheel(5, 5)
+    far = size_until("farther", lambda n: n < 0.7 * start)
+    v.wheel(4, 10)
+    near = size_until("nearer", lambda n: n > 1.3 * start)
+    print("silhouette: %d pixels at the start, %d farther, %d nearer" % (start, far, near))
+    c.expect(far < 0.7 * start, "five notches down: the model looks smaller (< 70% of its pixels)")
+    c.expect(near > 1.3 * start, "ten notches up: the model looks bigger (> 130% of its pixels)")
+    v.key("Escape")
+    expect_quit(v, c, "Escape")
+
+
+def scenario_bad_path(a, c, viewers):
+    """A model that cannot be opened: one line on standard error, status 2, no window."""
+    v = new_viewer(a, viewers, model=False, args=["missing.ase"])
+    status = v.run_to_end()
+    c.expect(status == 2, "exit status 2 (%s)" % status)
+    c.expect(v.stderr() == b"aseviewer: cannot open missing.ase: No such file or directory\n",
+             "standard error says which file and why (%r)" % v.stderr())
+    c.expect(v.stdout() == b"", "nothing on standard output: no window was opened")
+
+
+def scenario_unwritable(a, c, viewers):
+    """--output into a folder that does not exist: status 3 and why."""
+    v = new_viewer(a, viewers, args=["statue.ase", "--output", "no/such/folder/shot.png"])
+    status = v.run_to_end()
+    c.expect(status == 3, "exit status 3 (%s)" % status)
+    c.expect(v.stderr() == b"aseviewer: cannot write no/such/folder/shot.png: No such file or directory\n",
+             "standard error says which file and why (%r)" % v.stderr())
+    c.expect(b"Picture:" not in v.stdout(), "the report claims no picture")
+
+
+COMMAND_LINE_SCENARIOS = {
+    "model-path": scenario_model_path,
+    "framed": scenario_framed,
+    "output": scenario_output,
+    "no-fit": scenario_no_fit,
+    "angle": scenario_angle,
+    "drag": scenario_drag,
+    "wheel": scenario_wheel,
+    "bad-path": scenario_bad_path,
+    "unwritable": scenario_unwritable,
+}
+
+
 SCENARIOS = {
     "report": scenario_report,
     "textured": scenario_textured,
@@ -525,32 +826,48 @@ SCENARIOS = {
 
 
 def run_scenario(args):
-    model = None if args.no_model else (args.model or os.path.join(args.sample, "statue.ase"))
-    v = Viewer(args.exe, args.sample, model=model, texture=not args.no_texture, close_window=args.close_window)
     checks = Checks()
     error = None
     if args.artifacts:
         # Only the last run's evidence.
         shutil.rmtree(args.artifacts, ignore_errors=True)
+    viewers = []
     try:
-        v.start()
-        SCENARIOS[args.scenario](v, checks)
+        if args.scenario in COMMAND_LINE_SCENARIOS:
+            COMMAND_LINE_SCENARIOS[args.scenario](args, checks, viewers)
+        else:
+            model = None if args.no_model else (args.model or os.path.join(args.sample, "statue.ase"))
+            viewers.append(Viewer(args.exe, args.sample, model=model, texture=not args.no_texture,
+                                  close_window=args.close_window))
+            viewers[0].start()
+            SCENARIOS[args.scenario](viewers[0], checks)
     except Failure as e:
         error = str(e)
         print("FAIL  " + error)
     finally:
-        v.stop()
+        for v in viewers:
+            v.stop()
     if error is None and not checks.failed:
-        v.cleanup()
+        for v in viewers:
+            v.cleanup()
         return 0
+    for i, v in enumerate(viewers):
+        keep = os.path.join(args.artifacts, "run-%d" % i) if args.artifacts and len(viewers) > 1 else args.artifacts
+        keep_evidence(v, keep)
+    print("---- %d check(s) failed" % (len(checks.failed) + (error is not None)))
+    return 1
 
-    # Keep what shows the fault: the screenshots and the program's output.
-    keep = args.artifacts or v.workdir
+
+def keep_evidence(v, artifacts):
+    """Keeps what shows the fault: the screenshots and the program's output."""
+    keep = artifacts or v.workdir
     os.makedirs(keep, exist_ok=True)
     for i, (label, image) in enumerate(v.shots.items()):
         path = os.path.join(keep, "%02d-%s.png" % (i, label))
         image.save_png(path)
         print("screenshot: " + path)
+    if v.proc is None:
+        return
     for name in ("stdout.txt", "stderr.txt"):
         if keep != v.workdir:
             shutil.copy(os.path.join(v.workdir, name), keep)
@@ -564,8 +881,6 @@ def run_scenario(args):
         sys.stdout.buffer.write(tail(err))
     if keep != v.workdir:
         v.cleanup()
-    print("---- %d check(s) failed" % (len(checks.failed) + (error is not None)))
-    return 1
 
 
 def tail(data, lines=60):
@@ -615,7 +930,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--exe", required=True, help="the built aseviewer")
     parser.add_argument("--sample", required=True, help="directory with statue.ase and media/")
-    parser.add_argument("--scenario", choices=sorted(SCENARIOS))
+    parser.add_argument("--scenario", choices=sorted(list(SCENARIOS) + list(COMMAND_LINE_SCENARIOS)))
     parser.add_argument("--model", help="model to copy as statue.ase (default: the sample's)")
     parser.add_argument("--no-model", action="store_true", help="no statue.ase in the working directory")
     parser.add_argument("--no-texture", action="store_true", help="no media/ in the working directory")

@@ -29,6 +29,7 @@ struct Rec {
     X(glCullFace, (GLenum mode), (mode))                                                            \
     X(glClear, (GLbitfield mask), (mask))                                                           \
     X(glTranslatef, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))                                   \
+    X(glScalef, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))                                       \
     X(glRotatef, (GLfloat angle, GLfloat x, GLfloat y, GLfloat z), (angle, x, y, z))                \
     X(glViewport, (GLint x, GLint y, GLsizei w, GLsizei h), (x, y, w, h))                           \
     X(glMatrixMode, (GLenum mode), (mode))                                                          \
@@ -82,6 +83,22 @@ GLint GLAPIENTRY gluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei 
     if (type != GL_UNSIGNED_BYTE) bytes_per_pixel = 0;  // not read: no such upload here
     fake::add_upload(width, height, format, bytes_per_pixel, data);
     return 0;
+}
+
+// Records the numbers and fills the rows with fake::read_back_pixel, bottom
+// row first, each row padded to the default pack alignment of 4 bytes.
+void GLAPIENTRY glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                             GLvoid* pixels) {
+    fake::record("glReadPixels", {double(x), double(y), double(width), double(height), double(format), double(type)});
+    if (format != GL_RGB || type != GL_UNSIGNED_BYTE) return;
+    const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+    auto* rows = static_cast<unsigned char*>(pixels);
+    for (GLsizei row = 0; row < height; ++row)
+        for (GLsizei col = 0; col < width; ++col) {
+            const fake::Rgb p = fake::read_back_pixel(col, row);
+            unsigned char* at = rows + stride * static_cast<size_t>(row) + 3 * static_cast<size_t>(col);
+            at[0] = p.r, at[1] = p.g, at[2] = p.b;
+        }
 }
 
 }  // extern "C"

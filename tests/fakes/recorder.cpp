@@ -321,4 +321,6 @@ void add_upload(int w, int h, unsigned format, int bytes_per_pixel, const void* 
 
 const std::vector<Upload>& uploads() { return state().uploads; }
 
+Rgb read_back_pixel(int x, int y) { return Rgb{static_cast<Uint8>(x), static_cast<Uint8>(y), 0x80}; }
+
 }  // namespace fake

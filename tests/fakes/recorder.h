@@ -111,6 +111,10 @@ struct Upload {
 };
 const std::vector<Upload>& uploads();
 
+// What glReadPixels gives for the pixel in column x of row y, row 0 being the
+// bottom: a colour that tells both apart.
+Rgb read_back_pixel(int x, int y);
+
 // ---- for the fakes themselves ---------------------------------------------------
 
 unsigned next_texture_name();  // 1, 2, ... for glGenTextures

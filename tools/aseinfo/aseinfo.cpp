@@ -9,10 +9,12 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 
 #include "aseObject.h"
+#include "framing.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ namespace {
 // gave, as opposed to table sizes, which lookups of missing keys inflate).
 class Inspected : public aseObject {
 public:
-    using aseObject::aseObject;
+    explicit Inspected(const char* path) : aseObject(path), path_(path) {}
 
     void summary() {
         std::cout << "\n== aseinfo summary\n";
@@ -62,11 +64,40 @@ public:
             warn("*MATERIAL_REF " + std::to_string(material_ref) +
                  " names no material read; texture coordinates are left unscaled");
         if (m0.bitmap.empty()) warn("material 0 names no bitmap, so the viewer has no texture to load");
+        if (num_objects > 1) warn("the viewer shows only the first of " + std::to_string(num_objects) + " objects");
+
+        // Without framing the viewer shows the model in its own units, 15 units away.
+        const Bounds box = vertex_bounds();
+        std::ostringstream radius;
+        radius << box.radius();
+        switch (default_view(box)) {
+            case DefaultView::TooLarge:
+                warn("the model's bounding sphere (radius " + radius.str() +
+                     ") leaves the default view at distance 15; `aseviewer " + path_ + "` frames it");
+                break;
+            case DefaultView::TooSmall:
+                warn("the model's bounding sphere (radius " + radius.str() +
+                     ") is a few pixels across in the default view; `aseviewer " + path_ + "` frames it");
+                break;
+            default:
+                break;
+        }
 
         if (warnings == 0) std::cout << "No problems found\n";
     }
 
 private:
+    std::string path_;
+
+    Bounds vertex_bounds() {
+        Bounds b;
+        for (int k = 0; k < next_vertex; ++k) {
+            const Vertex v = get_vertex(k);
+            b.add(Point3{v.x, v.y, v.z});
+        }
+        return b;
+    }
+
     static int outside(int a, int b, int c, int count) {
         auto off = [count](int k) { return (k < 0 || k >= count) ? 1 : 0; };
         return off(a) + off(b) + off(c);

@@ -1,0 +1,48 @@
+// Framing: where a model sits and how large it looks at the viewer's fixed
+// camera. Plain arithmetic on a bounding box, no OpenGL here.
+#ifndef FRAMING_H
+#define FRAMING_H
+
+#include <string>
+#include <vector>
+
+struct Point3 {
+    float x, y, z;
+};
+
+// The axis-aligned box of the points added so far.
+struct Bounds {
+    Point3 lo = {0, 0, 0}, hi = {0, 0, 0};
+    long long count = 0;
+    bool finite = true;  // false once a NaN or infinite coordinate was seen
+
+    void add(const Point3& p);
+    Point3 centre() const;
+    double radius() const;  // of the sphere through the box's corners
+};
+
+// The viewer's camera: 45 degrees vertical field of view, model placed 15
+// units in front.
+const double kFieldOfView = 45.0;
+const double kDistance = 15.0;
+
+// Draw the model as scale * (p - centre).
+struct Framing {
+    bool ok = false;
+    Point3 centre = {0, 0, 0};
+    float scale = 1.0f;
+    std::string why;  // when not ok: why the model is left as it is
+};
+
+// Centres the points' box and scales the sphere about its centre that holds
+// every point to most of the narrower field of view of a window of aspect
+// `aspect` (width / height), seen from `distance`. No points, a single point
+// or a non-finite coordinate give no framing.
+Framing frame_points(const std::vector<Point3>& points, double aspect, double distance = kDistance);
+
+// How the model looks without framing, turning about the vertical axis at
+// the fixed camera in an 800 x 600 window.
+enum class DefaultView { Fits, TooLarge, TooSmall, Unknown };
+DefaultView default_view(const Bounds& b);
+
+#endif

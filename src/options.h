@@ -1,0 +1,33 @@
+// The viewer's command line, `aseviewer [OPTIONS] [MODEL]`, read into a plain
+// struct. No SDL or OpenGL here: start-up acts on the result.
+#ifndef OPTIONS_H
+#define OPTIONS_H
+
+#include <string>
+#include <vector>
+
+struct Options {
+    std::string model;   // empty: ./statue.ase and ./media/, as without arguments
+    bool fit = false;    // centre and scale the model for the view; on by default with a model
+    int mode = 0;        // 0 textured, 1 wireframe, 2 plain white
+    bool lit = true;
+    int width = 800;
+    int height = 600;
+    std::string output;  // a PNG to write instead of running the frame loop
+    float angle = 0.0f;  // the model's first turn about the vertical axis, in degrees
+};
+
+struct ParsedOptions {
+    enum Status { Run, Help, Error };
+    Status status = Run;
+    Options options;
+    std::string error;  // for Error: one line, without the program's name
+};
+
+// `args` leaves out the program name.
+ParsedOptions parse_options(const std::vector<std::string>& args);
+
+// The --help text; bad arguments print it to standard error.
+const char* usage_text();
+
+#endif

@@ -1,0 +1,105 @@
+// The command line read into Options: every option, its defaults, and the
+// mistakes that must stop the viewer before it opens a window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "options.h"
+
+namespace {
+
+// Options as one line, so a whole result compares at once.
+std::string show(const Options& o) {
+    return "model=" + o.model + " fit=" + std::to_string(o.fit) + " mode=" + std::to_string(o.mode) +
+           " lit=" + std::to_string(o.lit) + " size=" + std::to_string(o.width) + "x" + std::to_string(o.height) +
+           " output=" + o.output + " angle=" + std::to_string(o.angle);
+}
+
+const std::string kDefaults = "model= fit=0 mode=0 lit=1 size=800x600 output= angle=0.000000";
+
+TEST(Options, ValidCommandLines) {
+    const struct {
+        std::vector<std::string> args;
+        std::string expected;
+    } cases[] = {
+        {{}, kDefaults},
+        // A model is framed unless --no-fit says otherwise, wherever it stands.
+        {{"m.ase"}, "model=m.ase fit=1 mode=0 lit=1 size=800x600 output= angle=0.000000"},
+        {{"--no-fit", "m.ase"}, "model=m.ase fit=0 mode=0 lit=1 size=800x600 output= angle=0.000000"},
+        {{"m.ase", "--no-fit"}, "model=m.ase fit=0 mode=0 lit=1 size=800x600 output= angle=0.000000"},
+        {{"--no-fit"}, kDefaults},
+        {{"--mode", "wireframe", "--unlit"}, "model= fit=0 mode=1 lit=0 size=800x600 output= angle=0.000000"},
+        {{"--mode=plain"}, "model= fit=0 mode=2 lit=1 size=800x600 output= angle=0.000000"},
+        {{"--mode", "textured"}, kDefaults},
+        {{"--size", "1x16384"}, "model= fit=0 mode=0 lit=1 size=1x16384 output= angle=0.000000"},
+        {{"--size=320x200"}, "model= fit=0 mode=0 lit=1 size=320x200 output= angle=0.000000"},
+        {{"--output", "a b.png", "--angle", "-37.5", "dir/m.ase"},
+         "model=dir/m.ase fit=1 mode=0 lit=1 size=800x600 output=a b.png angle=-37.500000"},
+        {{"--angle=720"}, "model= fit=0 mode=0 lit=1 size=800x600 output= angle=720.000000"},
+        // After --, a name that looks like an option is the model.
+        {{"--", "--odd.ase"}, "model=--odd.ase fit=1 mode=0 lit=1 size=800x600 output= angle=0.000000"},
+        {{"-"}, "model=- fit=1 mode=0 lit=1 size=800x600 output= angle=0.000000"},
+    };
+    for (const auto& row : cases) {
+        std::string name;
+        for (const std::string& a : row.args) name += "[" + a + "]";
+        SCOPED_TRACE(name);
+        const ParsedOptions p = parse_options(row.args);
+        ASSERT_EQ(ParsedOptions::Run, p.status) << p.error;
+        EXPECT_EQ(row.expected, show(p.options));
+    }
+}
+
+TEST(Options, HelpWinsWhereverItStands) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"m.ase", "--mode", "plain", "--help"}}) {
+        SCOPED_TRACE(args.back());
+        EXPECT_EQ(ParsedOptions::Help, parse_options(args).status);
+    }
+    const std::string usage = usage_text();
+    EXPECT_EQ(0u, usage.find("usage: aseviewer [OPTIONS] [MODEL]\n"));
+    for (const char* option : {"--mode", "--unlit", "--size", "--no-fit", "--output", "--angle", "--help"})
+        EXPECT_NE(std::string::npos, usage.find(option)) << option;
+}
+
+TEST(Options, MistakesAreErrorsThatSayWhat) {
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"-x"}, "unknown option -x"},
+        {{"--unlit=yes"}, "--unlit takes no value"},
+        {{"--help=1"}, "--help takes no value"},
+        {{"--mode"}, "--mode needs a value: textured, wireframe or plain"},
+        {{"--mode", "solid"}, "--mode: not textured, wireframe or plain: solid"},
+        {{"--mode", "Textured"}, "--mode: not textured, wireframe or plain: Textured"},
+        {{"--size"}, "--size needs a value WxH, such as 800x600"},
+        {{"--size", "800"}, "--size: not WxH with sides from 1 to 16384: 800"},
+        {{"--size", "0x600"}, "--size: not WxH with sides from 1 to 16384: 0x600"},
+        {{"--size", "-8x600"}, "--size: not WxH with sides from 1 to 16384: -8x600"},
+        {{"--size", "800x"}, "--size: not WxH with sides from 1 to 16384: 800x"},
+        {{"--size", "800x600x2"}, "--size: not WxH with sides from 1 to 16384: 800x600x2"},
+        {{"--size", "16385x1"}, "--size: not WxH with sides from 1 to 16384: 16385x1"},
+        {{"--size", "99999999999x1"}, "--size: not WxH with sides from 1 to 16384: 99999999999x1"},
+        {{"--output"}, "--output needs a file name"},
+        {{"--output="}, "--output needs a file name"},
+        {{"--angle", "ten"}, "--angle: not a number of degrees: ten"},
+        {{"--angle", "nan"}, "--angle: not a number of degrees: nan"},
+        {{"--angle", "1e30"}, "--angle: not a number of degrees: 1e30"},
+        {{"--angle", ""}, "--angle: not a number of degrees: "},
+        {{"a.ase", "b.ase"}, "more than one model given: a.ase, b.ase"},
+        {{""}, "empty model path"},
+    };
+    for (const auto& row : cases) {
+        std::string name;
+        for (const std::string& a : row.args) name += "[" + a + "]";
+        SCOPED_TRACE(name);
+        const ParsedOptions p = parse_options(row.args);
+        EXPECT_EQ(ParsedOptions::Error, p.status);
+        EXPECT_EQ(row.error, p.error);
+    }
+}
+
+}  // namespace
