@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "aseObject.h"
+#include "sceneReport.h"
 
 namespace {
 
@@ -117,5 +118,6 @@ int main(int argc, char** argv) {
 
     Inspected model(path);
     model.summary();
+    print_scene_report(path);
     return 0;
 }
