@@ -513,8 +513,9 @@ void SceneReader::finish_object(SceneObject& o, ObjectNotes& n) {
     check(n.declared_tvertices, o.tvertices.size(), "*MESH_NUMTVERTEX", "texture vertex list");
     check(n.declared_tfaces, o.tfaces.size(), "*MESH_NUMTVFACES", "texture face list");
     if (!o.tfaces.empty() && o.tfaces.size() != o.faces.size())
-        warn(who + std::to_string(o.tfaces.size()) + " texture faces for " + std::to_string(o.faces.size()) +
-             " faces; faces without one get texture coordinate (0, 0)");
+        warn(who + std::to_string(o.tfaces.size()) + (o.tfaces.size() == 1 ? " texture face for " : " texture faces for ") +
+             std::to_string(o.faces.size()) + (o.faces.size() == 1 ? " face" : " faces") +
+             "; a face without one gets texture coordinate (0, 0)");
 
     // Face i and texture face i go together: a bad corner in either drops both.
     const size_t nv = o.vertices.size(), nt = o.tvertices.size();
@@ -529,7 +530,8 @@ void SceneReader::finish_object(SceneObject& o, ObjectNotes& n) {
         const bool bad = (i < o.faces.size() && outside(o.faces[i].v, nv)) ||
                          (i < o.tfaces.size() && outside(o.tfaces[i].data(), nt));
         if (bad) {
-            ++dropped;
+            // A texture face past the last face was already told of by the count.
+            if (i < o.faces.size()) ++dropped;
             continue;
         }
         if (i < o.faces.size()) o.faces[kept++] = o.faces[i];
