@@ -348,14 +348,23 @@ void SceneReader::keyword(std::string_view t) {
         case Ctx::face_list: {
             ObjectNotes& n = notes();
             if (t == "*MESH_FACE") {
-                int index = -1;
-                integer(index, true);
                 SceneFace face;
                 // A corner the line never gives stays outside every list.
                 face.v[0] = face.v[1] = face.v[2] = -1;
                 object().faces.push_back(face);
-                n.face_ids.push_back(index);
                 n.face_open = true;
+                // "0:", or "0:A:0" with the first corner glued to it.
+                int index = -1;
+                const std::string first(tok_.peek());
+                const size_t colon = first.find(':');
+                if (colon != std::string::npos && colon + 1 < first.size() &&
+                    parse_int(std::string_view(first).substr(0, colon), index)) {
+                    tok_.drop();
+                    face_label(std::string_view(first).substr(colon + 1));
+                } else {
+                    integer(index, true);
+                }
+                n.face_ids.push_back(index);
             } else if (n.face_open && t == "*MESH_SMOOTHING") {
                 smoothing(object().faces.back().smoothing);
             } else if (n.face_open && t == "*MESH_MTLID") {

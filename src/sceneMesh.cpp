@@ -4,6 +4,7 @@
 #include "sceneMesh.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "mathlib.h"
@@ -41,6 +42,8 @@ std::vector<SceneVec3> corner_normals(const SceneObject& o) {
     for (size_t f = 0; f < nf; ++f) {
         float p[3][3], out[3];
         for (int k = 0; k < 3; ++k) {
+            assert(o.faces[f].v[k] >= 0 && static_cast<size_t>(o.faces[f].v[k]) < nv &&
+                   "the reader keeps every face inside its vertex list");
             const SceneVec3& v = o.vertices[o.faces[f].v[k]];
             p[k][0] = v.x;
             p[k][1] = v.y;

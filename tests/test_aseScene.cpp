@@ -356,6 +356,9 @@ TEST(AseScene, MalformedFilesEndWithWarnings) {
         {"unclosed quote", "*GEOMOBJECT { *NODE_NAME \"Box 01 *MESH { " + tri +
                                "*MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 1 C: 2 } } }",
          1, 1, ""},
+        {"face corners written without spaces",
+         "*GEOMOBJECT { *MESH { " + tri + "*MESH_FACE_LIST { *MESH_FACE 0:A:0 B:1 C:2 AB:1 *MESH_SMOOTHING 1,2 } } }",
+         1, 1, ""},
         {"material ref outside the list", "*GEOMOBJECT { *MATERIAL_REF 3 }", 1, 0,
          "object \"\": *MATERIAL_REF 3 names no material; drawn in its wireframe colour\n"},
         {"counts that do not match",
