@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -32,8 +32,8 @@ std::string warnings_of(const Scene& s) {
 class TempFile {
 public:
     explicit TempFile(const std::string& bytes) {
-        char name[] = "/tmp/asescene-test-XXXXXX";
-        const int fd = mkstemp(name);
+        std::string name = (std::filesystem::temp_directory_path() / "asescene-test-XXXXXX").string();
+        const int fd = mkstemp(name.data());
         path_ = name;
         if (fd >= 0) {
             if (!bytes.empty() && write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
