@@ -96,9 +96,7 @@ class SceneReader {
 public:
     SceneReader(AseStream& s, Scene& scene) : tok_(s), scene_(scene) {
         const long long bytes = s.size();
-        // No list can hold more records than the file has room for (a record
-        // takes well over 8 bytes), whatever count it declares.
-        reserve_cap_ = bytes >= 0 ? static_cast<size_t>(bytes / 8) : size_t(1) << 16;
+        file_bytes_ = bytes >= 0 ? static_cast<size_t>(bytes) : size_t(1) << 20;
     }
 
     void run();
@@ -121,7 +119,9 @@ private:
     void warn(std::string text) { scene_.warnings.push_back(std::move(text)); }
     SceneObject& object() { return scene_.objects.back(); }
     ObjectNotes& notes() { return notes_.back(); }
-    size_t capped(int declared) const { return std::min(static_cast<size_t>(std::max(declared, 0)), reserve_cap_); }
+    // No list can hold more records than the file has room for, whatever
+    // count it declares: the shortest record ("*MESH_TVERT 0 0 0\n") takes 18 bytes.
+    size_t capped(int declared) const { return std::min(static_cast<size_t>(std::max(declared, 0)), file_bytes_ / 18); }
 
     Tokens tok_;
     Scene& scene_;
@@ -131,7 +131,7 @@ private:
     Ctx pending_ = Ctx::skip;
     SceneNode::Kind pending_kind_ = SceneNode::helper;
     std::string keyword_;  // the last keyword, for warnings
-    size_t reserve_cap_;
+    size_t file_bytes_;
     int bad_values_ = 0;
     std::string first_bad_after_;
     bool stray_brace_ = false;
