@@ -42,7 +42,8 @@ const char* const kMaterial =
 
 }  // namespace
 
-// A clean model: the loader's report comes first, then the summary, status 0.
+// A clean model: the loader's report comes first, then the summary and the
+// scene report, status 0.
 TEST(Aseinfo, CleanModelSummary) {
     TempModel m(std::string(kMaterial) +
                 "*GEOMOBJECT { *MESH { *MESH_NUMVERTEX 3 *MESH_NUMFACES 1\n"
@@ -65,7 +66,25 @@ TEST(Aseinfo, CleanModelSummary) {
               "Bounding box: (-2.5, 0, -1) to (1, 2, -1)\n"
               "Texture coordinates: yes\n"
               "Material 0: name \"stone\", bitmap \"stone.bmp\"\n"
-              "No problems found\n");
+              "No problems found\n"
+              "\n== aseinfo scene\n"
+              "Objects: 1\n"
+              "Materials: 1\n"
+              "Object 1 \"\"\n"
+              "  Vertices: 3\n"
+              "  Faces: 1\n"
+              "  Texture vertices: 3\n"
+              "  Texture faces: 1\n"
+              "  Material: none, wireframe colour 1 1 1\n"
+              "  Bitmaps: none\n"
+              "  Smoothing groups: none\n"
+              "  Bounding box: (-2.5, 0, -1) to (1, 2, -1)\n"
+              "Scene bounding box: (-2.5, 0, -1) to (1, 2, -1)\n"
+              "Helpers: none\n"
+              "Cameras: none\n"
+              "Lights: none\n"
+              "Shapes: none\n"
+              "No scene problems found\n");
 }
 
 // Every kind of trouble the checker knows, one warning line each. The counts
@@ -95,7 +114,27 @@ TEST(Aseinfo, WarnsOncePerKindOfTrouble) {
               "Warning: 1 texture face corner names no texture vertex\n"
               "Warning: the file declares 4 faces but holds 0\n"
               "Warning: *MATERIAL_REF 2 names no material read; texture coordinates are left unscaled\n"
-              "Warning: material 0 names no bitmap, so the viewer has no texture to load\n");
+              "Warning: material 0 names no bitmap, so the viewer has no texture to load\n"
+              "\n== aseinfo scene\n"
+              "Objects: 1\n"
+              "Materials: 1\n"
+              "Object 1 \"\"\n"
+              "  Vertices: 3\n"
+              "  Faces: 0\n"
+              "  Texture vertices: 2\n"
+              "  Texture faces: 0\n"
+              "  Material: none, wireframe colour 1 1 1\n"
+              "  Bitmaps: none\n"
+              "  Smoothing groups: none\n"
+              "  Bounding box: (0, 0, -1) to (1, 0, 0)\n"
+              "Scene bounding box: (0, 0, -1) to (1, 0, 0)\n"
+              "Helpers: none\n"
+              "Cameras: none\n"
+              "Lights: none\n"
+              "Shapes: none\n"
+              "Warning: object \"\": *MESH_NUMFACES says 4, the face list holds 0\n"
+              "Warning: object \"\": 1 texture face for 0 faces; a face without one gets texture coordinate (0, 0)\n"
+              "Warning: object \"\": *MATERIAL_REF 2 names no material; drawn in its wireframe colour\n");
 }
 
 // Corners naming no vertex, negative ones included, counted per corner.

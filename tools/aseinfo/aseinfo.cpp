@@ -15,6 +15,7 @@
 
 #include "aseObject.h"
 #include "framing.h"
+#include "sceneReport.h"
 
 namespace {
 
@@ -148,5 +149,6 @@ int main(int argc, char** argv) {
 
     Inspected model(path);
     model.summary();
+    print_scene_report(path);
     return 0;
 }

@@ -1,0 +1,587 @@
+// The scene reader: one pass over the tokens with a stack of open blocks. The
+// keyword that opened a block says what the block is; a block it does not know
+// is passed over by brace depth. The stack lives on the heap, so nesting depth
+// costs memory in proportion to the file, never the call stack.
+#include "aseScene.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+#include "aseStream.h"
+
+namespace {
+
+// Tokens with one token of look-ahead, so that a value that is missing (the
+// next keyword stands in its place) is left for the keyword to be read.
+class Tokens {
+public:
+    explicit Tokens(AseStream& s) : s_(s) {}
+
+    // The next token; empty at the end of the input.
+    std::string_view take() {
+        if (held_) {
+            held_ = false;
+            return held_text_;
+        }
+        return s_.next_token();
+    }
+    std::string_view peek() {
+        if (!held_) {
+            held_text_.assign(s_.next_token());
+            held_ = true;
+        }
+        return held_text_;
+    }
+    void drop() { held_ = false; }
+
+private:
+    AseStream& s_;
+    std::string held_text_;
+    bool held_ = false;
+};
+
+bool parse_int(std::string_view t, int& value) {
+    if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+    if (t.empty()) return false;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), value);
+    return r.ec == std::errc() && r.ptr == t.data() + t.size();
+}
+
+bool parse_float(std::string_view t, float& value) {
+    if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+    if (t.empty()) return false;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), value);
+    return r.ec == std::errc() && r.ptr == t.data() + t.size();
+}
+
+// A token that cannot be a value: the end, a keyword, a brace, a face label.
+bool is_structure(std::string_view t) {
+    return t.empty() || t[0] == '*' || t == "{" || t == "}" || t.back() == ':';
+}
+
+std::string quoted_name(const std::string& what, const std::string& name) { return what + " \"" + name + "\""; }
+
+enum class Ctx {
+    top,
+    material_list,
+    material,
+    diffuse_map,
+    object,
+    mesh,
+    vertex_list,
+    face_list,
+    tvert_list,
+    tface_list,
+    node,
+    skip
+};
+
+struct Frame {
+    Ctx ctx;
+    SceneMaterial* material = nullptr;  // material, diffuse_map
+    int declared = -1;                  // *MATERIAL_COUNT or *NUMSUBMTLS
+    int held = 0;                       // materials or sub-materials opened in it
+};
+
+// What the reader learns of an object besides its data: the written indices
+// of each list's records and the counts the file declares.
+struct ObjectNotes {
+    std::vector<int> vertex_ids, tvertex_ids, face_ids, tface_ids;
+    int declared_vertices = -1, declared_faces = -1, declared_tvertices = -1, declared_tfaces = -1;
+    bool face_open = false;
+};
+
+class SceneReader {
+public:
+    SceneReader(AseStream& s, Scene& scene) : tok_(s), scene_(scene) {
+        const long long bytes = s.size();
+        file_bytes_ = bytes >= 0 ? static_cast<size_t>(bytes) : size_t(1) << 20;
+    }
+
+    void run();
+
+private:
+    void open_block();
+    void close_block();
+    void keyword(std::string_view t);
+    void face_label(std::string_view t);
+    void finish_object(SceneObject& o, ObjectNotes& n);
+
+    // A value after a keyword; a missing or malformed one leaves the default
+    // and is counted, and a keyword standing in its place is left to be read.
+    bool number(float& value);
+    bool integer(int& value, bool allow_colon = false);
+    std::string text();
+    void smoothing(unsigned& mask);
+    void bad_value();
+
+    void warn(std::string text) { scene_.warnings.push_back(std::move(text)); }
+    SceneObject& object() { return scene_.objects.back(); }
+    ObjectNotes& notes() { return notes_.back(); }
+    // No list can hold more records than the file has room for, whatever
+    // count it declares: the shortest record ("*MESH_TVERT 0 0 0\n") takes 18 bytes.
+    size_t capped(int declared) const { return std::min(static_cast<size_t>(std::max(declared, 0)), file_bytes_ / 18); }
+
+    Tokens tok_;
+    Scene& scene_;
+    std::vector<Frame> stack_{Frame{Ctx::top}};
+    std::vector<ObjectNotes> notes_;
+    // The block the next "{" opens, set by the keyword before it.
+    Ctx pending_ = Ctx::skip;
+    SceneNode::Kind pending_kind_ = SceneNode::helper;
+    std::string keyword_;  // the last keyword, for warnings
+    size_t file_bytes_;
+    int bad_values_ = 0;
+    std::string first_bad_after_;
+    bool stray_brace_ = false;
+};
+
+void SceneReader::run() {
+    while (true) {
+        const std::string_view t = tok_.take();
+        if (t.empty()) break;
+        if (t.size() == 1 && t[0] == '{') {
+            open_block();
+            continue;
+        }
+        if (t.size() == 1 && t[0] == '}') {
+            close_block();
+            continue;
+        }
+        const Ctx ctx = stack_.back().ctx;
+        if (ctx == Ctx::skip) continue;
+        if (t[0] == '*') {
+            keyword_.assign(t);
+            pending_ = Ctx::skip;
+            keyword(keyword_);
+        } else if (ctx == Ctx::face_list) {
+            face_label(t);
+        }
+        // Any other token is the value of a keyword this reader passes over.
+    }
+
+    if (stack_.size() > 1) {
+        warn("the file ends inside " + std::to_string(stack_.size() - 1) + " open block" +
+             (stack_.size() == 2 ? "" : "s"));
+        while (stack_.size() > 1) close_block();
+    }
+    if (stray_brace_) warn("a closing brace matches no open block");
+    if (bad_values_ > 0)
+        warn(std::to_string(bad_values_) + " value" + (bad_values_ == 1 ? " is" : "s are") +
+             " missing or not a number (the first after " + first_bad_after_ + ")");
+    for (size_t i = 0; i < scene_.objects.size(); ++i) finish_object(scene_.objects[i], notes_[i]);
+}
+
+void SceneReader::open_block() {
+    Frame f{pending_};
+    Frame& parent = stack_.back();
+    switch (pending_) {
+        case Ctx::material:
+            // Pointers into a material vector stay valid: only the innermost
+            // open material's list ever grows.
+            if (parent.ctx == Ctx::material_list) {
+                scene_.materials.emplace_back();
+                f.material = &scene_.materials.back();
+            } else {
+                parent.material->submaterials.emplace_back();
+                f.material = &parent.material->submaterials.back();
+            }
+            ++parent.held;
+            break;
+        case Ctx::diffuse_map: f.material = parent.material; break;
+        case Ctx::object:
+            scene_.objects.emplace_back();
+            notes_.emplace_back();
+            break;
+        case Ctx::node: scene_.nodes.push_back(SceneNode{pending_kind_, std::string()}); break;
+        case Ctx::face_list: notes().face_open = false; break;
+        default: break;
+    }
+    stack_.push_back(f);
+    pending_ = Ctx::skip;
+}
+
+void SceneReader::close_block() {
+    if (stack_.size() == 1) {
+        stray_brace_ = true;
+        return;
+    }
+    const Frame f = stack_.back();
+    stack_.pop_back();
+    pending_ = Ctx::skip;
+    if ((f.ctx == Ctx::material_list || f.ctx == Ctx::material) && f.declared >= 0 && f.declared != f.held) {
+        const std::string what = f.ctx == Ctx::material_list
+                                     ? std::string("*MATERIAL_COUNT says ") + std::to_string(f.declared) +
+                                           ", the material list holds " + std::to_string(f.held)
+                                     : quoted_name("material", f.material->name) + ": *NUMSUBMTLS says " +
+                                           std::to_string(f.declared) + ", it holds " + std::to_string(f.held);
+        warn(what);
+    }
+}
+
+void SceneReader::keyword(std::string_view t) {
+    Frame& f = stack_.back();
+    switch (f.ctx) {
+        case Ctx::top:
+            if (t == "*MATERIAL_LIST") {
+                pending_ = Ctx::material_list;
+            } else if (t == "*GROUP") {
+                // A group holds objects as the top level does.
+                pending_ = Ctx::top;
+            } else if (t == "*GEOMOBJECT") {
+                pending_ = Ctx::object;
+            } else if (t == "*HELPEROBJECT" || t == "*CAMERAOBJECT" || t == "*LIGHTOBJECT" || t == "*SHAPEOBJECT") {
+                pending_ = Ctx::node;
+                pending_kind_ = t == "*HELPEROBJECT"   ? SceneNode::helper
+                                : t == "*CAMERAOBJECT" ? SceneNode::camera
+                                : t == "*LIGHTOBJECT"  ? SceneNode::light
+                                                       : SceneNode::shape;
+            }
+            break;
+        case Ctx::material_list:
+            if (t == "*MATERIAL") {
+                pending_ = Ctx::material;
+            } else if (t == "*MATERIAL_COUNT") {
+                integer(f.declared);
+            }
+            break;
+        case Ctx::material:
+            if (t == "*MATERIAL_NAME") {
+                f.material->name = text();
+            } else if (t == "*MATERIAL_DIFFUSE") {
+                for (float& c : f.material->diffuse) number(c);
+            } else if (t == "*MAP_DIFFUSE") {
+                pending_ = Ctx::diffuse_map;
+            } else if (t == "*SUBMATERIAL") {
+                pending_ = Ctx::material;
+            } else if (t == "*NUMSUBMTLS") {
+                integer(f.declared);
+            }
+            // Other maps (*MAP_BUMP, *MAP_SPECULAR...) are passed over whole.
+            break;
+        case Ctx::diffuse_map: {
+            SceneMaterial& m = *f.material;
+            if (t == "*BITMAP") {
+                m.bitmap = text();
+            } else if (t == "*UVW_U_OFFSET") {
+                number(m.u_offset);
+            } else if (t == "*UVW_V_OFFSET") {
+                number(m.v_offset);
+            } else if (t == "*UVW_U_TILING") {
+                number(m.u_tiling);
+            } else if (t == "*UVW_V_TILING") {
+                number(m.v_tiling);
+            } else if (t == "*UVW_ANGLE") {
+                number(m.angle);
+            }
+            break;
+        }
+        case Ctx::object:
+            if (t == "*NODE_NAME") {
+                object().name = text();
+            } else if (t == "*MESH") {
+                pending_ = Ctx::mesh;
+            } else if (t == "*MATERIAL_REF") {
+                integer(object().material_ref);
+            } else if (t == "*WIREFRAME_COLOR") {
+                for (float& c : object().wireframe) number(c);
+            }
+            break;
+        case Ctx::mesh: {
+            ObjectNotes& n = notes();
+            SceneObject& o = object();
+            if (t == "*MESH_NUMVERTEX") {
+                if (integer(n.declared_vertices)) o.vertices.reserve(capped(n.declared_vertices));
+            } else if (t == "*MESH_NUMFACES") {
+                if (integer(n.declared_faces)) o.faces.reserve(capped(n.declared_faces));
+            } else if (t == "*MESH_NUMTVERTEX") {
+                if (integer(n.declared_tvertices)) o.tvertices.reserve(capped(n.declared_tvertices));
+            } else if (t == "*MESH_NUMTVFACES") {
+                if (integer(n.declared_tfaces)) o.tfaces.reserve(capped(n.declared_tfaces));
+            } else if (t == "*MESH_VERTEX_LIST") {
+                pending_ = Ctx::vertex_list;
+            } else if (t == "*MESH_FACE_LIST") {
+                pending_ = Ctx::face_list;
+            } else if (t == "*MESH_TVERTLIST") {
+                pending_ = Ctx::tvert_list;
+            } else if (t == "*MESH_TFACELIST") {
+                pending_ = Ctx::tface_list;
+            }
+            // *MESH_NORMALS, *MESH_CVERTLIST, *MESH_MAPPINGCHANNEL...: passed over.
+            break;
+        }
+        case Ctx::vertex_list:
+            if (t == "*MESH_VERTEX") {
+                int index = -1;
+                float p[3] = {0.0f, 0.0f, 0.0f};
+                integer(index);
+                for (float& c : p) number(c);
+                // The viewer's axes: the file's Z is up.
+                object().vertices.push_back(SceneVec3{p[0], p[2], -p[1]});
+                notes().vertex_ids.push_back(index);
+            }
+            break;
+        case Ctx::tvert_list:
+            if (t == "*MESH_TVERT") {
+                int index = -1;
+                SceneVec2 uv{0.0f, 0.0f};
+                integer(index);
+                number(uv.u);
+                number(uv.v);
+                float w;
+                if (parse_float(tok_.peek(), w)) tok_.drop();
+                object().tvertices.push_back(uv);
+                notes().tvertex_ids.push_back(index);
+            }
+            break;
+        case Ctx::tface_list:
+            if (t == "*MESH_TFACE") {
+                int index = -1;
+                std::array<int, 3> c{-1, -1, -1};
+                integer(index);
+                for (int& k : c) integer(k);
+                object().tfaces.push_back(c);
+                notes().tface_ids.push_back(index);
+            }
+            break;
+        case Ctx::face_list: {
+            ObjectNotes& n = notes();
+            if (t == "*MESH_FACE") {
+                SceneFace face;
+                // A corner the line never gives stays outside every list.
+                face.v[0] = face.v[1] = face.v[2] = -1;
+                object().faces.push_back(face);
+                n.face_open = true;
+                // "0:", or "0:A:0" with the first corner glued to it.
+                int index = -1;
+                const std::string first(tok_.peek());
+                const size_t colon = first.find(':');
+                if (colon != std::string::npos && colon + 1 < first.size() &&
+                    parse_int(std::string_view(first).substr(0, colon), index)) {
+                    tok_.drop();
+                    face_label(std::string_view(first).substr(colon + 1));
+                } else {
+                    integer(index, true);
+                }
+                n.face_ids.push_back(index);
+            } else if (n.face_open && t == "*MESH_SMOOTHING") {
+                smoothing(object().faces.back().smoothing);
+            } else if (n.face_open && t == "*MESH_MTLID") {
+                integer(object().faces.back().mtlid);
+            }
+            break;
+        }
+        case Ctx::node:
+            if (t == "*NODE_NAME") scene_.nodes.back().name = text();
+            break;
+        case Ctx::skip: break;
+    }
+}
+
+// Inside a face line: "A:" 0 "B:" 1 "C:" 2, edge flags "AB:" 1..., also
+// written without the space ("A:0").
+void SceneReader::face_label(std::string_view t) {
+    ObjectNotes& n = notes();
+    if (!n.face_open) return;
+    const size_t colon = t.find(':');
+    if (colon == std::string_view::npos) return;
+    const std::string_view label = t.substr(0, colon);
+    const std::string_view rest = t.substr(colon + 1);
+    int corner = -1;
+    if (label == "A") corner = 0;
+    else if (label == "B") corner = 1;
+    else if (label == "C") corner = 2;
+    int value = -1;
+    if (!rest.empty()) {
+        if (!parse_int(rest, value)) bad_value();
+    } else if (corner >= 0 || label.size() == 2) {
+        // Edge flags carry a value too; it is read so that it is not taken
+        // for anything else.
+        integer(value);
+    }
+    if (corner >= 0) object().faces.back().v[corner] = value;
+}
+
+bool SceneReader::number(float& value) {
+    const std::string_view t = tok_.peek();
+    float v;
+    if (parse_float(t, v)) {
+        value = v;
+        tok_.drop();
+        return true;
+    }
+    if (!is_structure(t)) tok_.drop();  // a malformed number, not the next keyword
+    bad_value();
+    return false;
+}
+
+bool SceneReader::integer(int& value, bool allow_colon) {
+    std::string_view t = tok_.peek();
+    if (allow_colon && !t.empty() && t.back() == ':') t.remove_suffix(1);
+    int v;
+    if (parse_int(t, v)) {
+        value = v;
+        tok_.drop();
+        return true;
+    }
+    if (!is_structure(t)) tok_.drop();
+    bad_value();
+    return false;
+}
+
+void SceneReader::bad_value() {
+    // At the end of the input the open blocks say enough.
+    if (tok_.peek().empty()) return;
+    if (bad_values_++ == 0) first_bad_after_ = keyword_;
+}
+
+// A quoted value; the quotes of a name with spaces fall in two tokens, and
+// the whitespace between its words comes back as one space.
+std::string SceneReader::text() {
+    const std::string_view first = tok_.peek();
+    if (is_structure(first)) {
+        bad_value();
+        return std::string();
+    }
+    std::string s(first);
+    tok_.drop();
+    if (s[0] != '"') return s;
+    if (s.size() >= 2 && s.back() == '"') return s.substr(1, s.size() - 2);
+    std::string out = s.substr(1);
+    while (true) {
+        const std::string_view t = tok_.peek();
+        // An unclosed quote ends before the next keyword rather than eat it.
+        if (t.empty() || t[0] == '*') break;
+        if (!out.empty()) out += ' ';
+        out.append(t);
+        tok_.drop();
+        if (out.back() == '"') {
+            out.pop_back();
+            break;
+        }
+    }
+    return out;
+}
+
+// "*MESH_SMOOTHING 1,2,5", or "1, 2", or nothing at all before the next keyword.
+void SceneReader::smoothing(unsigned& mask) {
+    while (true) {
+        const std::string_view t = tok_.peek();
+        if (t.empty() || t.find_first_not_of("0123456789,") != std::string_view::npos) return;
+        size_t at = 0;
+        while (at < t.size()) {
+            size_t end = t.find(',', at);
+            if (end == std::string_view::npos) end = t.size();
+            int group = 0;
+            // Groups 1..32; 0 is "none", anything else names no group.
+            if (end > at && parse_int(t.substr(at, end - at), group) && group >= 1 && group <= 32)
+                mask |= 1u << (group - 1);
+            at = end + 1;
+        }
+        tok_.drop();
+    }
+}
+
+// Puts records at their written index when the indices number them 0..n-1
+// in some order, as exporters write them; otherwise they keep file order.
+template <class T>
+bool place_by_index(std::vector<T>& items, const std::vector<int>& ids) {
+    const size_t n = items.size();
+    bool in_order = true;
+    for (size_t i = 0; i < n && in_order; ++i) in_order = ids[i] == static_cast<int>(i);
+    if (in_order) return true;
+    std::vector<char> seen(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        if (ids[i] < 0 || static_cast<size_t>(ids[i]) >= n || seen[ids[i]]) return false;
+        seen[ids[i]] = 1;
+    }
+    std::vector<T> placed(n);
+    for (size_t i = 0; i < n; ++i) placed[ids[i]] = items[i];
+    items.swap(placed);
+    return true;
+}
+
+void SceneReader::finish_object(SceneObject& o, ObjectNotes& n) {
+    const std::string who = quoted_name("object", o.name) + ": ";
+    auto place = [&](auto& items, const std::vector<int>& ids, const char* list) {
+        if (!place_by_index(items, ids)) warn(who + "the " + list + " numbers its records out of sequence; kept in file order");
+    };
+    place(o.vertices, n.vertex_ids, "vertex list");
+    place(o.tvertices, n.tvertex_ids, "texture vertex list");
+    place(o.faces, n.face_ids, "face list");
+    place(o.tfaces, n.tface_ids, "texture face list");
+
+    auto check = [&](int declared, size_t held, const char* keyword, const char* list) {
+        if (declared >= 0 && static_cast<size_t>(declared) != held)
+            warn(who + keyword + " says " + std::to_string(declared) + ", the " + list + " holds " +
+                 std::to_string(held));
+    };
+    check(n.declared_vertices, o.vertices.size(), "*MESH_NUMVERTEX", "vertex list");
+    check(n.declared_faces, o.faces.size(), "*MESH_NUMFACES", "face list");
+    check(n.declared_tvertices, o.tvertices.size(), "*MESH_NUMTVERTEX", "texture vertex list");
+    check(n.declared_tfaces, o.tfaces.size(), "*MESH_NUMTVFACES", "texture face list");
+    if (!o.tfaces.empty() && o.tfaces.size() != o.faces.size())
+        warn(who + std::to_string(o.tfaces.size()) + (o.tfaces.size() == 1 ? " texture face for " : " texture faces for ") +
+             std::to_string(o.faces.size()) + (o.faces.size() == 1 ? " face" : " faces") +
+             "; a face without one gets texture coordinate (0, 0)");
+
+    // Face i and texture face i go together: a bad corner in either drops both.
+    const size_t nv = o.vertices.size(), nt = o.tvertices.size();
+    auto outside = [](const int* c, size_t count) {
+        for (int k = 0; k < 3; ++k)
+            if (c[k] < 0 || static_cast<size_t>(c[k]) >= count) return true;
+        return false;
+    };
+    size_t kept = 0, kept_t = 0, dropped = 0;
+    const size_t total = std::max(o.faces.size(), o.tfaces.size());
+    for (size_t i = 0; i < total; ++i) {
+        const bool bad = (i < o.faces.size() && outside(o.faces[i].v, nv)) ||
+                         (i < o.tfaces.size() && outside(o.tfaces[i].data(), nt));
+        if (bad) {
+            // A texture face past the last face was already told of by the count.
+            if (i < o.faces.size()) ++dropped;
+            continue;
+        }
+        if (i < o.faces.size()) o.faces[kept++] = o.faces[i];
+        if (i < o.tfaces.size()) o.tfaces[kept_t++] = o.tfaces[i];
+    }
+    o.faces.resize(kept);
+    o.tfaces.resize(kept_t);
+    if (dropped > 0)
+        warn(who + std::to_string(dropped) + (dropped == 1 ? " face" : " faces") +
+             " dropped: a corner is missing or outside its list");
+
+    if (o.material_ref >= static_cast<int>(scene_.materials.size()) || o.material_ref < -1) {
+        warn(who + "*MATERIAL_REF " + std::to_string(o.material_ref) +
+             " names no material; drawn in its wireframe colour");
+        o.material_ref = -1;
+    }
+}
+
+}  // namespace
+
+Scene read_scene(const char* path) {
+    Scene scene;
+    AseStream s;
+    s.open(path);
+    if (!s.is_open()) {
+        scene.warnings.push_back(std::string("cannot open ") + path);
+        return scene;
+    }
+    scene.opened = true;
+    SceneReader(s, scene).run();
+    return scene;
+}
+
+const SceneMaterial* face_material(const Scene& scene, const SceneObject& object, const SceneFace& face,
+                                   int* submaterial) {
+    if (submaterial) *submaterial = -1;
+    if (object.material_ref < 0 || object.material_ref >= static_cast<int>(scene.materials.size())) return nullptr;
+    const SceneMaterial& m = scene.materials[object.material_ref];
+    const int n = static_cast<int>(m.submaterials.size());
+    if (n == 0) return &m;
+    const int k = ((face.mtlid % n) + n) % n;
+    if (submaterial) *submaterial = k;
+    return &m.submaterials[k];
+}

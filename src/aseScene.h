@@ -1,0 +1,79 @@
+// The scene reader: every object, material and node of an ASE export, read as
+// the modelling tool meant it (block structure, written indices, smoothing
+// groups, sub-materials), beside the exact reader of aseObject.
+//
+// It never ends the process and never reads outside a list: whatever a file
+// gets wrong becomes a line in Scene::warnings.
+#ifndef ASESCENE_H
+#define ASESCENE_H
+
+#include <array>
+#include <string>
+#include <vector>
+
+struct SceneVec3 {
+    float x, y, z;
+};
+
+struct SceneVec2 {
+    float u, v;
+};
+
+// A material or a sub-material. The map fields are those of its *MAP_DIFFUSE.
+struct SceneMaterial {
+    std::string name;
+    // An export always writes a diffuse colour; light grey where one does not.
+    float diffuse[3] = {0.8f, 0.8f, 0.8f};
+    std::string bitmap;
+    float u_offset = 0.0f;
+    float v_offset = 0.0f;
+    float u_tiling = 1.0f;
+    float v_tiling = 1.0f;
+    float angle = 0.0f;  // radians, as the exporter writes it
+    std::vector<SceneMaterial> submaterials;
+};
+
+struct SceneFace {
+    int v[3];                 // vertex indices, each inside the object's vertex list
+    unsigned smoothing = 0;   // bit g - 1 set for smoothing group g (1..32); 0: flat
+    int mtlid = 0;            // sub-material id as written
+};
+
+struct SceneObject {
+    std::string name;
+    std::vector<SceneVec3> vertices;  // world space, in the viewer's axes
+    std::vector<SceneFace> faces;
+    std::vector<SceneVec2> tvertices;
+    // Texture face i gives the texture vertices of face i's corners; each
+    // index is inside tvertices. Empty when the object has no mapping.
+    std::vector<std::array<int, 3>> tfaces;
+    int material_ref = -1;  // index into Scene::materials, -1: none
+    float wireframe[3] = {1.0f, 1.0f, 1.0f};
+};
+
+// A helper, camera, light or shape: listed, not drawn.
+struct SceneNode {
+    enum Kind { helper, camera, light, shape };
+    Kind kind;
+    std::string name;
+};
+
+struct Scene {
+    bool opened = false;
+    std::vector<SceneMaterial> materials;
+    std::vector<SceneObject> objects;
+    std::vector<SceneNode> nodes;
+    std::vector<std::string> warnings;
+};
+
+// Reads the file at path. A file that cannot be opened gives a Scene with
+// opened false and one warning.
+Scene read_scene(const char* path);
+
+// The material a face of the object is drawn with: its object's material, or
+// that material's sub-material number mtlid modulo their count; null when the
+// object has none (it is then drawn in its wireframe colour).
+const SceneMaterial* face_material(const Scene& scene, const SceneObject& object, const SceneFace& face,
+                                   int* submaterial = nullptr);
+
+#endif

@@ -1,0 +1,197 @@
+// The per-corner mesh builder: normals by smoothing group through a
+// vertex-to-faces index, texture coordinates through the texture faces, and
+// one counting sort that groups the triangles by material slot.
+#include "sceneMesh.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "mathlib.h"
+
+void SceneBox::add(const SceneVec3& p) {
+    if (empty) {
+        lo = hi = p;
+        empty = false;
+        return;
+    }
+    lo = SceneVec3{std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = SceneVec3{std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+}
+
+SceneBox object_bounds(const SceneObject& object) {
+    SceneBox box;
+    for (const SceneVec3& p : object.vertices) box.add(p);
+    return box;
+}
+
+SceneVec2 map_uv(const SceneMaterial& m, SceneVec2 uv) {
+    if (m.u_offset == 0.0f && m.v_offset == 0.0f && m.u_tiling == 1.0f && m.v_tiling == 1.0f && m.angle == 0.0f)
+        return uv;
+    const double du = static_cast<double>(uv.u) + m.u_offset - 0.5;
+    const double dv = static_cast<double>(uv.v) + m.v_offset - 0.5;
+    const double c = std::cos(static_cast<double>(m.angle)), s = std::sin(static_cast<double>(m.angle));
+    const double ru = c * du - s * dv;
+    const double rv = s * du + c * dv;
+    return SceneVec2{static_cast<float>(0.5 + m.u_tiling * ru), static_cast<float>(0.5 + m.v_tiling * rv)};
+}
+
+std::vector<SceneVec3> corner_normals(const SceneObject& o) {
+    const size_t nf = o.faces.size(), nv = o.vertices.size();
+    std::vector<SceneVec3> face_normal(nf);
+    for (size_t f = 0; f < nf; ++f) {
+        float p[3][3], out[3];
+        for (int k = 0; k < 3; ++k) {
+            assert(o.faces[f].v[k] >= 0 && static_cast<size_t>(o.faces[f].v[k]) < nv &&
+                   "the reader keeps every face inside its vertex list");
+            const SceneVec3& v = o.vertices[o.faces[f].v[k]];
+            p[k][0] = v.x;
+            p[k][1] = v.y;
+            p[k][2] = v.z;
+        }
+        calcNormal(p[0], p[1], p[2], out);
+        face_normal[f] = SceneVec3{out[0], out[1], out[2]};
+    }
+
+    // Faces around each vertex, each face once per vertex it names.
+    std::vector<size_t> start(nv + 1, 0);
+    auto names = [&o](size_t f, int k) {
+        const int* c = o.faces[f].v;
+        return k == 0 || (k == 1 && c[1] != c[0]) || (k == 2 && c[2] != c[0] && c[2] != c[1]);
+    };
+    for (size_t f = 0; f < nf; ++f)
+        for (int k = 0; k < 3; ++k)
+            if (names(f, k)) ++start[o.faces[f].v[k] + 1];
+    for (size_t v = 0; v < nv; ++v) start[v + 1] += start[v];
+    std::vector<size_t> around(start[nv]);
+    {
+        std::vector<size_t> at(start.begin(), start.end() - 1);
+        for (size_t f = 0; f < nf; ++f)
+            for (int k = 0; k < 3; ++k)
+                if (names(f, k)) around[at[o.faces[f].v[k]]++] = f;
+    }
+
+    std::vector<SceneVec3> out(3 * nf);
+    // One sum per distinct smoothing mask seen at a vertex: a vertex meets few
+    // masks, so the work stays in proportion to the faces around it.
+    std::vector<unsigned> masks;
+    std::vector<SceneVec3> sums;
+    for (size_t v = 0; v < nv; ++v) {
+        masks.clear();
+        sums.clear();
+        for (size_t i = start[v]; i < start[v + 1]; ++i) {
+            const unsigned m = o.faces[around[i]].smoothing;
+            if (m != 0 && std::find(masks.begin(), masks.end(), m) == masks.end()) masks.push_back(m);
+        }
+        for (unsigned m : masks) {
+            float sum[3] = {0.0f, 0.0f, 0.0f};
+            for (size_t i = start[v]; i < start[v + 1]; ++i) {
+                const size_t g = around[i];
+                if ((o.faces[g].smoothing & m) == 0) continue;
+                sum[0] += face_normal[g].x;
+                sum[1] += face_normal[g].y;
+                sum[2] += face_normal[g].z;
+            }
+            ReduceToUnit(sum);
+            sums.push_back(SceneVec3{sum[0], sum[1], sum[2]});
+        }
+        for (size_t i = start[v]; i < start[v + 1]; ++i) {
+            const size_t f = around[i];
+            const unsigned m = o.faces[f].smoothing;
+            SceneVec3 n = face_normal[f];
+            if (m != 0) {
+                const SceneVec3& s = sums[std::find(masks.begin(), masks.end(), m) - masks.begin()];
+                // Faces that cancel out leave no direction: keep the face's own.
+                if (s.x != 0.0f || s.y != 0.0f || s.z != 0.0f) n = s;
+            }
+            for (int k = 0; k < 3; ++k)
+                if (o.faces[f].v[k] == static_cast<int>(v)) out[3 * f + k] = n;
+        }
+    }
+    return out;
+}
+
+SceneMesh build_scene_mesh(const Scene& scene, int only_object) {
+    SceneMesh mesh;
+    const int nobj = static_cast<int>(scene.objects.size());
+    if (only_object >= nobj) return mesh;
+    const int first = only_object >= 0 ? only_object : 0;
+    const int last = only_object >= 0 ? only_object + 1 : nobj;
+
+    auto new_slot = [&mesh](const MeshSlot& s) {
+        mesh.slots.push_back(s);
+        return static_cast<int>(mesh.slots.size()) - 1;
+    };
+    // Slot of each (material, sub-material), made on first use.
+    std::vector<std::vector<int>> material_slots(scene.materials.size());
+    for (size_t m = 0; m < scene.materials.size(); ++m)
+        material_slots[m].assign(std::max<size_t>(1, scene.materials[m].submaterials.size()), -1);
+
+    // Pass 1: the slot of every face, and the size of every slot.
+    std::vector<std::vector<int>> face_slot(last - first);
+    for (int i = first; i < last; ++i) {
+        const SceneObject& o = scene.objects[i];
+        std::vector<int>& fs = face_slot[i - first];
+        fs.resize(o.faces.size());
+        int own_slot = -1;  // without a material: the object's wireframe colour
+        for (size_t f = 0; f < o.faces.size(); ++f) {
+            int sub = -1;
+            const SceneMaterial* m = face_material(scene, o, o.faces[f], &sub);
+            int* slot = m ? &material_slots[o.material_ref][sub < 0 ? 0 : sub] : &own_slot;
+            if (*slot < 0) {
+                MeshSlot s;
+                if (m) {
+                    s.material = o.material_ref;
+                    s.submaterial = sub;
+                    std::copy(m->diffuse, m->diffuse + 3, s.colour);
+                    s.bitmap = m->bitmap;
+                } else {
+                    s.object = i;
+                    std::copy(o.wireframe, o.wireframe + 3, s.colour);
+                }
+                *slot = new_slot(s);
+            }
+            fs[f] = *slot;
+            mesh.slots[*slot].count += 3;
+        }
+        for (const SceneVec3& p : o.vertices) mesh.bounds.add(p);
+    }
+    size_t total = 0;
+    for (MeshSlot& s : mesh.slots) {
+        s.first = total;
+        total += s.count;
+    }
+    mesh.positions.resize(3 * total);
+    mesh.normals.resize(3 * total);
+    mesh.texcoords.resize(2 * total);
+
+    // Pass 2: every corner written at its slot's next place.
+    std::vector<size_t> next(mesh.slots.size());
+    for (size_t s = 0; s < mesh.slots.size(); ++s) next[s] = mesh.slots[s].first;
+    for (int i = first; i < last; ++i) {
+        const SceneObject& o = scene.objects[i];
+        const std::vector<SceneVec3> normals = corner_normals(o);
+        for (size_t f = 0; f < o.faces.size(); ++f) {
+            const SceneFace& face = o.faces[f];
+            const SceneMaterial* m = face_material(scene, o, face);
+            const bool mapped = f < o.tfaces.size();
+            size_t& at = next[face_slot[i - first][f]];
+            for (int k = 0; k < 3; ++k, ++at) {
+                const SceneVec3& p = o.vertices[face.v[k]];
+                const SceneVec3& n = normals[3 * f + k];
+                float* pos = &mesh.positions[3 * at];
+                float* nor = &mesh.normals[3 * at];
+                pos[0] = p.x, pos[1] = p.y, pos[2] = p.z;
+                nor[0] = n.x, nor[1] = n.y, nor[2] = n.z;
+                SceneVec2 uv{0.0f, 0.0f};
+                if (mapped) {
+                    uv = o.tvertices[o.tfaces[f][k]];
+                    if (m) uv = map_uv(*m, uv);
+                }
+                mesh.texcoords[2 * at] = uv.u;
+                mesh.texcoords[2 * at + 1] = uv.v;
+            }
+        }
+    }
+    return mesh;
+}

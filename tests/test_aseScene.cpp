@@ -1,0 +1,437 @@
+// The scene reader, the per-corner mesh builder and aseinfo's scene report,
+// on small fixtures named after what they show.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "aseScene.h"
+#include "capture.h"
+#include "sceneMesh.h"
+
+namespace {
+
+Scene read(const std::string& fixture) { return read_scene(data_path(fixture).c_str()); }
+
+void expect_vec(const SceneVec3& v, float x, float y, float z, float tolerance = 1e-6f) {
+    EXPECT_NEAR(v.x, x, tolerance);
+    EXPECT_NEAR(v.y, y, tolerance);
+    EXPECT_NEAR(v.z, z, tolerance);
+}
+
+std::string warnings_of(const Scene& s) {
+    std::string all;
+    for (const std::string& w : s.warnings) all += w + "\n";
+    return all;
+}
+
+// A file of the given bytes, written once under a fresh name and removed
+// with the object.
+class TempFile {
+public:
+    explicit TempFile(const std::string& bytes) {
+        std::string name = (std::filesystem::temp_directory_path() / "asescene-test-XXXXXX").string();
+        const int fd = mkstemp(name.data());
+        path_ = name;
+        if (fd >= 0) {
+            if (!bytes.empty() && write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+                path_.clear();
+            close(fd);
+        }
+    }
+    ~TempFile() { unlink(path_.c_str()); }
+    const char* path() const { return path_.c_str(); }
+
+private:
+    std::string path_;
+};
+
+}  // namespace
+
+// Two objects, each with its own material: names, world-space vertices in the
+// viewer's axes, the second material's diffuse map (a path with a space).
+TEST(AseScene, TwoObjectsTwoMaterials) {
+    const Scene s = read("two-objects-two-materials.ase");
+    ASSERT_TRUE(s.opened);
+    EXPECT_EQ(warnings_of(s), "");
+    ASSERT_EQ(s.materials.size(), 2u);
+    EXPECT_EQ(s.materials[0].name, "Red Paint");
+    EXPECT_EQ(s.materials[0].bitmap, "");
+    EXPECT_EQ(s.materials[1].name, "Brick");
+    EXPECT_EQ(s.materials[1].bitmap, "maps\\brick wall.bmp");
+    EXPECT_FLOAT_EQ(s.materials[1].diffuse[1], 0.25f);
+
+    ASSERT_EQ(s.objects.size(), 2u);
+    const SceneObject& floor = s.objects[0];
+    EXPECT_EQ(floor.name, "Floor");  // not the *NODE_TM's name
+    EXPECT_EQ(floor.material_ref, 1);
+    EXPECT_FLOAT_EQ(floor.wireframe[2], 0.3f);
+    ASSERT_EQ(floor.vertices.size(), 4u);
+    ASSERT_EQ(floor.faces.size(), 2u);
+    ASSERT_EQ(floor.tfaces.size(), 2u);
+    EXPECT_EQ(floor.tvertices.size(), 4u);
+    const SceneObject& box = s.objects[1];
+    EXPECT_EQ(box.name, "Red Box");
+    EXPECT_EQ(box.material_ref, 0);
+    // File (0, 1, 3) is x = X, y = Z, z = -Y.
+    expect_vec(box.vertices[2], 0.0f, 3.0f, -1.0f);
+    EXPECT_EQ(box.faces[0].smoothing, 2u);
+
+    // One slot per material, in the order the faces first use them.
+    const SceneMesh mesh = build_scene_mesh(s);
+    ASSERT_EQ(mesh.slots.size(), 2u);
+    EXPECT_EQ(mesh.slots[0].material, 1);
+    EXPECT_EQ(mesh.slots[0].bitmap, "maps\\brick wall.bmp");
+    EXPECT_EQ(mesh.slots[0].first, 0u);
+    EXPECT_EQ(mesh.slots[0].count, 6u);
+    EXPECT_EQ(mesh.slots[1].material, 0);
+    EXPECT_EQ(mesh.slots[1].first, 6u);
+    EXPECT_EQ(mesh.slots[1].count, 3u);
+    EXPECT_EQ(mesh.slots[1].colour[0], 1.0f);
+    EXPECT_EQ(mesh.slots[1].colour[1], 0.0f);
+    EXPECT_EQ(mesh.corners(), 9u);
+    ASSERT_FALSE(mesh.bounds.empty);
+    expect_vec(mesh.bounds.lo, -2.0f, 0.0f, -2.0f);
+    expect_vec(mesh.bounds.hi, 2.0f, 3.0f, 2.0f);
+
+    // One object alone; an index outside the scene draws nothing.
+    const SceneMesh only = build_scene_mesh(s, 1);
+    ASSERT_EQ(only.slots.size(), 1u);
+    EXPECT_EQ(only.slots[0].material, 0);
+    EXPECT_EQ(only.corners(), 3u);
+    expect_vec(only.bounds.lo, 0.0f, 1.0f, -1.0f);
+    EXPECT_EQ(build_scene_mesh(s, 2).corners(), 0u);
+}
+
+// *MESH_MTLID picks the sub-material modulo their count: ids 0, 1, 2, 5 give
+// sub-materials 0, 1, 0, 1, drawn as two slots.
+TEST(AseScene, SubMaterialByMaterialId) {
+    const Scene s = read("submaterial-by-mtlid.ase");
+    EXPECT_EQ(warnings_of(s), "");
+    ASSERT_EQ(s.materials.size(), 1u);
+    const SceneMaterial& multi = s.materials[0];
+    ASSERT_EQ(multi.submaterials.size(), 2u);
+    EXPECT_EQ(multi.submaterials[1].name, "Grass");
+    EXPECT_EQ(multi.submaterials[1].bitmap, "grass.bmp");
+    EXPECT_EQ(multi.submaterials[1].u_tiling, 4.0f);
+
+    const SceneObject& o = s.objects[0];
+    const int expected[] = {0, 1, 0, 1};
+    for (size_t f = 0; f < 4; ++f) {
+        SCOPED_TRACE(f);
+        int sub = -2;
+        const SceneMaterial* m = face_material(s, o, o.faces[f], &sub);
+        EXPECT_EQ(sub, expected[f]);
+        EXPECT_EQ(m, &multi.submaterials[expected[f]]);
+    }
+
+    const SceneMesh mesh = build_scene_mesh(s);
+    ASSERT_EQ(mesh.slots.size(), 2u);
+    EXPECT_EQ(mesh.slots[0].submaterial, 0);
+    EXPECT_EQ(mesh.slots[0].count, 6u);
+    EXPECT_EQ(mesh.slots[0].colour[2], 1.0f);
+    EXPECT_EQ(mesh.slots[1].submaterial, 1);
+    EXPECT_EQ(mesh.slots[1].bitmap, "grass.bmp");
+}
+
+// A seam: vertex 0 has one texture vertex in the first face and another in the
+// second, joined through the texture faces, which the file lists out of order.
+TEST(AseScene, TextureSeamThroughTextureFaces) {
+    const Scene s = read("texture-seam.ase");
+    EXPECT_EQ(warnings_of(s), "");
+    const SceneMesh mesh = build_scene_mesh(s);
+    ASSERT_EQ(mesh.corners(), 6u);
+    const float expected[6][2] = {{0.1f, 0.1f}, {0.5f, 0.1f}, {0.5f, 0.2f}, {0.1f, 0.3f}, {0.3f, 0.2f}, {0.9f, 0.9f}};
+    for (size_t c = 0; c < 6; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(mesh.texcoords[2 * c], expected[c][0]);
+        EXPECT_EQ(mesh.texcoords[2 * c + 1], expected[c][1]);
+    }
+    // Corners 0 and 3 are the same vertex.
+    EXPECT_EQ(mesh.positions[0], mesh.positions[9]);
+    EXPECT_EQ(mesh.positions[2], mesh.positions[11]);
+}
+
+// The same cube with each side in its own group (or none) is flat; in one
+// group it is smooth. The cube's diagonals meet at (1, 1, 1), so that corner
+// averages two triangles of each side: (1, 1, 1) / sqrt 3 in the file's axes.
+// (1, -1, -1) sees two +X triangles, one -Y, one -Z: (2, -1, -1) / sqrt 6.
+TEST(AseScene, SmoothingGroupsFlatAgainstSmooth) {
+    const Scene flat = read("cube-six-smoothing-groups.ase");
+    const Scene smooth = read("cube-one-smoothing-group.ase");
+    EXPECT_EQ(warnings_of(flat), "");
+    EXPECT_EQ(warnings_of(smooth), "");
+    ASSERT_EQ(flat.objects[0].faces.size(), 12u);
+    ASSERT_EQ(smooth.objects[0].faces.size(), 12u);
+    // "1, 4" and "32,1" are lists; an empty list and 0 are no group.
+    EXPECT_EQ(smooth.objects[0].faces[6].smoothing, (1u << 0) | (1u << 3));
+    EXPECT_EQ(smooth.objects[0].faces[10].smoothing, (1u << 0) | (1u << 31));
+    EXPECT_EQ(flat.objects[0].faces[8].smoothing, 0u);
+    EXPECT_EQ(flat.objects[0].faces[10].smoothing, 0u);
+    EXPECT_EQ(flat.objects[0].faces[10].mtlid, 0);
+
+    // Outward side normals in the viewer's axes: file +X, -X, +Y, -Y, +Z, -Z,
+    // two triangles each, in face order.
+    const SceneVec3 side[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0}, {0, -1, 0}};
+    const std::vector<SceneVec3> fn = corner_normals(flat.objects[0]);
+    for (size_t c = 0; c < fn.size(); ++c) {
+        SCOPED_TRACE(c);
+        const SceneVec3& n = side[c / 6];
+        expect_vec(fn[c], n.x, n.y, n.z);
+    }
+
+    const SceneObject& cube = smooth.objects[0];
+    const std::vector<SceneVec3> sn = corner_normals(cube);
+    const float r3 = 1.0f / std::sqrt(3.0f), r6 = 1.0f / std::sqrt(6.0f);
+    int checked = 0;
+    for (size_t f = 0; f < cube.faces.size(); ++f)
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(3 * f + k);
+            if (cube.faces[f].v[k] == 7) expect_vec(sn[3 * f + k], r3, r3, -r3), ++checked;
+            if (cube.faces[f].v[k] == 1) expect_vec(sn[3 * f + k], 2 * r6, -r6, r6), ++checked;
+        }
+    EXPECT_EQ(checked, 10);
+
+    // The builder hands the same normals out per corner.
+    const SceneMesh mesh = build_scene_mesh(smooth);
+    ASSERT_EQ(mesh.corners(), 36u);
+    expect_vec(SceneVec3{mesh.normals[0], mesh.normals[1], mesh.normals[2]}, r3, r3, -r3);
+}
+
+// Offset, tiling and angle, one material each and all three together, on the
+// texture vertices (0, 0), (1, 0), (0, 1):
+// uv' = 0.5 + tiling * R(angle) * (uv + offset - 0.5).
+TEST(AseScene, UvOffsetTilingAngle) {
+    const Scene s = read("uv-offset-tiling-angle.ase");
+    EXPECT_EQ(warnings_of(s), "");
+    ASSERT_EQ(s.objects.size(), 4u);
+    struct Case {
+        const char* name;
+        float uv[3][2];
+    };
+    const Case cases[] = {
+        {"offset 0.25 0.5", {{0.25f, 0.5f}, {1.25f, 0.5f}, {0.25f, 1.5f}}},
+        {"tiling 2 3", {{-0.5f, -1.0f}, {1.5f, -1.0f}, {-0.5f, 2.0f}}},
+        {"angle 90 degrees", {{1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 0.0f}}},
+        {"all three", {{1.5f, 0.0f}, {1.5f, 2.0f}, {-0.5f, 0.0f}}},
+    };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const SceneMesh mesh = build_scene_mesh(s, i);
+        ASSERT_EQ(mesh.corners(), 3u);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(mesh.texcoords[2 * c], cases[i].uv[c][0], 1e-5f) << "corner " << c;
+            EXPECT_NEAR(mesh.texcoords[2 * c + 1], cases[i].uv[c][1], 1e-5f) << "corner " << c;
+        }
+    }
+}
+
+// A face whose corner names no vertex, and one whose texture face names no
+// texture vertex: both dropped with their texture faces, the rest stay paired,
+// one warning per object.
+TEST(AseScene, BadFaceIndexDropsTheFace) {
+    const Scene s = read("bad-face-index.ase");
+    EXPECT_EQ(warnings_of(s),
+              "object \"Holes\": 2 faces dropped: a corner is missing or outside its list\n"
+              "object \"Negative\": 1 face dropped: a corner is missing or outside its list\n");
+    const SceneObject& holes = s.objects[0];
+    ASSERT_EQ(holes.faces.size(), 2u);
+    ASSERT_EQ(holes.tfaces.size(), 2u);
+    EXPECT_EQ(holes.faces[1].v[0], 1);
+    EXPECT_EQ(holes.tfaces[1][0], 3);  // the last face keeps its own texture face
+    EXPECT_EQ(s.objects[1].faces.size(), 1u);
+    EXPECT_EQ(build_scene_mesh(s).corners(), 9u);
+}
+
+// Blocks the reader does not know, nested and on many lines: scene maps,
+// bump and specular maps (their bitmap and tiling must not reach the diffuse
+// map), the node's transform, a second mapping channel, normals, animation,
+// and a group holding the object.
+TEST(AseScene, UnknownNestedBlocksArePassedOver) {
+    const Scene s = read("unknown-nested-block.ase");
+    EXPECT_EQ(warnings_of(s), "");
+    ASSERT_EQ(s.materials.size(), 1u);
+    const SceneMaterial& m = s.materials[0];
+    EXPECT_EQ(m.bitmap, "stone.bmp");
+    EXPECT_EQ(m.u_tiling, 2.0f);
+    EXPECT_EQ(m.angle, 0.0f);
+    ASSERT_EQ(s.objects.size(), 1u);
+    const SceneObject& wall = s.objects[0];
+    EXPECT_EQ(wall.name, "Wall");
+    EXPECT_EQ(wall.material_ref, 0);
+    EXPECT_EQ(wall.vertices.size(), 3u);
+    ASSERT_EQ(wall.tvertices.size(), 3u);
+    EXPECT_EQ(wall.tvertices[1].u, 1.0f);
+    ASSERT_EQ(wall.tfaces.size(), 1u);
+    EXPECT_EQ(wall.tfaces[0][2], 2);
+    ASSERT_EQ(s.nodes.size(), 1u);
+    EXPECT_EQ(s.nodes[0].name, "Walls");
+}
+
+// Helpers, cameras, lights and shapes are listed by name and not drawn.
+TEST(AseScene, NodesListedNotDrawn) {
+    const Scene s = read("helpers-cameras-lights.ase");
+    EXPECT_EQ(warnings_of(s), "");
+    struct Node {
+        SceneNode::Kind kind;
+        const char* name;
+    };
+    const Node expected[] = {{SceneNode::helper, "Dummy01"},
+                             {SceneNode::camera, "Camera01"},
+                             {SceneNode::light, "Omni01"},
+                             {SceneNode::shape, "Line01"},
+                             {SceneNode::light, "Sun Light"}};
+    ASSERT_EQ(s.nodes.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(s.nodes[i].kind, expected[i].kind);
+        EXPECT_EQ(s.nodes[i].name, expected[i].name);
+    }
+    ASSERT_EQ(s.objects.size(), 1u);
+    const SceneMesh mesh = build_scene_mesh(s);
+    ASSERT_EQ(mesh.slots.size(), 1u);
+    EXPECT_EQ(mesh.slots[0].object, 0);
+    EXPECT_EQ(mesh.slots[0].colour[1], 0.5f);  // no material: the wireframe colour
+    expect_vec(mesh.bounds.hi, 1.0f, 0.0f, 0.0f);
+}
+
+// A file cut in the middle of a face line: the whole faces before the cut
+// stay, the cut one is dropped, and the open blocks are reported.
+TEST(AseScene, FileCutInFaceList) {
+    const Scene s = read("face-list-cut.ase");
+    EXPECT_EQ(warnings_of(s),
+              "the file ends inside 3 open blocks\n"
+              "object \"Cut\": 1 face dropped: a corner is missing or outside its list\n");
+    ASSERT_EQ(s.objects.size(), 1u);
+    EXPECT_EQ(s.objects[0].faces.size(), 2u);
+    EXPECT_EQ(build_scene_mesh(s).corners(), 6u);
+}
+
+// The 8-bit twin of the UTF-16 fixtures: Latin-1 names come through as bytes.
+TEST(AseScene, Utf16Twin) {
+    const Scene s = read("utf16-twin.ase");
+    EXPECT_EQ(warnings_of(s), "");
+    ASSERT_EQ(s.objects.size(), 1u);
+    EXPECT_EQ(s.objects[0].name, "T\xEAte");
+    ASSERT_EQ(s.materials.size(), 1u);
+    EXPECT_EQ(s.materials[0].name, "Pierre \xE9paisse");
+    EXPECT_EQ(s.materials[0].bitmap, "pierre.bmp");
+    expect_vec(s.objects[0].vertices[2], 0.0f, 2.0f, -1.0f);
+}
+
+// Whatever a file gets wrong ends in warnings, never a crash, a hang or a
+// read outside a list.
+TEST(AseScene, MalformedFilesEndWithWarnings) {
+    std::string braces;
+    for (int i = 0; i < 100000; ++i) braces += "{ ";
+    const std::string tri =
+        "*MESH_VERTEX_LIST { *MESH_VERTEX 0 0 0 0 *MESH_VERTEX 1 1 0 0 *MESH_VERTEX 2 0 1 0 }\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t objects;
+        size_t faces;  // of the first object
+        std::string warnings;
+    };
+    const Case cases[] = {
+        {"empty file", "", 0, 0, ""},
+        {"only opening braces", braces, 0, 0, "the file ends inside 100000 open blocks\n"},
+        {"stray closing braces", "} } *GEOMOBJECT { } }", 1, 0, "a closing brace matches no open block\n"},
+        {"huge declared counts",
+         "*GEOMOBJECT { *MESH { *MESH_NUMVERTEX 2000000000 *MESH_NUMFACES 2147483647 " + tri + "} }", 1, 0,
+         "object \"\": *MESH_NUMVERTEX says 2000000000, the vertex list holds 3\n"
+         "object \"\": *MESH_NUMFACES says 2147483647, the face list holds 0\n"},
+        {"numbers that fail to parse",
+         "*GEOMOBJECT { *MESH { *MESH_VERTEX_LIST { *MESH_VERTEX 0 1.0 abc 3 *MESH_VERTEX 1 1.#QNAN 0 0 "
+         "*MESH_VERTEX 2 99999999999 0 } *MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: x C: 2 } } }",
+         1, 0,
+         "4 values are missing or not a number (the first after *MESH_VERTEX)\n"
+         "object \"\": 1 face dropped: a corner is missing or outside its list\n"},
+        {"value missing before the next keyword",
+         "*GEOMOBJECT { *NODE_NAME *MATERIAL_REF *MESH { " + tri +
+             "*MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 1 C: 2 *MESH_SMOOTHING *MESH_MTLID } } }",
+         1, 1, "3 values are missing or not a number (the first after *NODE_NAME)\n"},
+        {"unclosed quote", "*GEOMOBJECT { *NODE_NAME \"Box 01 *MESH { " + tri +
+                               "*MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 1 C: 2 } } }",
+         1, 1, ""},
+        {"face corners written without spaces",
+         "*GEOMOBJECT { *MESH { " + tri + "*MESH_FACE_LIST { *MESH_FACE 0:A:0 B:1 C:2 AB:1 *MESH_SMOOTHING 1,2 } } }",
+         1, 1, ""},
+        {"material ref outside the list", "*GEOMOBJECT { *MATERIAL_REF 3 }", 1, 0,
+         "object \"\": *MATERIAL_REF 3 names no material; drawn in its wireframe colour\n"},
+        {"counts that do not match",
+         "*MATERIAL_LIST { *MATERIAL_COUNT 2 *MATERIAL 0 { *NUMSUBMTLS 3 *SUBMATERIAL 0 { } } }\n"
+         "*GEOMOBJECT { *NODE_NAME \"T\" *MESH { " + tri +
+             "*MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 1 C: 2 *MESH_FACE 1: A: 2 B: 1 C: 0 } "
+             "*MESH_NUMTVERTEX 1 *MESH_TVERTLIST { *MESH_TVERT 0 0 0 0 } "
+             "*MESH_TFACELIST { *MESH_TFACE 0 0 0 0 } } }",
+         1, 2,
+         "material \"\": *NUMSUBMTLS says 3, it holds 1\n"
+         "*MATERIAL_COUNT says 2, the material list holds 1\n"
+         "object \"T\": 1 texture face for 2 faces; a face without one gets texture coordinate (0, 0)\n"},
+        {"records numbered out of sequence",
+         "*GEOMOBJECT { *MESH { *MESH_VERTEX_LIST { *MESH_VERTEX 0 0 0 0 *MESH_VERTEX 0 1 0 0 "
+         "*MESH_VERTEX 2 0 1 0 } *MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 1 C: 2 } } }",
+         1, 1, "object \"\": the vertex list numbers its records out of sequence; kept in file order\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFile file(c.text);
+        const Scene s = read_scene(file.path());
+        EXPECT_TRUE(s.opened);
+        EXPECT_EQ(warnings_of(s), c.warnings);
+        ASSERT_EQ(s.objects.size(), c.objects);
+        if (c.objects > 0) {
+            EXPECT_EQ(s.objects[0].faces.size(), c.faces);
+        }
+        const SceneMesh mesh = build_scene_mesh(s);
+        EXPECT_EQ(mesh.corners(), 3 * c.faces);
+    }
+
+    const Scene missing = read_scene("/nonexistent/scene.ase");
+    EXPECT_FALSE(missing.opened);
+    EXPECT_EQ(warnings_of(missing), "cannot open /nonexistent/scene.ase\n");
+}
+
+// aseinfo's scene report follows the summary, whole.
+TEST(AseScene, AseinfoSceneReport) {
+    const RunResult r = run_command(std::string(ASEINFO_EXE) + " " + data_path("submaterial-by-mtlid.ase"));
+    EXPECT_EQ(r.status, 0);
+    const size_t at = r.out.find("\n== aseinfo scene\n");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n== aseinfo summary\n"), std::string::npos);
+    EXPECT_LT(r.out.find("\n== aseinfo summary\n"), at);
+    EXPECT_EQ(r.out.substr(at),
+              "\n== aseinfo scene\n"
+              "Objects: 1\n"
+              "Materials: 1\n"
+              "Object 1 \"Patchwork\"\n"
+              "  Vertices: 3\n"
+              "  Faces: 4\n"
+              "  Texture vertices: 0\n"
+              "  Texture faces: 0\n"
+              "  Material: 0 \"Multi\", sub-materials used: 0 \"Blue\", 1 \"Grass\"\n"
+              "  Bitmaps: \"grass.bmp\"\n"
+              "  Smoothing groups: 1\n"
+              "  Bounding box: (0, 0, -1) to (1, 0, 0)\n"
+              "Scene bounding box: (0, 0, -1) to (1, 0, 0)\n"
+              "Helpers: none\n"
+              "Cameras: none\n"
+              "Lights: none\n"
+              "Shapes: none\n"
+              "No scene problems found\n");
+
+    // Nodes by name, and one warning line per dropped-face object.
+    const RunResult nodes = run_command(std::string(ASEINFO_EXE) + " " + data_path("helpers-cameras-lights.ase"));
+    EXPECT_NE(nodes.out.find("\nHelpers: \"Dummy01\"\nCameras: \"Camera01\"\nLights: \"Omni01\", \"Sun Light\"\n"
+                             "Shapes: \"Line01\"\n"),
+              std::string::npos)
+        << nodes.out;
+    const RunResult bad = run_command(std::string(ASEINFO_EXE) + " " + data_path("bad-face-index.ase"));
+    EXPECT_NE(bad.out.find("\nWarning: object \"Holes\": 2 faces dropped: a corner is missing or outside its list\n"
+                           "Warning: object \"Negative\": 1 face dropped"),
+              std::string::npos)
+        << bad.out;
+}

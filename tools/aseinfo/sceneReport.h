@@ -1,0 +1,8 @@
+// aseinfo's scene report: what the scene reader makes of a model file.
+#ifndef ASEINFO_SCENEREPORT_H
+#define ASEINFO_SCENEREPORT_H
+
+// Reads the file with the scene reader and writes the report to standard output.
+void print_scene_report(const char* path);
+
+#endif
