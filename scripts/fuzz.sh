@@ -5,7 +5,7 @@
 # builder and aseinfo's summary and scene report. Seeded with every fixture
 # of tests/data/ and the sample statue, and with the committed corpus of
 # fuzz/corpus/TARGET/, which it then replaces with the merged, minimised
-# corpus of the run (small files only). Findings land in
+# corpus of the run (files up to 4 KB). Findings land in
 # build-fuzz/findings/TARGET/; the log in build-fuzz/fuzz-TARGET.log.
 # Runs under nice: the machine is shared.
 set -euo pipefail
@@ -28,9 +28,14 @@ fi
 bash scripts/deps.sh
 
 build_dir=${BUILD_DIR:-build-fuzz}
+mkdir -p "$build_dir"
+# Both targets may be started at once (one per core): one build at a time.
+exec 9>"$build_dir/.build-lock"
+flock 9
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DASEVIEWER_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 nice -n 10 cmake --build "$build_dir" -j2 --target "fuzz_$target"
+flock -u 9
 fuzzer=$build_dir/fuzz/fuzz_$target
 
 # The loader's count-mismatch exit must come back as a caught exception, not
@@ -48,7 +53,7 @@ committed=fuzz/corpus/$target
 rm -rf "$seeds"
 mkdir -p "$seeds" "$work" "$findings" "$committed"
 cp tests/data/*.ase sample/statue.ase "$seeds"/
-[ -d tests/data/regressions ] && cp tests/data/regressions/* "$seeds"/
+cp tests/data/regressions/*.ase "$seeds"/
 
 log=$build_dir/fuzz-$target.log
 status=0
@@ -63,7 +68,7 @@ merged=$build_dir/merged/$target
 rm -rf "$merged"
 mkdir -p "$merged"
 nice -n 10 "$fuzzer" -merge=1 -max_len=65536 -timeout=1 "$merged" "$committed" "$work" >"$build_dir/merge-$target.log" 2>&1
-find "$merged" -type f -size +16k -delete
+find "$merged" -type f -size +4k -delete
 rm -rf "$committed"
 mv "$merged" "$committed"
 
