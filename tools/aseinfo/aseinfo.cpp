@@ -147,8 +147,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    Inspected model(path);
-    model.summary();
+    {
+        Inspected model(path);
+        model.summary();
+    }
+    // The exact reader's tables are gone before the scene is read: one mesh in memory at a time.
     print_scene_report(path);
     return 0;
 }
