@@ -75,14 +75,21 @@ void AseStream::open(const char* path, std::ios_base::openmode) {
         state_ |= failbit;
         return;
     }
-    fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Only a regular file opens: the reader rewinds it again and again, which a
+    // FIFO or a device cannot do (and /dev/zero never ends). O_NONBLOCK keeps a
+    // FIFO with no writer from blocking the open itself.
+    fd_ = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st;
+    if (fd_ >= 0 && (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd_);
+        fd_ = -1;
+    }
     if (fd_ < 0) {
         state_ |= failbit;
         return;
     }
     state_ = 0;
-    struct stat st;
-    regular_ = fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    regular_ = true;
     size_ = regular_ ? static_cast<uint64_t>(st.st_size) : 0;
     window_ = 0;
     cur_ = end_ = 0;
@@ -99,8 +106,8 @@ void AseStream::open(const char* path, std::ios_base::openmode) {
     const unsigned char b0 = end_ > 0 ? static_cast<unsigned char>(buf_[0]) : 0;
     const unsigned char b1 = end_ > 1 ? static_cast<unsigned char>(buf_[1]) : 0;
     if (state_ & badbit) {
-        // A directory, say: the reads that the stream makes will meet the
-        // error again, where ifstream would.
+        // A read error (an I/O fault): the reads that the stream makes will
+        // meet it again, where ifstream would.
         state_ = 0;
         source_done_ = false;
         cur_ = end_ = 0;

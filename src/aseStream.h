@@ -64,7 +64,9 @@ public:
     AseStream(const AseStream&) = delete;
     AseStream& operator=(const AseStream&) = delete;
 
-    // As std::ifstream: a failed open leaves the stream failed.
+    // As std::ifstream: a failed open leaves the stream failed. Anything but a
+    // regular file (a directory, a FIFO, a device) fails to open, as a missing
+    // file does.
     void open(const char* path, std::ios_base::openmode mode = std::ios_base::in);
     void open(const std::string& path, std::ios_base::openmode mode = std::ios_base::in) { open(path.c_str(), mode); }
     bool is_open() const { return fd_ >= 0; }

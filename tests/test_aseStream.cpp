@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -188,25 +189,28 @@ TEST(AseStream, BehavesAsIfstreamOnRandomFiles) {
     std::filesystem::remove(path);
 }
 
-// Streams that cannot be read as files: no file, and a directory.
-TEST(AseStream, FilesThatDoNotReadFailLikeIfstream) {
-    AseStream missing;
-    missing.open("no/such/file.ase");
-    EXPECT_FALSE(missing.is_open());
-    EXPECT_TRUE(missing.fail());
-    missing.seekg(0, std::ios::beg);
-    EXPECT_TRUE(missing.fail());
-
+// Streams that cannot be read as files: no file, a directory, a FIFO with no
+// writer (whose open must not block) and an endless device all fail to open.
+TEST(AseStream, OnlyRegularFilesOpen) {
     const std::string dir = temp_path("dir");
     std::filesystem::create_directory(dir);
-    AseStream fast;
-    fast.open(dir.c_str());
-    std::ifstream slow(dir);
-    std::string a, b;
-    fast >> a;
-    slow >> b;
-    EXPECT_EQ(state(fast), state(slow));
+    const std::string fifo = temp_path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {std::string("no/such/file.ase"), dir, fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        AseStream s;
+        s.open(path.c_str());
+        EXPECT_FALSE(s.is_open());
+        EXPECT_TRUE(s.fail());
+        s.seekg(0, std::ios::beg);
+        EXPECT_TRUE(s.fail());
+        std::string token;
+        s >> token;
+        EXPECT_TRUE(s.fail());
+        EXPECT_EQ(token, "");
+    }
     std::filesystem::remove(dir);
+    std::filesystem::remove(fifo);
 }
 
 // A token far longer than the buffer is read whole, and the index still finds

@@ -52,7 +52,9 @@ streamAse::streamAse(const char* path)
       file_bytes(0) {
     std::cout << "*** Init mesh from ASE file " << path << "\n";
     const std::string copy = latin1_copy(path);
-    file.open(copy.empty() ? path : copy.c_str(), std::ios::in);
+    // Only a regular file is opened: one that cannot be rewound is no model.
+    struct stat kind;
+    if (stat(path, &kind) == 0 && S_ISREG(kind.st_mode)) file.open(copy.empty() ? path : copy.c_str(), std::ios::in);
     // Open files stay readable once unlinked.
     if (!copy.empty()) std::remove(copy.c_str());
     if (!file.is_open()) {

@@ -64,8 +64,9 @@ void print_nodes(const Scene& scene, const char* label, SceneNode::Kind kind) {
 
 }  // namespace
 
-void print_scene_report(const char* path) {
-    const Scene scene = read_scene(path);
+void print_scene_report(const char* path) { print_scene_report(read_scene(path)); }
+
+void print_scene_report(const Scene& scene) {
     std::cout << "\n== aseinfo scene\n";
     std::cout << "Objects: " << scene.objects.size() << "\n";
     std::cout << "Materials: " << scene.materials.size() << "\n";

@@ -1,0 +1,15 @@
+// Fuzz target of the exact reader: aseObject loads the input as a file, with
+// its normals; a count mismatch is its documented exit, anything else that
+// stops the process is a finding.
+#include <cstddef>
+#include <cstdint>
+
+#include "aseObject.h"
+#include "harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_quiet_stdout();
+    const std::string path = fuzz_input_path(data, size);
+    fuzz_catch_exit([&] { aseObject model(path.c_str()); });
+    return 0;
+}

@@ -1,0 +1,26 @@
+// Fuzz target of the scene reader: read_scene, the mesh the viewer draws from
+// it, and aseinfo's whole output (the exact reader's load and summary, then
+// the scene report). A count mismatch in the exact reader is its documented
+// exit; the scene reader must never end the process.
+#include <cstddef>
+#include <cstdint>
+
+#include "aseScene.h"
+#include "harness.h"
+#include "sceneMesh.h"
+#include "sceneReport.h"
+#include "summary.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_quiet_stdout();
+    const std::string path = fuzz_input_path(data, size);
+    const Scene scene = read_scene(path.c_str());
+    const SceneMesh mesh = build_scene_mesh(scene);
+    for (int i = 0; i < static_cast<int>(scene.objects.size()) && i < 4; ++i) build_scene_mesh(scene, i);
+    print_scene_report(scene);
+    fuzz_catch_exit([&] {
+        InspectedModel model(path.c_str());
+        model.summary();
+    });
+    return 0;
+}

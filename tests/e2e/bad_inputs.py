@@ -1,0 +1,405 @@
+#!/usr/bin/env python3
+"""Bad inputs through the real programs: each case with the status and the
+message it must give, and no crash, hang or sanitizer report.
+
+    bad_inputs.py --aseinfo EXE --viewer EXE --data DIR --group models|truncations|textures
+
+models: bad model files through aseinfo and through `aseviewer --output`.
+truncations: every cut of the example file (each byte offset) through aseinfo.
+textures: images of every kind on a flat quad facing the camera, drawn
+unlit in mode 0 by the real viewer: each image that loads shows its own
+colours the right way round (left half red, right half green).
+
+Large inputs (a 10 MB token, 100,000 braces, a 4096 x 4096 image) are made
+here, never committed. Without DISPLAY it starts itself again under
+xvfb-run. Python stdlib only.
+"""
+
+import argparse
+import os
+import random
+import shutil
+import stat
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import drive  # noqa: E402  (its PNG decoder and display handling)
+
+# Any of these on standard error is a sanitizer's report.
+SANITIZER_MARKS = (b"AddressSanitizer", b"LeakSanitizer", b"UndefinedBehaviorSanitizer", b"runtime error:")
+# Loads of these small files end in well under a second; a hang is caught here.
+TIMEOUT = 60
+
+
+class Run:
+    def __init__(self, status, out, err):
+        self.status, self.out, self.err = status, out, err
+
+
+def run(argv, cwd):
+    try:
+        p = subprocess.run(argv, cwd=cwd, capture_output=True, timeout=TIMEOUT, stdin=subprocess.DEVNULL)
+    except subprocess.TimeoutExpired:
+        return Run("hang", b"", b"")
+    return Run(p.returncode, p.stdout, p.stderr)
+
+
+def run_viewer(exe, args, cwd):
+    """`aseviewer --output shot.png ...`, tried again when the display drops
+    the connection (the display's fault, as in drive.py)."""
+    argv = [exe, "--size", "200x150", "--output", "shot.png"] + args
+    for _ in range(3):
+        r = run(argv, cwd)
+        if not (r.status == 2 and r.out.startswith(b"Couldn't INIT VIDEO")):
+            return r
+    return r
+
+
+class Checks:
+    def __init__(self):
+        self.failed = 0
+
+    def expect(self, ok, what):
+        print("%s  %s" % ("ok  " if ok else "FAIL", what))
+        self.failed += not ok
+
+    def clean(self, r, who):
+        """No crash, hang or sanitizer report."""
+        report = [m.decode() for m in SANITIZER_MARKS if m in r.err]
+        self.expect(r.status != "hang" and isinstance(r.status, int) and 0 <= r.status < 128 and not report,
+                    "%s: ends by itself, no crash, no sanitizer report (status %s%s)"
+                    % (who, r.status, "; " + ", ".join(report) if report else ""))
+        if report:
+            sys.stdout.buffer.write(r.err[-4000:] + b"\n")
+
+
+# ---- bad models ------------------------------------------------------------------
+
+def example(data):
+    with open(os.path.join(data, "example.ase"), "rb") as f:
+        return f.read()
+
+
+def every_number(text, value):
+    """The example with every numeric token replaced by value."""
+    out = []
+    for token in text.split(b" "):
+        parts = token.split(b"\n")
+        parts = [value if p.replace(b".", b"", 1).lstrip(b"-").isdigit() else p for p in parts]
+        out.append(b"\n".join(parts))
+    return b" ".join(out)
+
+
+def model_cases(data):
+    """(name, how to lay out model.ase, aseinfo's status, a line aseinfo must
+    print, the viewer's status, a line the viewer must print). Lines are looked
+    for in standard output and standard error together."""
+    ex = example(data)
+    rng = random.Random(9)
+    nothing = b"Warning: no object or face found, so the viewer has nothing to show\n"
+    mismatch = b"!!! Erreur dans le fichier\n"
+    picture = b"Picture: shot.png (200x150)\n"
+    face = (b"*GEOMOBJECT { *MESH { *MESH_NUMVERTEX 3 *MESH_NUMFACES 1 *MESH_VERTEX_LIST {\n"
+            b"*MESH_VERTEX 0 0 0 0\n*MESH_VERTEX 1 1 0 0\n*MESH_VERTEX 2 0 1 0\n}\n*MESH_FACE_LIST {\n")
+    return [
+        ("missing file", None, 2, b"aseinfo: cannot open model.ase: No such file or directory\n",
+         2, b"aseviewer: cannot open model.ase: No such file or directory\n"),
+        ("a directory", "dir", 2, b"aseinfo: cannot open model.ase: is a directory\n",
+         2, b"aseviewer: cannot open model.ase: Is a directory\n"),
+        ("a FIFO with no writer", "fifo", 2, b"aseinfo: cannot open model.ase: not a regular file\n",
+         2, b"aseviewer: cannot open model.ase: not a regular file\n"),
+        ("an endless device (/dev/zero)", "devzero", 2, b"aseinfo: cannot open model.ase: not a regular file\n",
+         2, b"aseviewer: cannot open model.ase: not a regular file\n"),
+        ("an empty file", b"", 0, nothing, 0, picture),
+        ("binary garbage", bytes(rng.randrange(256) for _ in range(4096)), 0, nothing, 0, picture),
+        ("UTF-16 with its byte-order mark", b"\xff\xfe" + ex.decode("latin-1").encode("utf-16-le"), 0,
+         b"Faces: 1\n", 0, picture),
+        ("UTF-16 without a byte-order mark", ex.decode("latin-1").encode("utf-16-be"), 0,
+         b"Warning: no object or face found: the file looks like UTF-16 without a byte-order mark; save it as "
+         b"8-bit text or as UTF-16 with its byte-order mark\n", 0, picture),
+        ("huge declared counts", ex.replace(b"*MESH_NUMVERTEX 3", b"*MESH_NUMVERTEX 2147483647")
+         .replace(b"*MESH_NUMFACES 1", b"*MESH_NUMFACES 2147483647"), 1, mismatch, 1, mismatch),
+        ("a token of 10 MB", ex.replace(b'"stone"', b'"' + b"x" * (10 << 20) + b'"'), 0,
+         b"Faces: 1\n", 0, picture),
+        # As a stream reads them: 1e999 fails the read (the counts then do
+        # not match), nan fails it too but before any count, -0 is a zero
+        # count, 99999999999 is stored as the largest int.
+        ("numbers 1e999", every_number(ex, b"1e999"), 1, mismatch, 1, mismatch),
+        ("numbers nan", every_number(ex, b"nan"), 0, b"Bounding box: none, no vertices\n", 0, picture),
+        ("numbers -0", every_number(ex, b"-0"), 1, mismatch, 1, mismatch),
+        ("numbers 99999999999", every_number(ex, b"99999999999"), 0,
+         b"Warning: the file declares 2147483647 vertices but holds 0\n", 0, picture),
+        ("100,000 { tokens", b"{ " * 100000, 0, nothing, 0, picture),
+        ("corners 2147483647 and -2147483648",
+         face + b"*MESH_FACE 0: A: 2147483647 B: -2147483648 C: 2\n} } }\n", 0,
+         b"Warning: 2 face corners name no vertex\n", 0, picture),
+        ("a face block with no closing }", face + b"*MESH_FACE 0: A: 0 B: 1 C: 2\n", 0, b"Faces: 1\n", 0, picture),
+        ("*MATERIAL_REF -5", ex.replace(b"*MATERIAL_REF 0", b"*MATERIAL_REF -5"), 0,
+         b"Warning: *MATERIAL_REF -5 names no material read; texture coordinates are left unscaled\n", 0, picture),
+    ]
+
+
+def lay_out(where, content):
+    path = os.path.join(where, "model.ase")
+    if content == "dir":
+        os.mkdir(path)
+    elif content == "fifo":
+        os.mkfifo(path)
+    elif content == "devzero":
+        os.symlink("/dev/zero", path)
+    elif content is not None:
+        with open(path, "wb") as f:
+            f.write(content)
+
+
+def group_models(a, c):
+    for name, content, info_status, info_line, view_status, view_line in model_cases(a.data):
+        print("-- %s" % name)
+        where = tempfile.mkdtemp(prefix="bad-model-")
+        try:
+            lay_out(where, content)
+            r = run([a.aseinfo, "model.ase"], where)
+            c.clean(r, "aseinfo")
+            c.expect(r.status == info_status, "aseinfo: exit status %s (%s)" % (info_status, r.status))
+            c.expect(info_line in r.out + r.err, "aseinfo says %r" % info_line.decode(errors="replace"))
+            r = run_viewer(a.viewer, ["model.ase"], where)
+            c.clean(r, "aseviewer")
+            c.expect(r.status == view_status, "aseviewer: exit status %s (%s)" % (view_status, r.status))
+            c.expect(view_line in r.out + r.err, "aseviewer says %r" % view_line.decode(errors="replace"))
+            # Nothing that cannot be opened may open a window.
+            if info_status == 2:
+                c.expect(r.out == b"", "aseviewer: nothing on standard output, no window")
+        finally:
+            shutil.rmtree(where, ignore_errors=True)
+
+
+def group_truncations(a, c):
+    ex = example(a.data)
+    where = tempfile.mkdtemp(prefix="bad-cut-")
+    failed_before = c.failed
+    counts = {}
+    try:
+        for n in range(len(ex) + 1):
+            # A new file each time: rewriting one file in place is slow here.
+            path = os.path.join(where, "cut-%04d.ase" % n)
+            with open(path, "wb") as f:
+                f.write(ex[:n])
+            r = run([a.aseinfo, path], where)
+            os.remove(path)
+            report = any(m in r.err for m in SANITIZER_MARKS)
+            # A load ends with the scene report; a count mismatch with the loader's error line.
+            whole = r.status == 0 and (r.out.endswith(b"No scene problems found\n") or b"\nWarning: " in r.out)
+            stopped = r.status == 1 and r.out.endswith(b"!!! Erreur dans le fichier\n")
+            counts[r.status] = counts.get(r.status, 0) + 1
+            if report or not (whole or stopped) or r.err:
+                c.expect(False, "cut at byte %d: status %s, %r" % (n, r.status, (r.out + r.err)[-300:]))
+    finally:
+        shutil.rmtree(where, ignore_errors=True)
+    c.expect(c.failed == failed_before,
+             "every cut of the %d-byte example loads (status 0) or stops on its counts (status 1), with no report on "
+             "standard error: %s" % (len(ex), ", ".join("%d with status %s" % (k, s) for s, k in sorted(counts.items()))))
+
+
+# ---- textures ---------------------------------------------------------------------
+
+RED, GREEN = (230, 20, 20), (20, 230, 20)
+
+
+def halves(w, h):
+    """Rows top first, pixels (r, g, b): the left half red, the right half green."""
+    return [[RED if x < w / 2 else GREEN for x in range(w)] for _ in range(h)]
+
+
+def bmp(w, h, bits, rows):
+    """An uncompressed BMP: 24-bit (blue-green-red), 16-bit (5-5-5) or 8-bit with a palette."""
+    palette = b""
+    if bits == 8:
+        colours = sorted({p for row in rows for p in row})
+        index = {p: i for i, p in enumerate(colours)}
+        palette = b"".join(bytes((b, g, r, 0)) for r, g, b in colours)
+    pixel_bytes = {24: 3, 16: 2, 8: 1}[bits]
+    stride = (w * pixel_bytes + 3) & ~3
+    body = bytearray()
+    for row in reversed(rows):  # bottom row first
+        line = bytearray()
+        for r, g, b in row:
+            if bits == 24:
+                line += bytes((b, g, r))
+            elif bits == 16:
+                line += struct.pack("<H", (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3))
+            else:
+                line.append(index[(r, g, b)])
+        body += line + b"\0" * (stride - len(line))
+    offset = 14 + 40 + len(palette)
+    header = struct.pack("<2sIHHI", b"BM", offset + len(body), 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, bits, 0, len(body), 2835, 2835, len(palette) // 4, 0)
+    return header + info + palette + bytes(body)
+
+
+def png(w, h, kind, rows):
+    """A PNG: kind 'rgb', 'rgba' or 'gray' (grey level = the pixel's red)."""
+    colour_type = {"rgb": 2, "rgba": 6, "gray": 0}[kind]
+    raw = bytearray()
+    for row in rows:
+        raw.append(0)
+        for r, g, b in row:
+            raw += bytes((r, g, b)) if kind == "rgb" else bytes((r, g, b, 255)) if kind == "rgba" else bytes((r,))
+
+    def chunk(tag, body):
+        return struct.pack(">I", len(body)) + tag + body + struct.pack(">I", zlib.crc32(tag + body))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, colour_type, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(bytes(raw), 1)) + chunk(b"IEND", b""))
+
+
+def grey_halves(w, h):
+    return [[(40, 40, 40) if x < w / 2 else (220, 220, 220) for x in range(w)] for _ in range(h)]
+
+
+def texture_cases():
+    """(name, bitmap name in the model, image bytes or None, what the picture
+    must show: 'halves' red then green, 'stacked' red and green at the two
+    ends, 'red', 'grey' dark then light, or
+    'untextured' with the report's "Couldn't load texture" line)."""
+    big = 4096
+    # Above any GL_MAX_TEXTURE_SIZE Mesa gives (16384 for llvmpipe).
+    wide = 16400
+    return [
+        ("missing texture", "quad.bmp", None, "untextured"),
+        ("8-bit palette BMP", "quad.bmp", bmp(8, 4, 8, halves(8, 4)), "halves"),
+        ("16-bit BMP", "quad.bmp", bmp(8, 4, 16, halves(8, 4)), "halves"),
+        ("24-bit BMP (blue-green-red)", "quad.bmp", bmp(8, 4, 24, halves(8, 4)), "halves"),
+        ("32-bit RGBA PNG", "quad.png", png(8, 4, "rgba", halves(8, 4)), "halves"),
+        ("grayscale PNG", "quad.png", png(8, 4, "gray", grey_halves(8, 4)), "grey"),
+        ("a text file named .bmp", "quad.bmp", b"this is not a picture\n", "untextured"),
+        ("1 x 1 image", "quad.bmp", bmp(1, 1, 24, [[RED]]), "red"),
+        ("3-pixel-wide image (row padding)", "quad.bmp", bmp(3, 3, 24, [[RED, RED, GREEN]] * 3), "halves"),
+        ("4096 x 4096 image", "quad.png", png(big, big, "rgb", halves(big, big)), "halves"),
+        # SDL 1.2 makes no surface 16384 or more pixels wide: refused by SDL.
+        ("wider than GL_MAX_TEXTURE_SIZE", "quad.bmp", bmp(wide, 2, 24, halves(wide, 2)), "untextured"),
+        # Taller it can hold, and gluBuild2DMipmaps halves it until GL takes
+        # it. Shown small, such a strip is drawn from a mipmap level one texel
+        # wide: its colours are split top and bottom instead.
+        ("taller than GL_MAX_TEXTURE_SIZE", "quad.bmp", bmp(4, wide, 24, [[RED] * 4] * (wide // 2) +
+                                                             [[GREEN] * 4] * (wide // 2)), "stacked"),
+        ("empty bitmap name", "", None, "untextured"),
+        ("bitmap path of 1,000 characters", "d/" * 499 + "q.bmp", None, "untextured"),
+    ]
+
+
+def mean(image, x0, x1, y0, y1):
+    total, n = [0, 0, 0], 0
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            i = 3 * (y * image.width + x)
+            for k in range(3):
+                total[k] += image.rgb[i + k]
+            n += 1
+    return tuple(t / max(n, 1) for t in total)
+
+
+def quad_box(image):
+    """The bounding box of the pixels that are not background black."""
+    xs, ys = [], []
+    for y in range(image.height):
+        for x in range(image.width):
+            i = 3 * (y * image.width + x)
+            if max(image.rgb[i:i + 3]) > 30:
+                xs.append(x)
+                ys.append(y)
+    return (min(xs), max(xs) + 1, min(ys), max(ys) + 1) if xs else None
+
+
+def group_textures(a, c):
+    with open(os.path.join(a.data, "textured-quad-facing-camera.ase"), "rb") as f:
+        quad = f.read()
+    for name, bitmap, image, shows in texture_cases():
+        print("-- %s" % name)
+        where = tempfile.mkdtemp(prefix="bad-texture-")
+        try:
+            os.mkdir(os.path.join(where, "media"))
+            with open(os.path.join(where, "quad.ase"), "wb") as f:
+                f.write(quad.replace(b'"quad.bmp"', b'"' + bitmap.encode() + b'"'))
+            if image is not None:
+                with open(os.path.join(where, "media", bitmap), "wb") as f:
+                    f.write(image)
+            r = run_viewer(a.viewer, ["--unlit", "--mode", "textured", "quad.ase"], where)
+            c.clean(r, "aseviewer")
+            c.expect(r.status == 0, "exit status 0 (%s)" % r.status)
+            failed = b"Couldn't load texture ./media/" + bitmap.encode() + b": "
+            if shows == "untextured":
+                c.expect(failed in r.out, "the report says the texture could not be loaded")
+            else:
+                c.expect(b"Texture file: ./media/" + bitmap.encode() + b"\n OK\n" in r.out, "the texture loads")
+            if r.status != 0:
+                continue
+            with open(os.path.join(where, "shot.png"), "rb") as f:
+                picture = drive.Image.from_png(f.read())
+            box = quad_box(picture)
+            c.expect(box is not None, "the quad is drawn")
+            if box is None:
+                continue
+            x0, x1, y0, y1 = box
+            w, h = x1 - x0, y1 - y0
+            # Away from the middle, where a 3-pixel image blends its texels.
+            left = mean(picture, x0 + w // 20, x0 + w // 5, y0 + h // 4, y1 - h // 4)
+            right = mean(picture, x1 - w // 5, x1 - w // 20, y0 + h // 4, y1 - h // 4)
+            fmt = "left (%.0f, %.0f, %.0f), right (%.0f, %.0f, %.0f)" % (left + right)
+
+            def red(p):
+                return p[0] > 150 and p[1] < 80 and p[2] < 80
+
+            def green(p):
+                return p[1] > 150 and p[0] < 80 and p[2] < 80
+            if shows == "stacked":
+                top = mean(picture, x0 + w // 4, x1 - w // 4, y0 + h // 20, y0 + h // 5)
+                bottom = mean(picture, x0 + w // 4, x1 - w // 4, y1 - h // 5, y1 - h // 20)
+                fmt = "top (%.0f, %.0f, %.0f), bottom (%.0f, %.0f, %.0f)" % (top + bottom)
+                # Which end is up follows the model's texture coordinates, not the image's kind.
+                c.expect((red(top) and green(bottom)) or (green(top) and red(bottom)),
+                         "one end red, the other green: " + fmt)
+            elif shows == "halves":
+                c.expect(red(left) and green(right), "red stays red on the left, green green on the right: " + fmt)
+            elif shows == "red":
+                c.expect(red(left) and red(right), "the one red pixel covers the quad: " + fmt)
+            elif shows == "grey":
+                grey = all(max(p) - min(p) < 10 for p in (left, right))
+                c.expect(grey and left[0] < 80 and right[0] > 180, "dark grey left, light grey right: " + fmt)
+            else:
+                c.expect(min(left) > 200 and min(right) > 200, "drawn plain white without a texture: " + fmt)
+        finally:
+            shutil.rmtree(where, ignore_errors=True)
+
+
+GROUPS = {"models": group_models, "truncations": group_truncations, "textures": group_textures}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--aseinfo", required=True)
+    parser.add_argument("--viewer", required=True)
+    parser.add_argument("--data", required=True, help="tests/data")
+    parser.add_argument("--group", required=True, choices=sorted(GROUPS))
+    a = parser.parse_args()
+    a.aseinfo, a.viewer = os.path.abspath(a.aseinfo), os.path.abspath(a.viewer)
+    if a.group != "truncations" and not os.environ.get("DISPLAY"):
+        if os.environ.get("ASEVIEWER_E2E_IN_XVFB"):
+            sys.exit("bad_inputs.py: xvfb-run gave no DISPLAY")
+        os.environ["ASEVIEWER_E2E_IN_XVFB"] = "1"
+        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", drive.XVFB_SCREEN + " -noreset", sys.executable,
+                               os.path.abspath(__file__)] + sys.argv[1:])
+    c = Checks()
+    if a.group == "truncations":
+        GROUPS[a.group](a, c)
+    else:
+        with drive.DisplayHold():
+            GROUPS[a.group](a, c)
+    print("---- %d check(s) failed" % c.failed if c.failed else "---- all checks passed")
+    sys.exit(1 if c.failed else 0)
+
+
+if __name__ == "__main__":
+    main()
