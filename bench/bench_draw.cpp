@@ -1,6 +1,7 @@
 // Drawing benchmark: frames of the viewer's drawGL_ase in each render mode,
 // beside a feed of the same immediate-mode calls from flat arrays copied
-// from the mesh once. Needs a window (run it under xvfb-run without a
+// from the mesh once; and frames of the whole scene (drawGL_scene) of the
+// same file beside the same feed. Needs a window (run it under xvfb-run without a
 // display), and media/ of the model's texture in the working directory.
 //
 //     bench_draw [benchmark flags] MODEL.ase
@@ -13,11 +14,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "aseScene.h"
 #include "main.h"
 #include "quiet_cout.h"
+#include "sceneView.h"
 
 namespace {
 
@@ -137,6 +141,10 @@ void BM_Frames(benchmark::State& state, void (*draw)(int), int mode) {
 
 void draw_viewer(int mode) { drawGL_ase(mode); }
 
+SceneView scene_view;
+
+void draw_scene(int mode) { drawGL_scene(scene_view, mode); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,6 +190,16 @@ int main(int argc, char** argv) {
     if (lasetexture == 0) std::cerr << "bench_draw: no texture in ./media/, mode 0 draws untextured\n";
     redimensionner(kWidth, kHeight);
     feed = copy_mesh(*laseobject);
+    {
+        // As the viewer sets a scene up for a model on its command line.
+        QuietCout quiet;
+        scene_view.mesh = build_scene_mesh(read_scene(path.c_str()));
+        std::map<std::string, GLuint> tried = {{texture_path(path, laseobject->get_material(0).bitmap), lasetexture}};
+        load_scene_textures(scene_view, path, tried);
+    }
+    if (scene_view.mesh.corners() != feed.faces.size())
+        std::cerr << "bench_draw: the scene has " << scene_view.mesh.corners() / 3 << " faces, the mesh "
+                  << feed.faces.size() / 3 << "\n";
 
     const std::string name = std::filesystem::path(path).stem().string();
     for (int mode = 0; mode <= 2; ++mode) {
@@ -189,6 +207,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("draw/drawGL_ase" + suffix).c_str(), BM_Frames, draw_viewer, mode)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("draw/flat_feed" + suffix).c_str(), BM_Frames, draw_flat, mode)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("draw/drawGL_scene" + suffix).c_str(), BM_Frames, draw_scene, mode)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();

@@ -85,6 +85,20 @@ def main(argv):
         print("| " + " | ".join(cells) + " |")
 
     print()
+    print("Whole scene (drawGL_scene, per-corner arrays slot by slot) against the same flat feed:")
+    print()
+    print("| model | mode 0 textured: scene / flat | mode 1 wireframe | mode 2 plain |")
+    print("|---|---|---|---|")
+    for stem in stems:
+        draw = load_runs(os.path.join(results, "draw-%s.json" % stem))
+        cells = [stem]
+        for mode in range(3):
+            scene = draw.get("draw/drawGL_scene/mode%d/%s" % (mode, stem))
+            fed = draw.get("draw/flat_feed/mode%d/%s" % (mode, stem))
+            cells.append("%s / %s ms = %s" % (fmt_ms(scene), fmt_ms(fed), ratio(scene, fed)))
+        print("| " + " | ".join(cells) + " |")
+
+    print()
     print("Load phases (ms; the constructor's steps in its order, and one keyword count):")
     print()
     names = sorted({n.split("/")[1] for n in load if n.startswith("phase/")})

@@ -42,8 +42,9 @@ for i in "${!stems[@]}"; do
   echo "== $stem: aseinfo and the flat parse, each in a fresh process"
   line=$("$peak" run "$results/aseinfo-$stem.log" "$build_dir/aseinfo" "$model")
   echo "$stem aseinfo $line" >>"$results/peak.txt"
-  # The run doubles as the check that the generated model loads cleanly.
-  if [[ $line != *"status=0"* ]] || ! grep -q "^No problems found$" "$results/aseinfo-$stem.log"; then
+  # The run doubles as the check that the generated model loads cleanly (the
+  # only warning allowed says the torus reaches past the unframed view).
+  if [[ $line != *"status=0"* ]] || grep -v "leaves the default view" "$results/aseinfo-$stem.log" | grep -q "^Warning"; then
     echo "aseinfo does not load $model cleanly: see $results/aseinfo-$stem.log" >&2
     exit 1
   fi

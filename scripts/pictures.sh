@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Saves the sample statue in each render mode as PNG pictures, with the
-# viewer's --output: OUT_DIR/sample-textured.png, -wireframe.png, -plain.png.
+# viewer's --output: OUT_DIR/sample-textured.png, -wireframe.png, -plain.png;
+# and a whole scene, three objects in three colours: OUT_DIR/scene.png.
 # Usage: scripts/pictures.sh [OUT_DIR]   (default docs/; needs a build)
 # Without a display it runs the viewer on a virtual one.
 set -euo pipefail
@@ -17,3 +18,5 @@ for mode in textured wireframe plain; do
   "$exe" --mode "$mode" --output "$out/sample-$mode.png" sample/statue.ase >/dev/null
   echo "$out/sample-$mode.png"
 done
+"$exe" --angle 30 --output "$out/scene.png" tests/data/three-objects-three-colours.ase >/dev/null
+echo "$out/scene.png"

@@ -262,7 +262,8 @@ void aseObject::readFaces() {
     if (num_faces > 0 && num_faces <= file_bytes / 4) faces.reserve(faces.size() + num_faces);
     int a = 0, b = 0, c = 0;
     while (true) {
-        const std::string_view token = file.next_token();
+        // Only "}", "A:", "B:" and "C:" matter here: the rest may be passed over.
+        const std::string_view token = file.next_face_token();
         if (token.size() == 1 && token[0] == '}') break;
         if (token.size() == 2 && token[1] == ':') {
             if (token[0] == 'A') {

@@ -26,9 +26,10 @@ public:
         }
         return s_.next_token();
     }
+    // The view stays valid: nothing reads the stream while a token is held.
     std::string_view peek() {
         if (!held_) {
-            held_text_.assign(s_.next_token());
+            held_text_ = s_.next_token();
             held_ = true;
         }
         return held_text_;
@@ -37,20 +38,34 @@ public:
 
 private:
     AseStream& s_;
-    std::string held_text_;
+    std::string_view held_text_;
     bool held_ = false;
 };
 
+// A whole token as a decimal int with an optional sign; false when it is not
+// one or does not fit.
 bool parse_int(std::string_view t, int& value) {
-    if (!t.empty() && t[0] == '+') t.remove_prefix(1);
-    if (t.empty()) return false;
-    const auto r = std::from_chars(t.data(), t.data() + t.size(), value);
-    return r.ec == std::errc() && r.ptr == t.data() + t.size();
+    size_t i = 0;
+    const bool negative = !t.empty() && t[0] == '-';
+    if (!t.empty() && (t[0] == '+' || t[0] == '-')) i = 1;
+    if (i == t.size()) return false;
+    long long r = 0;
+    for (; i < t.size(); ++i) {
+        const unsigned d = static_cast<unsigned>(t[i] - '0');
+        if (d > 9) return false;
+        r = r * 10 + d;
+        if (r > 2147483648LL) return false;
+    }
+    if (negative) r = -r;
+    if (r > 2147483647LL) return false;
+    value = static_cast<int>(r);
+    return true;
 }
 
 bool parse_float(std::string_view t, float& value) {
     if (!t.empty() && t[0] == '+') t.remove_prefix(1);
     if (t.empty()) return false;
+    if (ase_plain_float(t.data(), t.data() + t.size(), value)) return true;
     const auto r = std::from_chars(t.data(), t.data() + t.size(), value);
     return r.ec == std::errc() && r.ptr == t.data() + t.size();
 }
@@ -563,7 +578,8 @@ void SceneReader::finish_object(SceneObject& o, ObjectNotes& n) {
 
 Scene read_scene(const char* path) {
     Scene scene;
-    AseStream s;
+    // One pass from the start: no keyword index to build.
+    AseStream s(size_t(1) << 20, false);
     s.open(path);
     if (!s.is_open()) {
         scene.warnings.push_back(std::string("cannot open ") + path);

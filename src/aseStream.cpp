@@ -13,6 +13,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -60,7 +63,8 @@ int ase_keyword(std::string_view token) {
 
 const char* ase_keyword_text(int keyword) { return kKeywordText[keyword].data(); }
 
-AseStream::AseStream(size_t buffer_bytes) : buffer_bytes_(std::max<size_t>(buffer_bytes, 64)) {}
+AseStream::AseStream(size_t buffer_bytes, bool index)
+    : buffer_bytes_(std::max<size_t>(buffer_bytes, 64)), want_index_(index) {}
 
 AseStream::~AseStream() {
     if (fd_ >= 0) ::close(fd_);
@@ -115,7 +119,7 @@ void AseStream::open(const char* path, std::ios_base::openmode) {
         source_done_ = false;
     }
     // Offsets are kept in 32 bits; a larger file is read without the index.
-    if (regular_ && size_ <= UINT32_MAX) build_index();
+    if (want_index_ && regular_ && size_ <= UINT32_MAX) build_index();
 }
 
 // The whole file as Latin-1 text: a character beyond it becomes '?', the
@@ -344,7 +348,7 @@ AseStream& AseStream::read_float(float& value) {
     }
     unsigned err = 0;
     float f = 0.0f;
-    bool converted = plain_float(start, p, f);
+    bool converted = ase_plain_float(start, p, f);
     if (!converted) {
         const std::string run(start, p);
         char* stop = nullptr;
@@ -372,7 +376,7 @@ AseStream& AseStream::read_float(float& value) {
 
 // from_chars also reads "inf" and "nan", which the stream does not, and no '+';
 // what it takes whole otherwise is what the stream takes, to the same float.
-bool AseStream::plain_float(const char* p, const char* e, float& value) {
+bool ase_plain_float(const char* p, const char* e, float& value) {
     if (p == e) return false;
     const char* first = *p == '-' ? p + 1 : p;
     if (first == e || !(is_digit(*first) || *first == '.')) return false;
@@ -436,6 +440,46 @@ AseStream& AseStream::seekg(std::streamoff offset, std::ios_base::seekdir dir) {
 }
 
 // ---- scans -----------------------------------------------------------------
+
+std::string_view AseStream::next_face_token() {
+    if (state_ != 0 || mid_token_ || cur_ >= end_) return next_token();
+    const char* const base = buf_.data();
+    const size_t from = cur_;
+    // The byte after a candidate must be in the buffer too, to see it is whitespace.
+    const size_t limit = end_ - 1;
+    auto starts_token = [&](size_t i) { return i == from || is_ws(base[i - 1]); };
+    for (size_t i = from; i < limit; ++i) {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time to the next ':' or '}'.
+        while (i + 16 <= limit) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+            const int hits = _mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(':')), _mm_cmpeq_epi8(block, _mm_set1_epi8('}'))));
+            if (hits != 0) {
+                i += static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+                break;
+            }
+            i += 16;
+        }
+        if (i >= limit) break;
+#endif
+        const char c = base[i];
+        if (c == '}') {
+            if (starts_token(i) && is_ws(base[i + 1])) {
+                cur_ = i + 1;
+                return std::string_view(base + i, 1);
+            }
+        } else if (c == ':' && i > from) {
+            const char corner = base[i - 1];
+            if ((corner == 'A' || corner == 'B' || corner == 'C') && starts_token(i - 1) && is_ws(base[i + 1])) {
+                cur_ = i + 1;
+                return std::string_view(base + i - 1, 2);
+            }
+        }
+    }
+    // Nothing decided in the buffer: one token the ordinary way, which refills.
+    return next_token();
+}
 
 void AseStream::skip_to_end() {
     // The last read either took a final token that runs into the end of the

@@ -41,6 +41,11 @@ enum AseKeyword {
 // The bytes that separate tokens: space, \t, \n, \v, \f, \r.
 inline bool ase_is_space(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= 4; }
 
+// A whole token [p, e) that from_chars takes as a float, read to the float the
+// stream's >> gives for it; false for anything else (a '+', "inf", "nan", a
+// token only partly a number, out of range).
+bool ase_plain_float(const char* p, const char* e, float& value);
+
 // The keyword a token is, or -1.
 int ase_keyword(std::string_view token);
 // The text of a keyword, e.g. "*GEOMOBJECT".
@@ -53,8 +58,8 @@ constexpr AseKeywordSet kw_bit(int keyword) { return 1u << keyword; }
 class AseStream {
 public:
     // The buffer starts at buffer_bytes (at least 64) and grows only for a token
-    // longer than it.
-    explicit AseStream(size_t buffer_bytes = size_t(1) << 20);
+    // longer than it. Without the index, scans read every token.
+    explicit AseStream(size_t buffer_bytes = size_t(1) << 20, bool index = true);
     ~AseStream();
     AseStream(const AseStream&) = delete;
     AseStream& operator=(const AseStream&) = delete;
@@ -100,7 +105,7 @@ public:
     }
     AseStream& operator>>(float& value) {
         const char *p, *e;
-        if (buffered_token(p, e) && plain_float(p, e, value)) {
+        if (buffered_token(p, e) && ase_plain_float(p, e, value)) {
             consume(e);
             return *this;
         }
@@ -117,6 +122,11 @@ public:
         }
         return read_token();
     }
+
+    // For the face block: the next token as next_token() reads it, except that
+    // tokens other than "}", "A:", "B:" and "C:" may be passed over unseen
+    // where reading them could not change the stream's state.
+    std::string_view next_face_token();
 
     // Reads tokens, as a loop of >> would while the stream is good, until one of
     // the keywords in `wanted` has been read; returns it, or -1 when the input
@@ -156,8 +166,6 @@ private:
         cur_ = static_cast<size_t>(token_end - buf_.data());
         mid_token_ = false;
     }
-    // A whole token that from_chars takes as a float, as the stream would.
-    static bool plain_float(const char* p, const char* e, float& value);
     std::string_view read_token();
     AseStream& read_int(int& value);
     AseStream& read_float(float& value);
@@ -191,6 +199,7 @@ private:
     unsigned state_ = 0;
 
     size_t buffer_bytes_;
+    bool want_index_;
     std::vector<char> buf_;
     uint64_t window_ = 0;  // file offset of buf_[0]
     size_t cur_ = 0;       // cursor in buf_

@@ -14,12 +14,15 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "framing.h"
 #include "options.h"
 #include "picture.h"
+#include "sceneView.h"
 
 float lpos[4] = {0.0f, 0.0f, -10.0f, 1.0f};
 float ldif[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -235,13 +238,18 @@ std::string texture_path(const std::string& model_path, const std::string& bitma
 void InitTexture(Material material) { LoadTexture(texture_path("", material.bitmap)); }
 
 void LoadTexture(const std::string& path) {
+    const GLuint name = load_texture(path);
+    // No image: lasetexture stays 0, an empty texture, so mode 0 draws untextured.
+    if (name != 0) lasetexture = name;
+}
+
+GLuint load_texture(const std::string& path) {
     std::cout << "Texture file: " << path << "\n";
 
     sdlasetexture = IMG_Load(path.c_str());
     if (sdlasetexture == nullptr) {
-        // No image: lasetexture stays 0, an empty texture, so mode 0 draws untextured.
         std::cout << "Couldn't load texture " << path << ": " << IMG_GetError() << "\n\n";
-        return;
+        return 0;
     }
 
     SDL_Surface* pixels = sdlasetexture;
@@ -251,12 +259,13 @@ void LoadTexture(const std::string& path) {
             std::cout << "Couldn't convert texture " << path << " to RGB: " << SDL_GetError() << "\n\n";
             SDL_FreeSurface(sdlasetexture);
             sdlasetexture = nullptr;
-            return;
+            return 0;
         }
     }
 
-    glGenTextures(1, &lasetexture);
-    glBindTexture(GL_TEXTURE_2D, lasetexture);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
     gluBuild2DMipmaps(GL_TEXTURE_2D, 3, pixels->w, pixels->h, GL_RGB, GL_UNSIGNED_BYTE, pixels->pixels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
@@ -265,6 +274,7 @@ void LoadTexture(const std::string& path) {
     SDL_FreeSurface(sdlasetexture);
     sdlasetexture = nullptr;
     std::cout << " OK\n\n";
+    return name;
 }
 
 // ---- start-up and frame loop ---------------------------------------------
@@ -331,6 +341,24 @@ int SDL_main(int argc, char** argv) {
         }
     }
 
+    // A model named on the command line is shown as a whole scene. Read
+    // before the window, so that an --object the scene lacks stops the start
+    // as any bad argument does.
+    std::unique_ptr<SceneView> scene_view;
+    int scene_objects = 0;
+    if (!opts.model.empty()) {
+        const Scene scene = read_scene(opts.model.c_str());
+        scene_objects = static_cast<int>(scene.objects.size());
+        if (opts.object > scene_objects) {
+            std::cerr << "aseviewer: --object " << opts.object << ": " << opts.model << " holds "
+                      << scene_objects << (scene_objects == 1 ? " object" : " objects") << "\n"
+                      << usage_text();
+            return kBadStart;
+        }
+        scene_view.reset(new SceneView);
+        scene_view->mesh = build_scene_mesh(scene, opts.object - 1);
+    }
+
     int running = 1;
     int frames = 0;
     // Read first, so the first frame-rate interval includes all of start-up.
@@ -376,6 +404,14 @@ int SDL_main(int argc, char** argv) {
     std::cout << "Material Name: " << material.name << "\n";
 
     LoadTexture(texture_path(opts.model, material.bitmap));
+    if (scene_view) {
+        const SceneMesh& mesh = scene_view->mesh;
+        std::cout << "Scene: " << (opts.object > 0 ? 1 : scene_objects) << " of " << scene_objects << " objects, "
+                  << mesh.corners() / 3 << " faces, " << mesh.slots.size() << " materials and colours\n";
+        // The exact reader's texture counts as tried: each bitmap loads once.
+        std::map<std::string, GLuint> tried = {{texture_path(opts.model, material.bitmap), lasetexture}};
+        load_scene_textures(*scene_view, opts.model, tried);
+    }
     redimensionner(opts.width, opts.height);
     // Texturing is on from start-up and only the textured mode switches it
     // off again: a run that starts in another mode must find it off.
@@ -385,7 +421,8 @@ int SDL_main(int argc, char** argv) {
     // without it never looks at the mesh beyond what the drawing reads.
     auto set_fit = [&](bool on) {
         if (on && !framing_known) {
-            framing = frame_points(drawn_points(*laseobject), double(opts.width) / opts.height);
+            framing = frame_points(scene_view ? scene_points(scene_view->mesh) : drawn_points(*laseobject),
+                                   double(opts.width) / opts.height);
             framing_known = true;
         }
         if (on && !framing.ok) {
@@ -442,7 +479,11 @@ int SDL_main(int argc, char** argv) {
             if (angle >= 360.0f) angle = 0.0f;
         }
 
-        drawGL_ase(MODE_RENDU);
+        if (scene_view) {
+            drawGL_scene(*scene_view, MODE_RENDU);
+        } else {
+            drawGL_ase(MODE_RENDU);
+        }
 
         if (picture) break;
 

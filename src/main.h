@@ -31,6 +31,9 @@ void drawGL_ase(int mode);
 void drawGL_Repere();
 void InitTexture(Material material);           // from ./media/
 void LoadTexture(const std::string& path);
+// LoadTexture's steps and report for any image: its texture name, 0 when
+// the image does not load.
+GLuint load_texture(const std::string& path);
 // Where the texture `bitmap` of a model is: ./media/ for the default model
 // (an empty model_path); for a model named on the command line, media/
 // beside it, else beside it when only that file exists.

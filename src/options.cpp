@@ -2,6 +2,7 @@
 #include "options.h"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -16,6 +17,16 @@ bool parse_int(const std::string& text, int* out) {
     char* end = nullptr;
     const long v = std::strtol(text.c_str(), &end, 10);
     if (*end != '\0' || errno != 0 || v < 1 || v > kMaxSide) return false;
+    *out = static_cast<int>(v);
+    return true;
+}
+
+bool parse_count(const std::string& text, int* out) {
+    if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || errno != 0 || v < 1 || v > INT_MAX) return false;
     *out = static_cast<int>(v);
     return true;
 }
@@ -107,10 +118,15 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         } else if (name == "--angle") {
             if (!take_value()) return fail("--angle needs a value in degrees");
             if (!parse_angle(value, &o.angle)) return fail("--angle: not a number of degrees: " + value);
+        } else if (name == "--object") {
+            if (!take_value()) return fail("--object needs a number, 1 for the first object");
+            if (!parse_count(value, &o.object)) return fail("--object: not a number from 1: " + value);
         } else {
             return fail("unknown option " + name);
         }
     }
+    // Without a model the viewer draws the exact reader's one object.
+    if (o.object > 0 && o.model.empty()) return fail("--object needs a MODEL");
     o.fit = !o.model.empty() && !no_fit;
     return r;
 }
@@ -118,7 +134,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
 const char* usage_text() {
     return "usage: aseviewer [OPTIONS] [MODEL]\n"
            "Shows an ASE model turning in a window. Without MODEL it opens ./statue.ase\n"
-           "with its texture from ./media/; with MODEL, the texture is looked for in\n"
+           "with its texture from ./media/; with MODEL, it shows the whole scene, every\n"
+           "object in its material's texture or colour, the textures looked for in\n"
            "media/ beside the model, then beside the model itself.\n"
            "\n"
            "  --mode textured|wireframe|plain  starting render mode (default textured)\n"
@@ -128,6 +145,8 @@ const char* usage_text() {
            "                                   (by default it is centred and scaled to the view)\n"
            "  --output FILE.png                draw one frame, save it as a PNG and exit\n"
            "  --angle DEG                      turn the model DEG degrees first (default 0)\n"
+           "  --object N                       draw only the Nth object of MODEL (1 the first;\n"
+           "                                   by default the whole scene)\n"
            "  --help                           print this help and exit\n"
            "\n"
            "Keys: R next render mode, L lighting, F framing, Space pause the turn, Escape quit.\n"

@@ -15,6 +15,7 @@ struct Options {
     int height = 600;
     std::string output;  // a PNG to write instead of running the frame loop
     float angle = 0.0f;  // the model's first turn about the vertical axis, in degrees
+    int object = 0;      // 1-based: draw that object of the scene alone; 0: the whole scene
 };
 
 struct ParsedOptions {

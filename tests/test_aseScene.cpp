@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <sstream>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -319,6 +323,62 @@ TEST(AseScene, Utf16Twin) {
     EXPECT_EQ(s.materials[0].name, "Pierre \xE9paisse");
     EXPECT_EQ(s.materials[0].bitmap, "pierre.bmp");
     expect_vec(s.objects[0].vertices[2], 0.0f, 2.0f, -1.0f);
+}
+
+// Everything a Scene holds, as text, floats by their bits.
+std::string describe(const Scene& s) {
+    std::ostringstream out;
+    auto bits = [&out](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        out << u << " ";
+    };
+    std::function<void(const SceneMaterial&)> material = [&](const SceneMaterial& m) {
+        out << "material \"" << m.name << "\" \"" << m.bitmap << "\" ";
+        for (float f : {m.diffuse[0], m.diffuse[1], m.diffuse[2], m.u_offset, m.v_offset, m.u_tiling, m.v_tiling, m.angle})
+            bits(f);
+        out << "{\n";
+        for (const SceneMaterial& sub : m.submaterials) material(sub);
+        out << "}\n";
+    };
+    out << "opened " << s.opened << "\n";
+    for (const SceneMaterial& m : s.materials) material(m);
+    for (const SceneObject& o : s.objects) {
+        out << "object \"" << o.name << "\" ref " << o.material_ref << " wire ";
+        for (float f : o.wireframe) bits(f);
+        out << "\n v ";
+        for (const SceneVec3& v : o.vertices) bits(v.x), bits(v.y), bits(v.z);
+        out << "\n f ";
+        for (const SceneFace& f : o.faces) out << f.v[0] << " " << f.v[1] << " " << f.v[2] << " " << f.smoothing << " " << f.mtlid << " ";
+        out << "\n t ";
+        for (const SceneVec2& t : o.tvertices) bits(t.u), bits(t.v);
+        out << "\n tf ";
+        for (const auto& tf : o.tfaces) out << tf[0] << " " << tf[1] << " " << tf[2] << " ";
+        out << "\n";
+    }
+    for (const SceneNode& n : s.nodes) out << "node " << n.kind << " \"" << n.name << "\"\n";
+    return out.str() + warnings_of(s);
+}
+
+// utf16-twin-le.ase and utf16-twin-be.ase: the twin saved as UTF-16 with a
+// byte-order mark reads as the very same scene, and aseinfo says the same of
+// it but for the file's name.
+TEST(AseScene, Utf16TwinsReadAsTheirEightBitTwin) {
+    const std::string twin = describe(read("utf16-twin.ase"));
+    const RunResult twin_info = run_command(std::string(ASEINFO_EXE) + " " + data_path("utf16-twin.ase"));
+    auto without = [](std::string text, const std::string& path) {
+        for (size_t at = text.find(path); at != std::string::npos; at = text.find(path, at)) text.replace(at, path.size(), "MODEL");
+        return text;
+    };
+    ASSERT_EQ(twin_info.status, 0);
+    EXPECT_NE(twin_info.out.find("Object 1 \"T\xEAte\""), std::string::npos) << twin_info.out;
+    for (const char* fixture : {"utf16-twin-le.ase", "utf16-twin-be.ase"}) {
+        SCOPED_TRACE(fixture);
+        EXPECT_EQ(describe(read(fixture)), twin);
+        const RunResult info = run_command(std::string(ASEINFO_EXE) + " " + data_path(fixture));
+        EXPECT_EQ(info.status, 0);
+        EXPECT_EQ(without(info.out, data_path(fixture)), without(twin_info.out, data_path("utf16-twin.ase")));
+    }
 }
 
 // Whatever a file gets wrong ends in warnings, never a crash, a hang or a

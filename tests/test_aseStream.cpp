@@ -75,6 +75,7 @@ const std::vector<std::string> kPieces = {
     "1E-3", "1e", "1e+", "1e5.5", "1.2.3", "--1", "-", "+", ".", "1e999", "-1e999", "1e-999", "1e-40", "nan", "inf",
     "0x10", "99999999999", "-2147483649", "2147483647", "-2147483648", "9223372036854775808", "12abc",
     "1*MATERIAL", "0.8*GEOMOBJECT", "5*MESH_FACE", "0.0000001", "123456789012345678901234567890",
+    "A:", "B:", "C:", "}", "0:", "A:5", "xA:", "}}", "B:}", ":", "C::", "{}",
 };
 const std::vector<std::string> kSeparators = {" ", " ", "\n", "\t", "\r\n", "\f", "\v", "  \n  "};
 
@@ -113,7 +114,7 @@ TEST(AseStream, BehavesAsIfstreamOnRandomFiles) {
         std::string log;
         const int ops = 1 + static_cast<int>(rng() % 30);
         for (int i = 0; i < ops; ++i) {
-            const int op = static_cast<int>(rng() % 9);
+            const int op = static_cast<int>(rng() % 10);
             log += std::to_string(op) + " ";
             SCOPED_TRACE("file <" + text + "> ops " + log);
             switch (op) {
@@ -166,6 +167,19 @@ TEST(AseStream, BehavesAsIfstreamOnRandomFiles) {
                     const std::string_view a = fast.next_token();
                     slow >> b;
                     ASSERT_EQ(std::string(a), slow.fail() ? std::string() : b);
+                    break;
+                }
+                case 9: {
+                    // The face block's read: the next "}", "A:", "B:" or "C:", whatever it passes over.
+                    auto wanted = [](const std::string& t) { return t == "}" || t == "A:" || t == "B:" || t == "C:"; };
+                    std::string a, b;
+                    do a = std::string(fast.next_face_token());
+                    while (fast.good() && !wanted(a));
+                    do {
+                        b.clear();
+                        slow >> b;
+                    } while (slow.good() && !wanted(b));
+                    ASSERT_EQ(a, b);
                     break;
                 }
             }

@@ -189,7 +189,7 @@ TEST(Aseinfo, WarnsWhatTheDefaultViewHides) {
     } cases[] = {
         {"two units across: no warning", mesh("0 0 0", "2 0 0"), ""},
         {"three objects", mesh("0 0 0", "2 0 0") + mesh("0 0 0", "1 0 0") + mesh("0 0 0", "1 0 0"),
-         "Warning: the viewer shows only the first of 3 objects\n"},
+         "Warning: the viewer shows only the first of 3 objects as statue.ase; `aseviewer FILE` shows them all\n"},
         {"a 50-unit cube", mesh("-25 -25 -25", "25 25 25"),
          "Warning: the model's bounding sphere (radius 43.3013) leaves the default view at distance 15; "
          "`aseviewer %s` frames it\n"},

@@ -22,6 +22,7 @@
 #include "main.h"
 #include "options.h"
 #include "recorder.h"
+#include "sceneView.h"
 
 namespace {
 
@@ -1119,6 +1120,217 @@ TEST_F(Viewer, MainOutputThatCannotBeWritten) {
     EXPECT_EQ(1, fake::count("glReadPixels"));
     EXPECT_EQ(kQuit, fake::calls().back().text());
     EXPECT_EQ(0, fake::live_surfaces());
+}
+
+// ---------------------------------------------------------------------------
+// Whole scenes: a model named on the command line
+
+// Two slots of one triangle each: a textured one (texture 5) and one in a
+// colour. Corner i has position (i, 10 + i, 20 + i), normal (0, 0, 1 + i)
+// and texture coordinate (i / 2, 1 - i / 4): exact in binary.
+SceneView two_slot_view() {
+    SceneView view;
+    SceneMesh& m = view.mesh;
+    for (int i = 0; i < 6; ++i) {
+        m.positions.insert(m.positions.end(), {float(i), 10.0f + i, 20.0f + i});
+        m.normals.insert(m.normals.end(), {0.0f, 0.0f, 1.0f + i});
+        m.texcoords.insert(m.texcoords.end(), {i / 2.0f, 1.0f - i / 4.0f});
+    }
+    MeshSlot textured;
+    textured.bitmap = "stone.bmp";
+    textured.first = 0;
+    textured.count = 3;
+    MeshSlot coloured;
+    coloured.colour[0] = 0.5f, coloured.colour[1] = 0.25f, coloured.colour[2] = 1.0f;
+    coloured.first = 3;
+    coloured.count = 3;
+    MeshSlot empty;  // no corners: nothing of it reaches OpenGL
+    empty.first = 6;
+    m.slots = {textured, coloured, empty};
+    view.textures = {5, 0, 0};
+    return view;
+}
+
+std::string SV(int i) { return call("glVertex3f", {double(i), 10.0 + i, 20.0 + i}); }
+std::string SN(int i) { return call("glNormal3f", {0, 0, 1.0 + i}); }
+std::string ST(int i) { return call("glTexCoord2f", {i / 2.0, 1 - i / 4.0}); }
+
+TEST_F(Viewer, DrawSceneSlotBySlot) {
+    const std::string tex_on = call("glEnable", {GL_TEXTURE_2D}), tex_off = call("glDisable", {GL_TEXTURE_2D});
+    const std::string track = call("glColorMaterial", {GL_FRONT_AND_BACK, GL_DIFFUSE});
+    const std::string track_on = call("glEnable", {GL_COLOR_MATERIAL});
+    const std::string track_off = call("glDisable", {GL_COLOR_MATERIAL});
+    const float lit_white = 0.8f;  // OpenGL's default diffuse, as the default run lights its model
+    const std::string coloured = call("glColor4f", {0.5, 0.25, 1, 1});
+    const struct {
+        const char* name;
+        int mode;
+        bool light;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"textured, lit: the material follows each slot's colour, then gets its default back", 0, true,
+         {kLightOn, tex_on, track, track_on,
+          call("glBindTexture", {GL_TEXTURE_2D, 5}), call("glColor4f", {lit_white, lit_white, lit_white, 1}),
+          call("glBegin", {GL_TRIANGLES}), SN(0), ST(0), SV(0), SN(1), ST(1), SV(1), SN(2), ST(2), SV(2), kEnd,
+          // Texture 0 holds no image: the colour slot draws untextured, with no coordinates.
+          call("glBindTexture", {GL_TEXTURE_2D, 0}), coloured,
+          call("glBegin", {GL_TRIANGLES}), SN(3), SV(3), SN(4), SV(4), SN(5), SV(5), kEnd,
+          call("glColor4f", {lit_white, lit_white, lit_white, 1}), track_off, tex_off, kLightOff}},
+        {"textured, unlit: the texture as it is, the colour as it is", 0, false,
+         {tex_on, call("glBindTexture", {GL_TEXTURE_2D, 5}), call("glColor4f", {1, 1, 1, 1}),
+          call("glBegin", {GL_TRIANGLES}), SN(0), ST(0), SV(0), SN(1), ST(1), SV(1), SN(2), ST(2), SV(2), kEnd,
+          call("glBindTexture", {GL_TEXTURE_2D, 0}), coloured,
+          call("glBegin", {GL_TRIANGLES}), SN(3), SV(3), SN(4), SV(4), SN(5), SV(5), kEnd, tex_off}},
+        {"wireframe: white segments a-b, b-c, c-a of every triangle, slot by slot", 1, false,
+         {kWhite, call("glBegin", {GL_LINES}), SN(0), SV(0), SN(1), SV(1), SN(1), SV(1), SN(2), SV(2), SN(2), SV(2),
+          SN(0), SV(0), kEnd, call("glBegin", {GL_LINES}), SN(3), SV(3), SN(4), SV(4), SN(4), SV(4), SN(5), SV(5),
+          SN(5), SV(5), SN(3), SV(3), kEnd}},
+        {"plain white, lit: no texture, no colour of the scene's", 2, true,
+         {kLightOn, kWhite, call("glBegin", {GL_TRIANGLES}), SN(0), SV(0), SN(1), SV(1), SN(2), SV(2), kEnd,
+          call("glBegin", {GL_TRIANGLES}), SN(3), SV(3), SN(4), SV(4), SN(5), SV(5), kEnd, kLightOff}},
+        {"an unknown mode draws nothing and only switches the light", 3, true, {kLightOn, kLightOff}},
+    };
+    const SceneView view = two_slot_view();
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        fake::reset();
+        has_light = row.light;
+        drawGL_scene(view, row.mode);
+        EXPECT_EQ(lines(row.expected), fake::log());
+    }
+}
+
+// One triangle per object, object k moved k units along x.
+std::string scene_object(int k, const std::string& material_ref) {
+    const std::string x0 = std::to_string(k), x1 = std::to_string(k + 1);
+    return "*GEOMOBJECT {\n*NODE_NAME \"object " + std::to_string(k) + "\"\n*MESH {\n*MESH_NUMVERTEX 3\n"
+           "*MESH_NUMFACES 1\n*MESH_VERTEX_LIST {\n*MESH_VERTEX 0 " + x0 + " -1.0 0.0\n*MESH_VERTEX 1 " + x1 +
+           " -1.0 0.0\n*MESH_VERTEX 2 " + x0 + " -1.0 1.0\n}\n*MESH_FACE_LIST {\n"
+           "*MESH_FACE 0: A: 0 B: 1 C: 2 *MESH_SMOOTHING 1 *MESH_MTLID 0\n}\n"
+           "*MESH_NUMTVERTEX 3\n*MESH_TVERTLIST {\n*MESH_TVERT 0 0.0 0.0 0.0\n*MESH_TVERT 1 1.0 0.0 0.0\n"
+           "*MESH_TVERT 2 0.0 1.0 0.0\n}\n*MESH_NUMTVFACES 1\n*MESH_TFACELIST {\n*MESH_TFACE 0 0 1 2\n}\n}\n" +
+           material_ref + "*WIREFRAME_COLOR 0.0 0.0 1.0\n}\n";
+}
+
+std::string scene_material(int k, const std::string& bitmap) {
+    return "*MATERIAL " + std::to_string(k) + " {\n*MATERIAL_NAME \"m" + std::to_string(k) +
+           "\"\n*MATERIAL_DIFFUSE 0.5 0.25 1.0\n*MAP_DIFFUSE {\n*BITMAP \"" + bitmap + "\"\n}\n}\n";
+}
+
+// Five objects: the exact reader's texture, a second one, one bitmap that
+// does not load named by two materials, and an object with no material.
+const std::string kScene = "*MATERIAL_LIST {\n*MATERIAL_COUNT 4\n" + scene_material(0, "stone.bmp") +
+                           scene_material(1, "other.bmp") + scene_material(2, "missing.bmp") +
+                           scene_material(3, "missing.bmp") + "}\n" + scene_object(0, "*MATERIAL_REF 0\n") +
+                           scene_object(1, "*MATERIAL_REF 1\n") + scene_object(2, "*MATERIAL_REF 2\n") +
+                           scene_object(3, "*MATERIAL_REF 3\n") + scene_object(4, "");
+
+// kScene's images, each decoded once: the fake frees what the viewer frees.
+void script_scene_images() {
+    fake::script().images["./media/stone.bmp"] =
+        fake::make_surface("stone", fake::Layout::RGB24, 2, 2, {kImage.begin(), kImage.begin() + 4});
+    fake::script().images["./media/other.bmp"] =
+        fake::make_surface("other", fake::Layout::BGR24, 2, 2, {kImage.begin(), kImage.begin() + 4});
+    fake::script().images["./media/missing.bmp"] = nullptr;
+}
+
+// The first frame's texture binds and colours, in order.
+std::string first_frame_looks() {
+    std::string out;
+    bool in_frame = false;
+    for (const fake::Call& c : fake::calls()) {
+        if (c.name == "glClear") in_frame = true;
+        if (!in_frame) continue;
+        if (c.name == "glBindTexture" || c.name == "glColor4f" || c.name == "glColor3f" || c.name == "glBegin")
+            out += c.text() + "\n";
+        if (c.name == "SDL_GL_SwapBuffers" || c.name == "glReadPixels") break;
+    }
+    return out;
+}
+
+TEST_F(Viewer, MainDrawsTheWholeSceneOfAModel) {
+    const std::string stone = call("glBindTexture", {GL_TEXTURE_2D, 1});
+    const std::string other = call("glBindTexture", {GL_TEXTURE_2D, 2});
+    const std::string none = call("glBindTexture", {GL_TEXTURE_2D, 0});
+    const std::string lit_white = call("glColor4f", {0.8f, 0.8f, 0.8f, 1});
+    const std::string purple = call("glColor4f", {0.5, 0.25, 1, 1});
+    const std::string blue = call("glColor4f", {0, 0, 1, 1});
+    const std::string triangles = call("glBegin", {GL_TRIANGLES});
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string loads;   // IMG_Load's paths, one a line
+        std::string report;  // the scene's part of the report
+        std::string looks;   // the first frame's binds, colours and primitives
+    } cases[] = {
+        {"every object; each bitmap loaded once, a missing one said once", {"statue.ase", "--output", "s.png"},
+         "./media/stone.bmp\n./media/other.bmp\n./media/missing.bmp\n",
+         "Scene: 5 of 5 objects, 5 faces, 5 materials and colours\n"
+         "Texture file: ./media/other.bmp\n OK\n\n"
+         "Texture file: ./media/missing.bmp\nCouldn't load texture ./media/missing.bmp: fake error\n\n",
+         lines({stone, lit_white, triangles, other, lit_white, triangles, none, purple, triangles, none, purple,
+                triangles, none, blue, triangles, lit_white})},
+        {"--object 2: that object's slot alone", {"statue.ase", "--object", "2", "--output", "s.png"},
+         "./media/stone.bmp\n./media/other.bmp\n",
+         "Scene: 1 of 5 objects, 1 faces, 1 materials and colours\nTexture file: ./media/other.bmp\n OK\n\n",
+         lines({other, lit_white, triangles, lit_white})},
+        {"--object 5: the object with no material, in its wireframe colour", {"statue.ase", "--object", "5", "--output", "s.png"},
+         "./media/stone.bmp\n", "Scene: 1 of 5 objects, 1 faces, 1 materials and colours\n",
+         lines({none, blue, triangles, lit_white})},
+        {"wireframe: white lines, no texture at all", {"statue.ase", "--mode", "wireframe", "--output", "s.png"},
+         "./media/stone.bmp\n./media/other.bmp\n./media/missing.bmp\n", "",
+         lines({call("glColor3f", {1, 1, 1}), call("glBegin", {GL_LINES}), call("glBegin", {GL_LINES}),
+                call("glBegin", {GL_LINES}), call("glBegin", {GL_LINES}), call("glBegin", {GL_LINES})})},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        reset();
+        TempDir dir;
+        dir.write("statue.ase", kScene);
+        script_scene_images();
+
+        ArgsRun run = run_args(dir, row.args);
+
+        EXPECT_EQ(0, run.status) << run.err;
+        std::string loads;
+        for (const fake::Call& c : fake::calls_named("IMG_Load")) loads += c.str + "\n";
+        EXPECT_EQ(row.loads, loads);
+        // The exact reader's report comes first, as without a scene.
+        EXPECT_EQ(0u, run.out.find("Filename: statue.ase\n"));
+        const size_t scene_at = run.out.find("Scene: ");
+        ASSERT_NE(std::string::npos, scene_at) << run.out;
+        EXPECT_NE(std::string::npos, run.out.find("Texture file: ./media/stone.bmp\n OK\n\nScene: "));
+        if (!row.report.empty()) {
+            EXPECT_EQ(row.report, run.out.substr(scene_at, row.report.size()));
+        }
+        EXPECT_EQ(row.looks, first_frame_looks());
+    }
+}
+
+TEST_F(Viewer, MainRefusesAnObjectTheSceneLacks) {
+    TempDir dir;
+    dir.write("statue.ase", kScene);
+    ArgsRun run = run_args(dir, {"statue.ase", "--object", "6"});
+    EXPECT_EQ(2, run.status);
+    EXPECT_EQ("", run.out);
+    EXPECT_EQ(std::string("aseviewer: --object 6: statue.ase holds 5 objects\n") + usage_text(), run.err);
+    EXPECT_EQ("", fake::log()) << "no window, no SDL, no OpenGL";
+    EXPECT_EQ(nullptr, laseobject);
+}
+
+// Framing looks at the whole scene: five unit triangles side by side from
+// x = 0 to 5, y and z as the shared triangle's.
+TEST_F(Viewer, MainFramesTheWholeScene) {
+    TempDir dir;
+    dir.write("statue.ase", kScene);
+    script_scene_images();
+    ArgsRun run = run_args(dir, {"statue.ase", "--output", "s.png"});
+    ASSERT_EQ(0, run.status) << run.err;
+    const Framing f = frame_points({{0, 0, 1}, {5, 0, 1}, {0, 1, 1}}, 800.0 / 600.0);
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(std::vector<std::string>{at(0) + " " + call("glScalef", {f.scale, f.scale, f.scale}) + " " +
+                                       call("glTranslatef", {-f.centre.x, -f.centre.y, -f.centre.z})},
+              placements());
 }
 
 }  // namespace

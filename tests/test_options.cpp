@@ -102,4 +102,40 @@ TEST(Options, MistakesAreErrorsThatSayWhat) {
     }
 }
 
+// --object picks one object of the model's scene; the range is checked once
+// the scene is read, so here only the number's form and the model's presence.
+TEST(Options, ObjectNumber) {
+    const struct {
+        std::vector<std::string> args;
+        int object;         // when accepted
+        std::string error;  // empty: accepted
+    } cases[] = {
+        {{"m.ase"}, 0, ""},
+        {{"m.ase", "--object", "1"}, 1, ""},
+        {{"--object=12", "m.ase"}, 12, ""},
+        {{"m.ase", "--object", "2147483647"}, 2147483647, ""},
+        {{"m.ase", "--object"}, 0, "--object needs a number, 1 for the first object"},
+        {{"m.ase", "--object", "0"}, 0, "--object: not a number from 1: 0"},
+        {{"m.ase", "--object", "-1"}, 0, "--object: not a number from 1: -1"},
+        {{"m.ase", "--object", "2x"}, 0, "--object: not a number from 1: 2x"},
+        {{"m.ase", "--object", "2147483648"}, 0, "--object: not a number from 1: 2147483648"},
+        // The default run shows the exact reader's one object: nothing to pick from.
+        {{"--object", "1"}, 0, "--object needs a MODEL"},
+    };
+    for (const auto& row : cases) {
+        std::string name;
+        for (const std::string& a : row.args) name += "[" + a + "]";
+        SCOPED_TRACE(name);
+        const ParsedOptions p = parse_options(row.args);
+        if (row.error.empty()) {
+            ASSERT_EQ(ParsedOptions::Run, p.status) << p.error;
+            EXPECT_EQ(row.object, p.options.object);
+        } else {
+            EXPECT_EQ(ParsedOptions::Error, p.status);
+            EXPECT_EQ(row.error, p.error);
+        }
+    }
+    EXPECT_NE(std::string::npos, std::string(usage_text()).find("--object N"));
+}
+
 }  // namespace

@@ -811,6 +811,143 @@ COMMAND_LINE_SCENARIOS = {
 }
 
 
+# ---- whole scenes: a model given by path is drawn with every object ------------
+
+
+def scene_run(a, viewers, fixture, args, name, files=()):
+    """--output of the fixture (a file beside a.model) copied into a fresh folder
+    with `files` ((name, bytes) pairs) beside it."""
+    v = new_viewer(a, viewers, model=False, texture=False, args=[fixture] + list(args) + ["--output", name])
+    shutil.copy(os.path.join(os.path.dirname(os.path.abspath(a.model)), fixture), v.workdir)
+    for path, data in files:
+        os.makedirs(os.path.dirname(os.path.join(v.workdir, path)) or v.workdir, exist_ok=True)
+        with open(os.path.join(v.workdir, path), "wb") as f:
+            f.write(data)
+    status = v.run_to_end()
+    return v, status, v.picture(name, os.path.splitext(name)[0])
+
+
+def hue_counts(image):
+    """Lit pixels by their dominant hue: red, green, blue, yellow (red and green), other."""
+    counts = dict.fromkeys(("red", "green", "blue", "yellow", "other"), 0)
+    d = image.rgb
+    for i in range(0, len(d), 3):
+        r, g, b = d[i], d[i + 1], d[i + 2]
+        if max(r, g, b) <= LIT:
+            continue
+        if r > g + 50 and r > b + 50:
+            counts["red"] += 1
+        elif g > r + 50 and g > b + 50:
+            counts["green"] += 1
+        elif b > r + 50 and b > g + 50:
+            counts["blue"] += 1
+        elif r > b + 50 and g > b + 50 and abs(r - g) < 50:
+            counts["yellow"] += 1
+        else:
+            counts["other"] += 1
+    return counts
+
+
+def scenario_scene_colours(a, c, viewers):
+    """Three objects in three colours (two materials, one wireframe colour): all three show;
+    --object 2 shows the second alone."""
+    fixture = os.path.basename(a.model)
+    v, status, whole = scene_run(a, viewers, fixture, ["--angle", "30"], "scene.png")
+    c.expect(status == 0, "whole scene: picture written (status %s)" % status)
+    c.expect(b"\nScene: 3 of 3 objects, 36 faces, 3 materials and colours\n" in v.stdout(),
+             "report: the scene's objects and faces")
+    hues = hue_counts(whole)
+    print("whole scene: %s" % hues)
+    for hue in ("red", "green", "blue"):
+        c.expect(hues[hue] > 2000, "whole scene: the %s cube shows (%d pixels > 2000)" % (hue, hues[hue]))
+    v, status, alone = scene_run(a, viewers, fixture, ["--object", "2", "--angle", "30"], "object2.png")
+    hues = hue_counts(alone)
+    print("--object 2: %s" % hues)
+    c.expect(status == 0 and hues["green"] > 2000 and hues["red"] == 0 and hues["blue"] == 0,
+             "--object 2: the green cube alone")
+    v = new_viewer(a, viewers, model=False, texture=False, args=[fixture, "--object", "4"])
+    shutil.copy(a.model, v.workdir)
+    status = v.run_to_end()
+    c.expect(status == 2 and v.stderr().startswith(b"aseviewer: --object 4: " + fixture.encode() + b" holds 3 objects\n"),
+             "--object 4 of 3: usage error, status 2 (%s, %r)" % (status, v.stderr()[:80]))
+
+
+def quadrants_bmp(size=64):
+    """A 24-bit BMP in four colours: red and green along its bottom row, blue
+    and yellow along its top."""
+    colours = {(0, 0): (220, 40, 40), (1, 0): (40, 200, 40), (0, 1): (40, 40, 220), (1, 1): (230, 220, 40)}
+    rows = []
+    for y in range(size):  # BMP rows go bottom up
+        row = b"".join(bytes(reversed(colours[(2 * x // size, 2 * y // size)])) for x in range(size))
+        rows.append(row + b"\0" * (-len(row) % 4))
+    data = b"".join(rows)
+    return (struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+            + struct.pack("<IiiHHIIiiII", 40, size, size, 1, 24, 0, len(data), 2835, 2835, 0, 0) + data)
+
+
+def scenario_scene_renumbered(a, c, viewers):
+    """A square whose texture vertices are renumbered and split through its texture faces
+    looks the very same as the square numbered plainly, textured in four colours."""
+    texture = [("media/quadrants.bmp", quadrants_bmp())]
+    pictures = {}
+    for fixture in ("textured-quad.ase", os.path.basename(a.model)):
+        v, status, image = scene_run(a, viewers, fixture, [], "shot.png", texture)
+        c.expect(status == 0, "%s: picture written (status %s)" % (fixture, status))
+        c.expect(b"Couldn't" not in v.stdout(), "%s: its texture loads" % fixture)
+        hues = hue_counts(image)
+        print("%s: %s" % (fixture, hues))
+        c.expect(all(hues[h] > 5000 for h in ("red", "green", "blue", "yellow")),
+                 "%s: all four colours of the texture show (> 5000 pixels each)" % fixture)
+        pictures[fixture] = image
+    plain, renumbered = pictures.values()
+    moved = changed_pixels(plain, renumbered)
+    print("%d pixels differ" % moved)
+    c.expect(moved < 200, "renumbered through the texture faces: the same picture (%d pixels differ, < 200)" % moved)
+
+
+def block_spreads(image, size=8):
+    """Luminance standard deviation of every size x size block that lies wholly
+    on the model, sorted."""
+    d, w = image.rgb, image.width
+    spreads = []
+    for by in range(0, image.height - size + 1, size):
+        for bx in range(0, w - size + 1, size):
+            lums = []
+            for y in range(by, by + size):
+                for x in range(bx, bx + size):
+                    i = 3 * (y * w + x)
+                    if max(d[i], d[i + 1], d[i + 2]) <= 8:
+                        break
+                    lums.append((299 * d[i] + 587 * d[i + 1] + 114 * d[i + 2]) / 1000)
+            if len(lums) == size * size:
+                mean = sum(lums) / len(lums)
+                spreads.append((sum((l - mean) ** 2 for l in lums) / len(lums)) ** 0.5)
+    return sorted(spreads)
+
+
+def scenario_scene_flat_cube(a, c, viewers):
+    """A cube whose sides sit in six smoothing groups shows evenly shaded sides; the same
+    cube in one group is shaded across each side. Seen in its own units, where the light
+    stands well in front of it."""
+    medians = {}
+    for fixture in (os.path.basename(a.model), "cube-one-smoothing-group.ase"):
+        v, status, image = scene_run(a, viewers, fixture, ["--no-fit", "--angle", "30"], "cube.png")
+        spreads = block_spreads(image)
+        c.expect(status == 0 and len(spreads) > 50, "%s: picture written, %d blocks on the cube" % (fixture, len(spreads)))
+        medians[fixture] = spreads[len(spreads) // 2] if spreads else 0.0
+        print("%s: median spread within a block %.2f" % (fixture, medians[fixture]))
+    flat, smooth = medians.values()
+    c.expect(flat < 2.0, "six groups: each side evenly shaded (median block spread %.2f < 2)" % flat)
+    c.expect(smooth > 2 * flat, "one group: shaded across the sides (%.2f > twice %.2f)" % (smooth, flat))
+
+
+COMMAND_LINE_SCENARIOS.update({
+    "scene-colours": scenario_scene_colours,
+    "scene-renumbered": scenario_scene_renumbered,
+    "scene-flat-cube": scenario_scene_flat_cube,
+})
+
+
 SCENARIOS = {
     "report": scenario_report,
     "textured": scenario_textured,

@@ -51,12 +51,16 @@ struct Rec {
     X(glPushMatrix, (void), ())                                                                     \
     X(glPopMatrix, (void), ())
 
+// Those the scene drawing adds.
+#define FAKE_GL_SCENE_CALLS(X) X(glColorMaterial, (GLenum face, GLenum mode), (face, mode))
+
 #define FAKE_GL_DEFINE(name, params, args) \
     void GLAPIENTRY name params { Rec{#name} args; }
 
 extern "C" {
 
 FAKE_GL_CALLS(FAKE_GL_DEFINE)
+FAKE_GL_SCENE_CALLS(FAKE_GL_DEFINE)
 
 // The three with pointers, written out.
 

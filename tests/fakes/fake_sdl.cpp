@@ -110,6 +110,8 @@ char* SDLCALL SDL_GetError(void) {
 
 SDL_Surface* SDLCALL IMG_Load(const char* file) {
     fake::record("IMG_Load", {}, file);
+    const auto named = fake::script().images.find(file);
+    if (named != fake::script().images.end()) return named->second;
     return fake::script().image;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ struct Script {
     SDL_VideoInfo info = {};
     bool video_mode = true;          // SDL_SetVideoMode gives window() or null
     SDL_Surface* image = nullptr;    // what IMG_Load gives (null: no image)
+    // What IMG_Load gives for the paths named here, before `image`: a scene
+    // loads several images.
+    std::map<std::string, SDL_Surface*> images;
     std::string error = "fake error";  // SDL_GetError (IMG_GetError is the same)
     bool convert_fails = false;      // SDL_ConvertSurface gives null
     // SDL_GetTicks: given the 0-based number of the read.

@@ -40,8 +40,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    InspectedModel model(path);
-    model.summary();
+    {
+        InspectedModel model(path);
+        model.summary();
+    }
+    // The exact reader's tables are gone before the scene is read: one mesh in memory at a time.
     print_scene_report(path);
     return 0;
 }

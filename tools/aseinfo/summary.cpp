@@ -71,7 +71,10 @@ void InspectedModel::summary() {
         warn("*MATERIAL_REF " + std::to_string(material_ref) +
              " names no material read; texture coordinates are left unscaled");
     if (m0.bitmap.empty()) warn("material 0 names no bitmap, so the viewer has no texture to load");
-    if (num_objects > 1) warn("the viewer shows only the first of " + std::to_string(num_objects) + " objects");
+    // Only as statue.ase: named on the command line, the whole scene is drawn.
+    if (num_objects > 1)
+        warn("the viewer shows only the first of " + std::to_string(num_objects) +
+             " objects as statue.ase; `aseviewer FILE` shows them all");
     // An empty file, binary garbage or unmarked UTF-16 loads without a single
     // count going wrong: say that there is nothing to show.
     if (num_objects == 0 && next_face == 0) {

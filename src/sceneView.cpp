@@ -1,0 +1,108 @@
+// Drawing a whole scene: per slot its texture or colour, then its corners in
+// immediate mode straight from the flat arrays, in order, with no lookup.
+#include "sceneView.h"
+
+#include "main.h"
+
+namespace {
+
+// OpenGL's default diffuse reflectance. Lit textured faces get it, so that a
+// model named on the command line is lit as the default run lights it; a
+// colour slot's diffuse colour takes its place.
+const float kDefaultDiffuse = 0.8f;
+
+void send_lines(const float* p, const float* n, size_t corners) {
+    // Each triangle's edges as segments a-b, b-c, c-a, as drawGL_ase sends them.
+    static const int kEdges[] = {0, 1, 1, 2, 2, 0};
+    for (size_t t = 0; t + 3 <= corners; t += 3)
+        for (int e : kEdges) {
+            const size_t i = 3 * (t + e);
+            glNormal3f(n[i], n[i + 1], n[i + 2]);
+            glVertex3f(p[i], p[i + 1], p[i + 2]);
+        }
+}
+
+void send_triangles(const float* p, const float* n, const float* uv, size_t corners) {
+    for (size_t c = 0; c < corners; ++c, p += 3, n += 3) {
+        glNormal3f(n[0], n[1], n[2]);
+        if (uv) glTexCoord2f(uv[2 * c], uv[2 * c + 1]);
+        glVertex3f(p[0], p[1], p[2]);
+    }
+}
+
+}  // namespace
+
+void load_scene_textures(SceneView& view, const std::string& model_path, std::map<std::string, GLuint>& tried) {
+    view.textures.assign(view.mesh.slots.size(), 0);
+    for (size_t s = 0; s < view.mesh.slots.size(); ++s) {
+        const std::string& bitmap = view.mesh.slots[s].bitmap;
+        if (bitmap.empty()) continue;
+        const std::string path = texture_path(model_path, bitmap);
+        auto known = tried.find(path);
+        if (known == tried.end()) known = tried.emplace(path, load_texture(path)).first;
+        view.textures[s] = known->second;
+    }
+}
+
+void drawGL_scene(const SceneView& view, int mode) {
+    if (has_light) glEnable(GL_LIGHTING);
+    if (mode < 0 || mode > 2) {
+        if (has_light) glDisable(GL_LIGHTING);
+        return;
+    }
+
+    const SceneMesh& mesh = view.mesh;
+    // Only the textured mode shows colours, and only under the light does
+    // the material need to follow them.
+    const bool tracked = mode == 0 && has_light;
+    if (mode == 0) {
+        glEnable(GL_TEXTURE_2D);
+    } else {
+        glColor3f(1.0f, 1.0f, 1.0f);
+    }
+    if (tracked) {
+        glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+        glEnable(GL_COLOR_MATERIAL);
+    }
+
+    for (size_t s = 0; s < mesh.slots.size(); ++s) {
+        const MeshSlot& slot = mesh.slots[s];
+        if (slot.count == 0) continue;
+        const GLuint texture = mode == 0 && s < view.textures.size() ? view.textures[s] : 0;
+        if (mode == 0) {
+            // Texture 0 holds no image: OpenGL draws untextured while it is bound.
+            glBindTexture(GL_TEXTURE_2D, texture);
+            if (texture != 0) {
+                const float w = tracked ? kDefaultDiffuse : 1.0f;
+                glColor4f(w, w, w, 1.0f);
+            } else {
+                glColor4f(slot.colour[0], slot.colour[1], slot.colour[2], 1.0f);
+            }
+        }
+        const float* p = &mesh.positions[3 * slot.first];
+        const float* n = &mesh.normals[3 * slot.first];
+        if (mode == 1) {
+            glBegin(GL_LINES);
+            send_lines(p, n, slot.count);
+        } else {
+            glBegin(GL_TRIANGLES);
+            send_triangles(p, n, texture != 0 ? &mesh.texcoords[2 * slot.first] : nullptr, slot.count);
+        }
+        glEnd();
+    }
+
+    if (tracked) {
+        // Tracking wrote the colours into the material: give it back its default.
+        glColor4f(kDefaultDiffuse, kDefaultDiffuse, kDefaultDiffuse, 1.0f);
+        glDisable(GL_COLOR_MATERIAL);
+    }
+    if (mode == 0) glDisable(GL_TEXTURE_2D);
+    if (has_light) glDisable(GL_LIGHTING);
+}
+
+std::vector<Point3> scene_points(const SceneMesh& mesh) {
+    std::vector<Point3> points(mesh.corners());
+    for (size_t i = 0; i < points.size(); ++i)
+        points[i] = Point3{mesh.positions[3 * i], mesh.positions[3 * i + 1], mesh.positions[3 * i + 2]};
+    return points;
+}

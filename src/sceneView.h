@@ -1,0 +1,34 @@
+// The whole scene on screen: the per-corner mesh of sceneMesh with one
+// OpenGL texture per slot, drawn slot by slot from its flat arrays in the
+// render modes of drawGL_ase. Used when a model is named on the command line.
+#ifndef SCENEVIEW_H
+#define SCENEVIEW_H
+
+#include <GL/gl.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framing.h"
+#include "sceneMesh.h"
+
+struct SceneView {
+    SceneMesh mesh;
+    std::vector<GLuint> textures;  // one per slot of mesh; 0: the slot is drawn in its colour
+};
+
+// The textures of every slot's bitmap, each path tried once: `tried` maps a
+// path to its texture (0: it did not load) and gains every path tried here.
+// Reports each new path as LoadTexture does.
+void load_scene_textures(SceneView& view, const std::string& model_path, std::map<std::string, GLuint>& tried);
+
+// One frame of the scene in mode 0 (textured, or the slot's colour), 1
+// (white wireframe) or 2 (plain white); lighting switched on for the time of
+// the drawing when has_light is set, as drawGL_ase does.
+void drawGL_scene(const SceneView& view, int mode);
+
+// What framing looks at: every corner the scene draws.
+std::vector<Point3> scene_points(const SceneMesh& mesh);
+
+#endif
