@@ -34,6 +34,9 @@ window=$(timeout 30 xdotool search --sync --onlyvisible --classname "$class" | h
 xdotool mousemove --window "$window" 400 300
 
 rss() { awk '/^VmRSS/ {print $2}' "/proc/$viewer/status"; }
+# VmRSS is RssAnon (heaps, the driver's buffers) plus RssFile (pages of
+# mapped files, libLLVM's code among them, paged in as shaders are compiled).
+rss_parts() { awk '/^RssAnon|^RssFile/ {printf "%s %s kB ", $1, $2}' "/proc/$viewer/status"; }
 fps_lines() { grep -c ' fps$' "$log" || true; }
 
 # Resident memory swings by a few per cent with the render mode and the
@@ -62,7 +65,8 @@ while [ $(($(date +%s) - start)) -lt "$seconds" ]; do
   if [ "$now" -ge "$next_minute" ]; then
     fps_now=$(fps_lines)
     [ "$fps_now" -gt "$fps_before" ] || minutes_without_fps=$((minutes_without_fps + 1))
-    echo "minute $(((now - start) / 60)): highest VmRSS $minute_max kB, $((fps_now - fps_before)) fps lines"
+    echo "minute $(((now - start) / 60)): highest VmRSS $minute_max kB, now $(rss_parts)," \
+      "$((fps_now - fps_before)) fps lines"
     fps_before=$fps_now
     [ -n "$rss_first" ] || rss_first=$minute_max
     rss_last=$minute_max
