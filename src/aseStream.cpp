@@ -477,7 +477,14 @@ std::string_view AseStream::next_face_token() {
             }
         }
     }
-    // Nothing decided in the buffer: one token the ordinary way, which refills.
+    // Nothing decided in the buffer: every whole token in it is one the face
+    // block passes over, so go past them all at once (rescanning them for each
+    // token made a long block without a corner or a brace quadratic: a hang).
+    // The last token may run past the buffer: it is read the ordinary way,
+    // which refills.
+    size_t last = end_;
+    while (last > from && !is_ws(base[last - 1])) --last;
+    cur_ = last;
     return next_token();
 }
 
