@@ -36,7 +36,7 @@ summarise() {
 }
 
 echo "== aseinfo under memcheck"
-for model in tests/data/*.ase tests/data/regressions/* sample/statue.ase; do
+for model in tests/data/*.ase tests/data/regressions/*.ase sample/statue.ase; do
   [ -f "$model" ] || continue
   log=$logs/$(basename "$model").log
   status=0
