@@ -90,7 +90,7 @@ void AseStream::open(const char* path, std::ios_base::openmode) {
     }
     state_ = 0;
     regular_ = true;
-    size_ = regular_ ? static_cast<uint64_t>(st.st_size) : 0;
+    size_ = static_cast<uint64_t>(st.st_size);
     window_ = 0;
     cur_ = end_ = 0;
     source_done_ = false;
