@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# aseinfo on every fixture and on the sample, then the viewer for one frame
-# under Xvfb, each under valgrind's memcheck: no memory error, nothing
-# definitely or indirectly lost. What belongs to glibc, X, Mesa or SDL is
+# aseinfo on every fixture and on the sample, then the viewer under Xvfb (one
+# --output frame, and the window turning for a while with R and L pressed),
+# each under valgrind's memcheck: no memory error, nothing definitely or
+# indirectly lost. What belongs to glibc, X, Mesa or SDL is
 # suppressed in tests/sanitizer/valgrind.supp. Prints one summary line per
 # run; exit status 1 when any run has an error.
 #   bash scripts/valgrind.sh
@@ -14,13 +15,16 @@ if ! command -v valgrind >/dev/null; then
 fi
 bash scripts/deps.sh
 bash scripts/build.sh aseinfo aseviewer
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$0" "$@"
+fi
 build_dir=${BUILD_DIR:-build}
 logs=$build_dir/valgrind
 rm -rf "$logs"
 mkdir -p "$logs"
 
 memcheck=(valgrind --leak-check=full --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect
-          --error-exitcode=99 --num-callers=40 --suppressions=tests/sanitizer/valgrind.supp)
+          --error-exitcode=99 --num-callers=40 --suppressions="$PWD/tests/sanitizer/valgrind.supp")
 failed=0
 
 # One line: the program's status, memcheck's error count and its leak figures.
@@ -44,20 +48,48 @@ for model in tests/data/*.ase tests/data/regressions/*.ase sample/statue.ase; do
   summarise "$model" "$status" "$log"
 done
 
-echo "== aseviewer under memcheck (one frame of the sample under Xvfb)"
+echo "== aseviewer under memcheck (sample/statue.ase under Xvfb)"
 # Mesa unloads its driver at exit, before the leak check: keep it loaded so
 # that its frames have a name the suppressions can match.
 dri=$(find /usr/lib -name swrast_dri.so -path '*/dri/*' 2>/dev/null | head -1)
 preload=()
 if [ -n "$dri" ]; then preload=(env "LD_PRELOAD=$dri"); fi
-log=$logs/aseviewer.log
+exe=$(cd "$build_dir" && pwd)/aseviewer
+logs_abs=$(cd "$logs" && pwd)
+
+log=$logs_abs/aseviewer-output.log
 status=0
-run=("${preload[@]}" "${memcheck[@]}" --log-file="$log" "$build_dir/aseviewer" --output "$logs/shot.png" sample/statue.ase)
-if [ -z "${DISPLAY:-}" ]; then
-  xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "${run[@]}" >"$logs/aseviewer.out" 2>&1 || status=$?
+"${preload[@]}" "${memcheck[@]}" --log-file="$log" "$exe" --output "$logs_abs/shot.png" sample/statue.ase \
+  >"$logs/aseviewer-output.out" 2>&1 || status=$?
+summarise "aseviewer --output sample/statue.ase" "$status" "$log"
+
+# The frame loop as a user drives it: no arguments, in the sample's folder,
+# every mode with and without light, then Escape. Under memcheck a frame takes
+# seconds, so each key waits for a few of them.
+log=$logs_abs/aseviewer-window.log
+class=aseviewer-memcheck-$$
+status=0
+(cd sample && SDL_VIDEO_X11_WMCLASS=$class exec "${preload[@]}" "${memcheck[@]}" --log-file="$log" "$exe") \
+  >"$logs/aseviewer-window.out" 2>&1 &
+viewer=$!
+# Up to five minutes for the window, unless the viewer ends first.
+window=
+for _ in $(seq 300); do
+  kill -0 "$viewer" 2>/dev/null || break
+  window=$(xdotool search --onlyvisible --classname "$class" 2>/dev/null | head -1) && [ -n "$window" ] && break
+  sleep 1
+done
+if [ -n "$window" ]; then
+  xdotool mousemove --window "$window" 400 300
+  for key in r l r l r l; do sleep 5; xdotool key "$key"; done
+  sleep 5
+  xdotool key Escape
 else
-  "${run[@]}" >"$logs/aseviewer.out" 2>&1 || status=$?
+  echo "aseviewer: no window under memcheck" >&2
+  kill "$viewer" 2>/dev/null || true
 fi
-summarise "aseviewer --output (sample/statue.ase)" "$status" "$log"
+wait "$viewer" || status=$?
+summarise "aseviewer (window, R and L, Escape)" "$status" "$log"
+echo "frames drawn: $(grep -c ' fps$' "$logs/aseviewer-window.out" || true) fps lines"
 echo "logs: $logs/"
 exit "$failed"
