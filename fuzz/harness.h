@@ -27,7 +27,7 @@ template <class Body>
 int fuzz_catch_exit(Body body);
 
 // With FUZZ_REPORT_EXITS set, says on standard error which inputs ended in
-// the loader's exit: how scripts/fuzz.sh checks that the wrap unwinds.
+// the loader's exit: how tools/fuzz.sh checks that the wrap unwinds.
 void fuzz_note_exit(int status);
 
 // Set while an input runs: only then does the wrapped exit() throw, so that

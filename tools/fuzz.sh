@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds one fuzz target and runs it for a given time:
-#   bash scripts/fuzz.sh exact|scene SECONDS
+#   bash tools/fuzz.sh exact|scene SECONDS
 # exact: the exact reader (aseObject). scene: the scene reader, the mesh
 # builder and aseinfo's summary and scene report. Seeded with every fixture
 # of tests/data/ and the sample statue, and with the committed corpus of
