@@ -90,6 +90,6 @@ else
 fi
 wait "$viewer" || status=$?
 summarise "aseviewer (window, R and L, Escape)" "$status" "$log"
-echo "frames drawn: $(grep -c ' fps$' "$logs/aseviewer-window.out" || true) fps lines"
+echo "fps lines from the window: $(grep -c ' fps$' "$logs/aseviewer-window.out" || true)"
 echo "logs: $logs/"
 exit "$failed"
