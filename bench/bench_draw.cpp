@@ -19,9 +19,13 @@
 #include <vector>
 
 #include "aseScene.h"
+#include "camera.h"
+#include "glSetup.h"
 #include "main.h"
 #include "quiet_cout.h"
 #include "sceneView.h"
+#include "textureLookup.h"
+#include "view.h"
 
 namespace {
 
@@ -108,8 +112,9 @@ void frame(void (*draw)(int), int mode, float angle) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     ViewPerspective();
     glEnable(GL_DEPTH_TEST);
-    glTranslatef(0.0f, 0.0f, -15.0f);
-    glRotatef(angle, 0.0f, 1.0f, 0.0f);
+    ViewState view;
+    view.angle = angle;
+    place_camera(view, nullptr);
     draw(mode);
     glFinish();
 }
@@ -143,7 +148,7 @@ void draw_viewer(int mode) { drawGL_ase(mode); }
 
 SceneView scene_view;
 
-void draw_scene(int mode) { drawGL_scene(scene_view, mode); }
+void draw_scene(int mode) { drawGL_scene(scene_view, mode, has_light); }
 
 }  // namespace
 
@@ -169,17 +174,7 @@ int main(int argc, char** argv) {
         std::cerr << "bench_draw: no window (no display?)\n";
         return 2;
     }
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_NORMALIZE);
-    glCullFace(GL_BACK);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_TEXTURE_2D);
-    glLightfv(GL_LIGHT1, GL_DIFFUSE, ldif);
-    glLightfv(GL_LIGHT1, GL_AMBIENT, lamb);
-    glLightfv(GL_LIGHT1, GL_SPECULAR, lspe);
-    glLightfv(GL_LIGHT1, GL_POSITION, lpos);
-    glEnable(GL_LIGHT1);
+    init_gl_state(ldif, lamb, lspe, lpos);
     has_light = true;
 
     {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "camera.h"
+
 struct Point3 {
     float x, y, z;
 };
@@ -20,11 +22,6 @@ struct Bounds {
     Point3 centre() const;
     double radius() const;  // of the sphere through the box's corners
 };
-
-// The viewer's camera: 45 degrees vertical field of view, model placed 15
-// units in front.
-const double kFieldOfView = 45.0;
-const double kDistance = 15.0;
 
 // Draw the model as scale * (p - centre).
 struct Framing {

@@ -1,5 +1,7 @@
-// The viewer application: window, projection, light, texture, frame loop and
-// the drawing of the mesh. Declared here for the entry file and the tests.
+// The viewer application: its globals, window, projection, the drawing of the
+// mesh, its texture and SDL_main, which reads as the steps of a run; the
+// texture upload, GL state, view and camera live in units of their own.
+// Declared here for the entry file, the tests and the drawing benchmark.
 #ifndef MAIN_H
 #define MAIN_H
 
@@ -30,14 +32,9 @@ void ViewOrtho();
 void drawGL_ase(int mode);
 void drawGL_Repere();
 void InitTexture(Material material);           // from ./media/
+// The texture at `path` into lasetexture (left as it was when the image
+// does not load), decoded through sdlasetexture.
 void LoadTexture(const std::string& path);
-// LoadTexture's steps and report for any image: its texture name, 0 when
-// the image does not load.
-GLuint load_texture(const std::string& path);
-// Where the texture `bitmap` of a model is: ./media/ for the default model
-// (an empty model_path); for a model named on the command line, media/
-// beside it, else beside it when only that file exists.
-std::string texture_path(const std::string& model_path, const std::string& bitmap);
 
 // The viewer's main function; the entry file calls it once SDL's tick
 // counter runs. `aseviewer [OPTIONS] [MODEL]`: see usage_text(). Returns the

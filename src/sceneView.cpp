@@ -2,7 +2,8 @@
 // immediate mode straight from the flat arrays, in order, with no lookup.
 #include "sceneView.h"
 
-#include "main.h"
+#include "texture.h"
+#include "textureLookup.h"
 
 namespace {
 
@@ -44,17 +45,17 @@ void load_scene_textures(SceneView& view, const std::string& model_path, std::ma
     }
 }
 
-void drawGL_scene(const SceneView& view, int mode) {
-    if (has_light) glEnable(GL_LIGHTING);
+void drawGL_scene(const SceneView& view, int mode, bool lit) {
+    if (lit) glEnable(GL_LIGHTING);
     if (mode < 0 || mode > 2) {
-        if (has_light) glDisable(GL_LIGHTING);
+        if (lit) glDisable(GL_LIGHTING);
         return;
     }
 
     const SceneMesh& mesh = view.mesh;
     // Only the textured mode shows colours, and only under the light does
     // the material need to follow them.
-    const bool tracked = mode == 0 && has_light;
+    const bool tracked = mode == 0 && lit;
     if (mode == 0) {
         glEnable(GL_TEXTURE_2D);
     } else {
@@ -97,7 +98,7 @@ void drawGL_scene(const SceneView& view, int mode) {
         glDisable(GL_COLOR_MATERIAL);
     }
     if (mode == 0) glDisable(GL_TEXTURE_2D);
-    if (has_light) glDisable(GL_LIGHTING);
+    if (lit) glDisable(GL_LIGHTING);
 }
 
 std::vector<Point3> scene_points(const SceneMesh& mesh) {

@@ -20,13 +20,13 @@ struct SceneView {
 
 // The textures of every slot's bitmap, each path tried once: `tried` maps a
 // path to its texture (0: it did not load) and gains every path tried here.
-// Reports each new path as LoadTexture does.
+// Reports each new path as load_texture does.
 void load_scene_textures(SceneView& view, const std::string& model_path, std::map<std::string, GLuint>& tried);
 
 // One frame of the scene in mode 0 (textured, or the slot's colour), 1
 // (white wireframe) or 2 (plain white); lighting switched on for the time of
-// the drawing when has_light is set, as drawGL_ase does.
-void drawGL_scene(const SceneView& view, int mode);
+// the drawing when `lit`, as drawGL_ase does.
+void drawGL_scene(const SceneView& view, int mode, bool lit);
 
 // What framing looks at: every corner the scene draws.
 std::vector<Point3> scene_points(const SceneMesh& mesh);

@@ -78,10 +78,29 @@ std::unique_ptr<aseObject> load_mesh(const std::string& text) {
 }
 
 // Every test starts from a fresh process's globals and an empty fake.
+// A display is named for every test (the fakes open nothing); the test of
+// a run without one takes it away. Both variables come back as they were.
 class Viewer : public ::testing::Test {
 protected:
-    void SetUp() override { reset(); }
-    void TearDown() override { reset(); }
+    void SetUp() override {
+        reset();
+        for (auto& v : env_) {
+            const char* now = std::getenv(v.name);
+            v.had = now != nullptr;
+            if (now) v.value = now;
+        }
+        setenv("DISPLAY", ":0", 1);
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    void TearDown() override {
+        reset();
+        for (const auto& v : env_) {
+            if (v.had)
+                setenv(v.name, v.value.c_str(), 1);
+            else
+                unsetenv(v.name);
+        }
+    }
 
     static void reset() {
         fake::reset();
@@ -92,6 +111,14 @@ protected:
         lasetexture = 0;
         sdlasetexture = nullptr;
     }
+
+private:
+    struct Saved {
+        const char* name;
+        bool had;
+        std::string value;
+    };
+    Saved env_[2] = {{"DISPLAY", false, ""}, {"SDL_VIDEODRIVER", false, ""}};
 };
 
 // ---------------------------------------------------------------------------
@@ -903,6 +930,61 @@ TEST_F(Viewer, MainStopsBeforeAnyCallOnABadStart) {
     }
 }
 
+// Given arguments, a run with no display to open a window on stops before
+// SDL with a hint, and a window that does not open says SDL's reason. The
+// default run goes to SDL whatever the environment, as it always has.
+TEST_F(Viewer, MainWithoutADisplayOrAWindow) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        const char* display;  // null: unset
+        const char* driver;
+        bool window;
+        int status;
+        std::string out, err;
+        bool sdl;  // SDL was called
+    } cases[] = {
+        {"no display", {"statue.ase"}, nullptr, nullptr, true, 2, "", "aseviewer: no display: run under xvfb-run\n",
+         false},
+        {"an empty display", {"--no-fit"}, "", nullptr, true, 2, "", "aseviewer: no display: run under xvfb-run\n",
+         false},
+        {"no display, another driver chosen: on to SDL", {"statue.ase"}, nullptr, "dummy", false, 2,
+         "Couldn't init surface\n", "aseviewer: cannot open a window: No available video device\n", true},
+        {"a display but no window: SDL's reason", {"--unlit"}, ":0", nullptr, false, 2, "Couldn't init surface\n",
+         "aseviewer: cannot open a window: No available video device\n", true},
+        {"the default run without a display: SDL's messages only", {}, nullptr, nullptr, false, 2,
+         "Couldn't init surface\n", "", true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        reset();
+        TempDir dir;
+        dir.write("statue.ase", kStatue);
+        if (row.display) {
+            setenv("DISPLAY", row.display, 1);
+        } else {
+            unsetenv("DISPLAY");
+        }
+        if (row.driver) {
+            setenv("SDL_VIDEODRIVER", row.driver, 1);
+        } else {
+            unsetenv("SDL_VIDEODRIVER");
+        }
+        fake::script().video_mode = row.window;
+        fake::script().error = "No available video device";
+        fake::frame({fake::key_down(SDLK_ESCAPE)});
+
+        ArgsRun run = run_args(dir, row.args);
+
+        EXPECT_EQ(row.status, run.status);
+        EXPECT_EQ(row.out, run.out);
+        EXPECT_EQ(row.err, run.err);
+        EXPECT_EQ(row.sdl, fake::count("SDL_Init") > 0);
+        EXPECT_EQ("", fake::log("gl"));
+        EXPECT_EQ(nullptr, laseobject);
+    }
+}
+
 // The shared triangle: corners (0, 0, 1), (1, 0, 1), (0, 1, 1) after the
 // reader's axis swap. Its box is centred on (0.5, 0.5, 1) with a sphere of
 // radius sqrt(2) / 2, scaled to 0.7 * 15 * sin(22.5 degrees).
@@ -1194,8 +1276,8 @@ TEST_F(Viewer, DrawSceneSlotBySlot) {
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         fake::reset();
-        has_light = row.light;
-        drawGL_scene(view, row.mode);
+        has_light = !row.light;  // the parameter decides, not the global
+        drawGL_scene(view, row.mode, row.light);
         EXPECT_EQ(lines(row.expected), fake::log());
     }
 }
