@@ -3,6 +3,8 @@
 // counts its first frame-rate interval from that base.
 #include <malloc.h>
 
+#include <X11/Xlib.h>
+
 #include "SDL.h"
 
 #include "main.h"
@@ -16,6 +18,17 @@ int main(int argc, char** argv) {
     // mapped on their own and given back when freed.
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
     mallopt(M_MMAP_THRESHOLD, 4 << 20);
+
+    // SDL's X11 driver connects to the display to see that it is there,
+    // disconnects, then connects again. An X server started for this run
+    // alone (xvfb-run) resets when its last client leaves, and the second
+    // connection can come while it does: no window. A connection of ours,
+    // held for the whole run, keeps the server from resetting. No display
+    // named: nothing to hold.
+    Display* held = XOpenDisplay(nullptr);
+
     SDL_Init(SDL_INIT_NOPARACHUTE);
-    return SDL_main(argc, argv);
+    const int status = SDL_main(argc, argv);
+    if (held != nullptr) XCloseDisplay(held);
+    return status;
 }
