@@ -98,9 +98,13 @@ void AseStream::open(const char* path, std::ios_base::openmode) {
     decoded_.clear();
     from_memory_ = false;
 
+    // The buffer fits the file: all of a small one, with a byte over to meet
+    // its end in the same read, up to the configured size (an open of a 200-byte
+    // file need not clear a megabyte). A later open of a bigger file grows it.
+    const size_t fit = std::max<size_t>(64, static_cast<size_t>(std::min<uint64_t>(size_ + 1, buffer_bytes_)));
+    if (buf_.size() < fit) buf_.resize(fit);
     // The first two bytes tell UTF-16 from 8-bit text. Kept in the buffer, so a
     // pipe loses nothing by the look.
-    if (buf_.empty()) buf_.resize(buffer_bytes_);
     while (end_ < 2 && fill(0)) {
     }
     const unsigned char b0 = end_ > 0 ? static_cast<unsigned char>(buf_[0]) : 0;
@@ -573,7 +577,6 @@ int AseStream::count_to_end(std::string_view token) {
 
 // One pass over the file: every '*' that starts a token and ends as a keyword.
 void AseStream::build_index() {
-    if (buf_.empty()) buf_.resize(buffer_bytes_);
     for (auto& positions : index_) positions.clear();
     char* const buf = buf_.data();
     const size_t capacity = buf_.size();

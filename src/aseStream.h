@@ -57,8 +57,9 @@ constexpr AseKeywordSet kw_bit(int keyword) { return 1u << keyword; }
 
 class AseStream {
 public:
-    // The buffer starts at buffer_bytes (at least 64) and grows only for a token
-    // longer than it. Without the index, scans read every token.
+    // The buffer holds up to buffer_bytes (at least 64) of the file, less for a
+    // smaller file, and grows beyond that only for a token longer than it.
+    // Without the index, scans read every token.
     explicit AseStream(size_t buffer_bytes = size_t(1) << 20, bool index = true);
     ~AseStream();
     AseStream(const AseStream&) = delete;

@@ -234,6 +234,44 @@ TEST(AseStream, TokenLongerThanTheBuffer) {
     std::filesystem::remove(path);
 }
 
+// One stream opened on file after file, each smaller or larger than the one
+// before and than the buffer: each reads as std::ifstream reads it, with
+// nothing of an earlier file left in the buffer or the index.
+TEST(AseStream, ReopenedOnSmallerAndLargerFiles) {
+    std::mt19937 rng(5);
+    const std::string path = temp_path("reopen");
+    for (const size_t buffer : {size_t(64), size_t(4096), size_t(1) << 20}) {
+        AseStream fast(buffer);
+        for (const size_t size : {size_t(20), size_t(6000), size_t(0), size_t(150), size_t(70000), size_t(3000)}) {
+            SCOPED_TRACE("buffer " + std::to_string(buffer) + ", file of about " + std::to_string(size) + " bytes");
+            std::string text;
+            while (text.size() < size) text += random_text(rng) + "\n";
+            write_file(path, text);
+            fast.open(path.c_str());
+            ASSERT_TRUE(fast.is_open());
+            std::ifstream slow(path);
+            for (const char* word : {"*MESH_FACE", "}"}) {
+                EXPECT_EQ(fast.count_to_end(word), reference_count(slow, word)) << word;
+                fast.clear();
+                slow.clear();
+                fast.seekg(0, std::ios::beg);
+                slow.seekg(0, std::ios::beg);
+            }
+            std::string a, b;
+            size_t tokens = 0;
+            while (slow >> b) {
+                fast >> a;
+                ASSERT_EQ(a, b) << "token " << tokens;
+                ++tokens;
+            }
+            fast >> a;
+            EXPECT_EQ(state(fast), state(slow));
+            fast.close();
+        }
+    }
+    std::filesystem::remove(path);
+}
+
 // Every keyword is known by its text and nothing else is: no prefix, no case.
 TEST(AseStream, KeywordsByExactText) {
     for (int k = 0; k < kw_count; ++k) {

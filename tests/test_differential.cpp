@@ -1,10 +1,14 @@
 // Differential test of the ASE reader: aseObject against the plain stream
 // reader of tests/oracle, on every fixture, the sample statue and seeded random
-// mutations of the fixtures. Each load runs in a child process (a count
-// mismatch ends the process); the exit statuses and the whole output, report
+// mutations of the fixtures. The exit statuses and the whole output, report
 // lines and a dump of everything a load leaves behind, must be the same bytes.
+// Loads run in this process, but for aseObject's where the oracle ended on its
+// count check: aseObject then ends its process, so it loads in a child.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +26,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "aseObject.h"
@@ -36,11 +41,11 @@ constexpr int kShards = 8;
 constexpr int kDefaultCases = 10000;
 
 #if defined(__SANITIZE_ADDRESS__)
-// The children end by _exit, or by the loader's exit with the mesh still on the
-// stack, so a leak check there finds nothing and costs milliseconds a child; a
-// small quarantine keeps each fork cheap and still holds what one load frees.
-// ASAN_OPTIONS given by the caller still take precedence.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0:quarantine_size_mb=16"; }
+// A small quarantine keeps each fork cheap and still holds what one load
+// frees. The leak check at the end covers the loads made in this process; the
+// children skip theirs (see load_in_child). ASAN_OPTIONS given by the caller
+// still take precedence.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 #endif
 
 // ---- the dump ---------------------------------------------------------------
@@ -141,12 +146,183 @@ private:
     static void step(const char* what, const std::string& result) { std::cout << what << ": " << result << "\n"; }
 };
 
-// ---- loading in a child process -----------------------------------------------
+// ---- loading ------------------------------------------------------------------
+//
+// The oracle loads in this process: its count check throws (status 1). Where it
+// loaded (status 0), aseObject loads in this process too, the same way. Where
+// it ended on its count check, aseObject is expected to end its process with
+// exit(1), which only a child process can show: it loads in a child, as every
+// load once did. A fork costs more than a load, and under AddressSanitizer
+// several times more: most mutations load, so most comparisons need none.
 
 struct Outcome {
-    std::string out;     // everything the child wrote to standard output
-    std::string status;  // "exit N", "signal N", or how the child could not be run
+    std::string out;     // everything the load wrote to standard output
+    std::string status;  // "exit N", "signal N", "exception ...", or how the child could not be run
 };
+
+// One comparison, for failure messages and for the guard below.
+struct Case {
+    std::string path;                      // the file both readers load
+    std::string header;                    // what a failure message starts with: the seed and how to rerun it
+    const std::string* text = nullptr;     // a mutant's bytes, kept at kept_path when it fails
+    std::string kept_dir, kept_path;
+};
+
+void write_bytes(const std::string& path, const std::string& bytes);
+
+// The header, the mutated file kept and shown, then the difference.
+std::string failure_message(const Case& c, const std::string& diff) {
+    std::ostringstream m;
+    m << c.header << diff;
+    if (c.text) {
+        fs::create_directories(c.kept_dir);
+        write_bytes(c.kept_path, *c.text);
+        m << "---- mutated file, " << c.text->size() << " bytes ----\n" << escaped(*c.text, true) << "\n---- end ----";
+    }
+    return m.str();
+}
+
+std::string difference(const Outcome& fast, const Outcome& ref);
+
+// A load in this process that ends the process instead of returning (aseObject
+// calls exit where the oracle loaded, a crash, a sanitizer's abort, a hang cut
+// by the alarm) must still name its case: these say which it was on standard
+// error before the process ends.
+struct Guard {
+    volatile sig_atomic_t loading = 0;
+    const char* reader = "";
+    const Case* now = nullptr;
+    const std::stringbuf* out = nullptr;  // what the reader has written so far
+    const Outcome* ref = nullptr;         // the oracle's load, while aseObject runs
+    struct sigaction previous[NSIG];
+};
+Guard guard;
+
+const int kFatalSignals[] = {SIGALRM, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void write_all(const char* p, size_t n) {
+    while (n > 0) {
+        const ssize_t k = write(STDERR_FILENO, p, n);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return;
+        p += k;
+        n -= static_cast<size_t>(k);
+    }
+}
+void write_str(const char* s) { write_all(s, std::strlen(s)); }
+
+// Only what a signal handler may call: write, mkdir, open, close.
+void on_fatal_signal(int sig, siginfo_t* info, void*) {
+    if (guard.loading) {
+        guard.loading = 0;
+        write_str("\ndifferential_tests: ");
+        write_str(guard.reader);
+        write_str(sig == SIGALRM ? " took too long (the alarm rang)" : sig == SIGABRT ? " aborted" : " crashed");
+        write_str(" loading in this process: ");
+        write_all(guard.now->header.data(), guard.now->header.size());
+        if (guard.now->text) {
+            mkdir(guard.now->kept_dir.c_str(), 0777);
+            const int fd = open(guard.now->kept_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                const std::string& t = *guard.now->text;
+                for (size_t done = 0; done < t.size();) {
+                    const ssize_t k = write(fd, t.data() + done, t.size() - done);
+                    if (k <= 0) break;
+                    done += static_cast<size_t>(k);
+                }
+                close(fd);
+            }
+        }
+    }
+    // Then the signal ends the process as it would have: the handler from
+    // before (the sanitizer's, which reports a fault) or the default. A fault
+    // comes back when the instruction runs again; a sent signal is sent again.
+    sigaction(sig, &guard.previous[sig], nullptr);
+    if (sig == SIGALRM || sig == SIGABRT || info->si_code <= 0) raise(sig);
+}
+
+void on_exit_during_load(int status, void*) {
+    if (!guard.loading) return;
+    guard.loading = 0;
+    alarm(0);
+    // The load's output so far, as a child's would have been.
+    const Outcome fast{guard.out->str(), "exit " + std::to_string(status)};
+    const Outcome none{"", "(no load)"};
+    std::fprintf(stderr, "\ndifferential_tests: %s ended the process with exit(%d) loading in this process: %s\n",
+                 guard.reader, status, failure_message(*guard.now, difference(fast, guard.ref ? *guard.ref : none)).c_str());
+    std::fflush(stderr);
+    _exit(status == 0 ? 1 : status);
+}
+
+void install_guard() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    for (int sig : kFatalSignals) {
+        struct sigaction a = {};
+        a.sa_sigaction = on_fatal_signal;
+        a.sa_flags = SA_SIGINFO;
+        sigemptyset(&a.sa_mask);
+        sigaction(sig, &a, &guard.previous[sig]);
+    }
+    on_exit(on_exit_during_load, nullptr);
+}
+
+// Standard output into a string for one load, with cout's format as it was
+// before it, so that each load starts as in a fresh process.
+class CapturedCout {
+public:
+    CapturedCout() : format_(nullptr), state_(std::cout.rdstate()) {
+        std::cout.flush();
+        format_.copyfmt(std::cout);
+        previous_ = std::cout.rdbuf(&text_);
+    }
+    ~CapturedCout() {
+        std::cout.rdbuf(previous_);
+        std::cout.copyfmt(format_);
+        std::cout.clear(state_);
+    }
+    CapturedCout(const CapturedCout&) = delete;
+    CapturedCout& operator=(const CapturedCout&) = delete;
+    const std::stringbuf& buf() const { return text_; }
+
+private:
+    std::stringbuf text_;
+    std::ios format_;
+    std::ios::iostate state_;
+    std::streambuf* previous_ = nullptr;
+};
+
+// Loads c.path with Reader in this process, then dumps. ref: the oracle's
+// outcome, when aseObject loads.
+template <class Reader>
+Outcome load_here(const Case& c, unsigned timeout_seconds, const Outcome* ref) {
+    install_guard();
+    Outcome r;
+    {
+        CapturedCout captured;
+        guard.reader = std::is_same_v<Reader, aseObject> ? "aseObject" : "the oracle";
+        guard.now = &c;
+        guard.out = &captured.buf();
+        guard.ref = ref;
+        guard.loading = 1;
+        alarm(timeout_seconds);
+        try {
+            Probe<Reader> mesh(c.path.c_str());
+            mesh.dump();
+            r.status = "exit 0";
+        } catch (const streamAse::CountMismatch&) {
+            r.status = "exit 1";
+        } catch (const std::exception& e) {
+            // A child would have ended on it (std::terminate): a difference, with the seed.
+            r.status = std::string("exception ") + e.what();
+        }
+        alarm(0);
+        guard.loading = 0;
+        r.out = captured.buf().str();
+    }
+    return r;
+}
 
 // Loads path with Reader in a child whose standard output is a pipe, then dumps.
 // alarm() ends a child that hangs: a reader loop that never ends shows as signal 14.
@@ -168,11 +344,22 @@ Outcome load_in_child(const std::string& path, unsigned timeout_seconds) {
         return r;
     }
     if (pid == 0) {
+        // The child's end is its status: no guard, the signal handlers from
+        // before it (the sanitizer's, or none).
+        guard.loading = 0;
+        for (int sig : kFatalSignals) sigaction(sig, &guard.previous[sig], nullptr);
         close(fds[0]);
         if (dup2(fds[1], STDOUT_FILENO) < 0) _exit(99);
         close(fds[1]);
         // Line by line, so that a child that aborts still shows how far it got.
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        // The loader's exit(1) ends the child here, before the handlers
+        // registered earlier: a leak check, with the mesh still on the stack,
+        // would find nothing and cost milliseconds a child.
+        on_exit([](int status, void*) {
+            std::fflush(stdout);
+            _exit(status);
+        }, nullptr);
         alarm(timeout_seconds);
         {
             Probe<Reader> mesh(path.c_str());
@@ -248,13 +435,22 @@ struct Verdict {
     std::string status;  // the oracle's
 };
 
-// A reference that crashes or hangs is a fault too, even when the fast reader does the same.
-Verdict compare_loads(const std::string& path, unsigned timeout_seconds) {
-    const Outcome fast = load_in_child<aseObject>(path, timeout_seconds);
-    const Outcome ref = load_in_child<streamAse>(path, timeout_seconds);
+// A reference that crashes, hangs or throws is a fault too, even when the fast reader does the same.
+Verdict compare_loads(const Case& c, unsigned timeout_seconds) {
+    const Outcome ref = load_here<streamAse>(c, timeout_seconds, nullptr);
+    const Outcome fast = ref.status == "exit 0" ? load_here<aseObject>(c, timeout_seconds, &ref)
+                                                : load_in_child<aseObject>(c.path, timeout_seconds);
     std::string diff = difference(fast, ref);
     if (ref.status != "exit 0" && ref.status != "exit 1") diff += "the oracle did not finish: " + ref.status + "\n";
     return Verdict{diff, ref.status};
+}
+
+// A fixture or the sample, as it is.
+Case file_case(const std::string& path) {
+    Case c;
+    c.path = path;
+    c.header = "file " + path + "\n";
+    return c;
 }
 
 // ---- files ----------------------------------------------------------------------
@@ -489,13 +685,13 @@ TEST(Differential, FixturesAndOddPaths) {
     paths.push_back(TEST_DATA_DIR);
     for (const auto& path : paths) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(compare_loads(path, 60).diff, "");
+        EXPECT_EQ(compare_loads(file_case(path), 60).diff, "");
     }
 }
 
 // The sample: a real exporter's shape and size, thousands of faces.
 TEST(Differential, SampleStatue) {
-    const Verdict v = compare_loads(SAMPLE_STATUE, 300);
+    const Verdict v = compare_loads(file_case(SAMPLE_STATUE), 300);
     EXPECT_EQ(v.diff, "");
     EXPECT_EQ(v.status, "exit 0");
 }
@@ -514,27 +710,29 @@ TEST_P(MutatedFixtures, SameAsOracle) {
     ASSERT_FALSE(sources.empty());
     ScratchDir scratch;
     ASSERT_FALSE(scratch.path().empty()) << "no temporary directory";
+    // A failing mutant is kept beside the test's working directory, and shown.
+    const std::string kept_dir = fs::absolute("difftest-failures").string();
 
     int failures = 0, loaded = 0, ended = 0;
     for (int seed = shard * cases / kShards; seed < (shard + 1) * cases / kShards; ++seed) {
         if (only >= 0 && seed != only) continue;
         const size_t from = static_cast<size_t>(seed) % sources.size();
         const Mutant m = mutate(sources[from], static_cast<std::uint64_t>(seed));
-        const std::string path = scratch.path() + "/mutant.ase";
-        write_bytes(path, m.text);
-        const Verdict v = compare_loads(path, 20);
+        Case c;
+        c.path = scratch.path() + "/mutant.ase";
+        c.text = &m.text;
+        c.kept_dir = kept_dir;
+        c.kept_path = kept_dir + "/seed-" + std::to_string(seed) + ".ase";
+        c.header = "seed " + std::to_string(seed) + " (rerun alone: DIFFTEST_SEED=" + std::to_string(seed) +
+                   " differential_tests --gtest_filter='Seeds/*'), mutation of " + names[from] + ": " + m.steps +
+                   "\nkept as " + c.kept_path + "\n";
+        write_bytes(c.path, m.text);
+        const Verdict v = compare_loads(c, 20);
         loaded += v.status == "exit 0";
         ended += v.status == "exit 1";
         if (v.diff.empty()) continue;
 
-        // Keep the file beside the test's working directory, and show it.
-        fs::create_directories("difftest-failures");
-        const std::string kept = fs::absolute("difftest-failures/seed-" + std::to_string(seed) + ".ase").string();
-        write_bytes(kept, m.text);
-        ADD_FAILURE() << "seed " << seed << " (rerun alone: DIFFTEST_SEED=" << seed << " differential_tests --gtest_filter='Seeds/*'), mutation of " << names[from] << ": "
-                      << m.steps << "\nkept as " << kept << "\n"
-                      << v.diff << "---- mutated file, " << m.text.size() << " bytes ----\n"
-                      << escaped(m.text, true) << "\n---- end ----";
+        ADD_FAILURE() << failure_message(c, v.diff);
         if (++failures == 5) {
             ADD_FAILURE() << "stopping this shard after 5 differences";
             break;

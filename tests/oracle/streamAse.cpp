@@ -257,7 +257,7 @@ bool streamAse::plausible_count(int declared) const { return declared <= file_by
 
 void streamAse::count_mismatch() {
     std::cout << "!!! Erreur dans le fichier\n";
-    std::exit(1);
+    throw CountMismatch{};
 }
 
 void streamAse::readVertices() {

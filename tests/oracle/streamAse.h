@@ -11,6 +11,11 @@
 
 class streamAse : public undeformableObject {
 public:
+    // Where aseObject ends the process on a count mismatch (its error line, then
+    // exit(1)), the oracle prints the same line and throws this: the
+    // differential test loads it in its own process and takes it as status 1.
+    struct CountMismatch {};
+
     explicit streamAse(const char* path);
     ~streamAse();
 
