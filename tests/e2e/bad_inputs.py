@@ -11,11 +11,13 @@ unlit in mode 0 by the real viewer: each image that loads shows its own
 colours the right way round (left half red, right half green).
 
 Large inputs (a 10 MB token, 100,000 braces, a 4096 x 4096 image) are made
-here, never committed. Without DISPLAY it starts itself again under
-xvfb-run. Python stdlib only.
+here, never committed. The groups that run the viewer have a virtual display
+of their own (as drive.py runs do); truncations needs none, and runs its cuts
+a few at a time. Python stdlib only.
 """
 
 import argparse
+import concurrent.futures
 import os
 import random
 import shutil
@@ -40,9 +42,9 @@ class Run:
         self.status, self.out, self.err = status, out, err
 
 
-def run(argv, cwd):
+def run(argv, cwd, env=None):
     try:
-        p = subprocess.run(argv, cwd=cwd, capture_output=True, timeout=TIMEOUT, stdin=subprocess.DEVNULL)
+        p = subprocess.run(argv, cwd=cwd, capture_output=True, timeout=TIMEOUT, stdin=subprocess.DEVNULL, env=env)
     except subprocess.TimeoutExpired:
         return Run("hang", b"", b"")
     return Run(p.returncode, p.stdout, p.stderr)
@@ -53,7 +55,7 @@ def run_viewer(exe, args, cwd):
     the connection (the display's fault, as in drive.py)."""
     argv = [exe, "--size", "200x150", "--output", "shot.png"] + args
     for _ in range(3):
-        r = run(argv, cwd)
+        r = run(argv, cwd, drive.viewer_env())
         if not (r.status == 2 and r.out.startswith(b"Couldn't INIT VIDEO")):
             return r
     return r
@@ -182,21 +184,27 @@ def group_truncations(a, c):
     where = tempfile.mkdtemp(prefix="bad-cut-")
     failed_before = c.failed
     counts = {}
+
+    def cut(n):
+        # A new file each time: rewriting one file in place is slow here.
+        path = os.path.join(where, "cut-%04d.ase" % n)
+        with open(path, "wb") as f:
+            f.write(ex[:n])
+        r = run([a.aseinfo, path], where)
+        os.remove(path)
+        return r
+
     try:
-        for n in range(len(ex) + 1):
-            # A new file each time: rewriting one file in place is slow here.
-            path = os.path.join(where, "cut-%04d.ase" % n)
-            with open(path, "wb") as f:
-                f.write(ex[:n])
-            r = run([a.aseinfo, path], where)
-            os.remove(path)
-            report = any(m in r.err for m in SANITIZER_MARKS)
-            # A load ends with the scene report; a count mismatch with the loader's error line.
-            whole = r.status == 0 and (r.out.endswith(b"No scene problems found\n") or b"\nWarning: " in r.out)
-            stopped = r.status == 1 and r.out.endswith(b"!!! Erreur dans le fichier\n")
-            counts[r.status] = counts.get(r.status, 0) + 1
-            if report or not (whole or stopped) or r.err:
-                c.expect(False, "cut at byte %d: status %s, %r" % (n, r.status, (r.out + r.err)[-300:]))
+        # aseinfo is short-lived and mostly waits for its start-up: a few at a time.
+        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+            for n, r in enumerate(pool.map(cut, range(len(ex) + 1))):
+                report = any(m in r.err for m in SANITIZER_MARKS)
+                # A load ends with the scene report; a count mismatch with the loader's error line.
+                whole = r.status == 0 and (r.out.endswith(b"No scene problems found\n") or b"\nWarning: " in r.out)
+                stopped = r.status == 1 and r.out.endswith(b"!!! Erreur dans le fichier\n")
+                counts[r.status] = counts.get(r.status, 0) + 1
+                if report or not (whole or stopped) or r.err:
+                    c.expect(False, "cut at byte %d: status %s, %r" % (n, r.status, (r.out + r.err)[-300:]))
     finally:
         shutil.rmtree(where, ignore_errors=True)
     c.expect(c.failed == failed_before,
@@ -383,20 +391,19 @@ def main():
     parser.add_argument("--viewer", required=True)
     parser.add_argument("--data", required=True, help="tests/data")
     parser.add_argument("--group", required=True, choices=sorted(GROUPS))
+    parser.add_argument("--viewer-preload", help="a library for LD_PRELOAD in the viewer (the sanitized build's GL driver)")
     a = parser.parse_args()
     a.aseinfo, a.viewer = os.path.abspath(a.aseinfo), os.path.abspath(a.viewer)
-    if a.group != "truncations" and not os.environ.get("DISPLAY"):
-        if os.environ.get("ASEVIEWER_E2E_IN_XVFB"):
-            sys.exit("bad_inputs.py: xvfb-run gave no DISPLAY")
-        os.environ["ASEVIEWER_E2E_IN_XVFB"] = "1"
-        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", drive.XVFB_SCREEN + " -noreset", sys.executable,
-                               os.path.abspath(__file__)] + sys.argv[1:])
+    drive.VIEWER_PRELOAD = a.viewer_preload
     c = Checks()
-    if a.group == "truncations":
-        GROUPS[a.group](a, c)
-    else:
-        with drive.DisplayHold():
+    try:
+        if a.group == "truncations":
             GROUPS[a.group](a, c)
+        else:
+            with drive.PrivateDisplay():
+                GROUPS[a.group](a, c)
+    except drive.Failure as e:
+        c.expect(False, str(e))
     print("---- %d check(s) failed" % c.failed if c.failed else "---- all checks passed")
     sys.exit(1 if c.failed else 0)
 

@@ -14,13 +14,17 @@ Some scenarios lay out their own working directory and run the viewer with a
 command line (a model by path, --output); pictures it writes are decoded here
 with zlib and struct.
 
-Without DISPLAY it starts itself again under xvfb-run. Python stdlib only.
+Each run has a virtual display of its own (Xvfb), whatever DISPLAY says, so
+runs can go side by side. Python stdlib only.
 """
 
 import argparse
+import ctypes
 import os
 import re
+import select
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -79,29 +83,66 @@ def x_tool(*argv, tries=4, check=True):
     return None
 
 
-class DisplayHold:
-    """Keeps one client connected for the whole run. An X server resets itself
-    when its last client leaves, and drops the connections that arrive while
-    it does: SDL's probe-then-open, the only client of an idle server, then
-    fails about one time in two."""
+def _die_with_parent():
+    # PR_SET_PDEATHSIG: the server ends with the driver, even one killed by a timeout.
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)
 
-    def __init__(self):
-        self.proc = None
+
+class PrivateDisplay:
+    """A virtual display of this run's own, so that runs need not take turns
+    on one: Xvfb picks a free display number itself and writes it to a pipe
+    (-displayfd), with no race between runs that start together. -noreset: SDL
+    1.2 probes the display, then connects again, and a server that resets when
+    its last client leaves drops that second connection."""
 
     def __enter__(self):
-        # Waits for a window nobody makes: a client that stays connected.
-        argv = ["xdotool", "search", "--sync", "--name", "aseviewer-e2e-display-hold-%d" % os.getpid()]
-        for attempt in range(10):
-            self.proc = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            time.sleep(0.2)
-            if self.proc.poll() is None:
-                return self
-            time.sleep(0.1 * attempt)
-        raise Failure("could not hold a connection to the display %s" % os.environ.get("DISPLAY"))
+        read_end, write_end = os.pipe()
+        self.log = tempfile.TemporaryFile()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp"] + XVFB_SCREEN.split(),
+            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log,
+            preexec_fn=_die_with_parent)
+        os.close(write_end)
+        number, deadline = b"", time.monotonic() + 30
+        while not number.endswith(b"\n"):
+            ready = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))[0]
+            chunk = os.read(read_end, 16) if ready else b""
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_end)
+        if not number.strip().isdigit():
+            self.__exit__()
+            self.log.seek(0)
+            raise Failure("Xvfb did not start: %s" % self.log.read()[-2000:].decode(errors="replace"))
+        self.previous = os.environ.get("DISPLAY")
+        os.environ["DISPLAY"] = ":" + number.decode().strip()
+        return self
 
     def __exit__(self, *exc):
-        self.proc.kill()
-        self.proc.wait()
+        self.proc.terminate()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        self.log.close()
+        if getattr(self, "previous", None) is not None:
+            os.environ["DISPLAY"] = self.previous
+
+
+# The sanitized viewer's leak check runs at exit, after Mesa has unloaded its
+# driver, whose frames then have no name to be suppressed by: the sanitized
+# build keeps the driver loaded in the viewer, and only there (preloaded in
+# every process, it cost aseinfo four times its run).
+VIEWER_PRELOAD = None
+
+
+def viewer_env(**extra):
+    env = dict(os.environ, **extra)
+    if VIEWER_PRELOAD:
+        env["LD_PRELOAD"] = VIEWER_PRELOAD
+    return env
 
 
 def shell_vars(output):
@@ -298,7 +339,7 @@ class Viewer:
                 raise
 
     def _spawn(self):
-        env = dict(os.environ, SDL_VIDEO_X11_WMCLASS=self.wm_class)
+        env = viewer_env(SDL_VIDEO_X11_WMCLASS=self.wm_class)
         # Line-buffered, so the report can be read while the program runs.
         argv = [self.exe] + self.args
         if shutil.which("stdbuf"):
@@ -1075,19 +1116,15 @@ def main():
     parser.add_argument("--artifacts", help="where to keep screenshots when a check fails")
     parser.add_argument("--screenshots", help="save one PNG per render mode here instead of testing")
     parser.add_argument("--seconds", type=float, default=4.0, help="time per mode with --screenshots")
+    parser.add_argument("--viewer-preload", help="a library for LD_PRELOAD in the viewer (the sanitized build's GL driver)")
     args = parser.parse_args()
     if bool(args.scenario) == bool(args.screenshots):
         parser.error("give either --scenario or --screenshots")
 
-    if not os.environ.get("DISPLAY"):
-        if os.environ.get("ASEVIEWER_E2E_IN_XVFB"):
-            sys.exit("drive.py: xvfb-run gave no DISPLAY")
-        os.environ["ASEVIEWER_E2E_IN_XVFB"] = "1"
-        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", XVFB_SCREEN + " -noreset", sys.executable,
-                               os.path.abspath(__file__)] + sys.argv[1:])
-
+    global VIEWER_PRELOAD
+    VIEWER_PRELOAD = args.viewer_preload
     try:
-        with DisplayHold():
+        with PrivateDisplay():
             status = run_screenshots(args) if args.screenshots else run_scenario(args)
     except Failure as e:
         print("FAIL  " + str(e))
