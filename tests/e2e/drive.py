@@ -40,7 +40,10 @@ READY_TIMEOUT = 20.0
 FIRST_FRAME_TIMEOUT = 10.0
 # A key's effect shows on the next frame; give slow frames this long.
 KEY_TIMEOUT = 4.0
-# "Quits at once": the frame in flight is finished, then the process ends.
+# "Quits at once": the frame in flight is finished, then the process ends. The
+# sanitized build passes a longer one (--quit-deadline): its exit runs the leak
+# check over the whole heap, Mesa's included, which took up to 0.9 s on two
+# busy cores.
 QUIT_DEADLINE = 1.5
 
 # A pixel brighter than this on any channel is part of the model, not the black
@@ -493,6 +496,18 @@ class Checks:
             self.failed.append(what)
 
 
+def changed_until(v, before, label, enough, timeout=KEY_TIMEOUT):
+    """Screenshots until more than `enough` pixels differ from `before` or time
+    is up: the count of the last, and when it was taken. The model turns a
+    step a frame, and frames come slowly on busy cores."""
+    start = time.monotonic()
+    while True:
+        moved = changed_pixels(before, v.screenshot(label))
+        if moved > enough or time.monotonic() - start > timeout:
+            return moved, time.monotonic() - start
+        time.sleep(0.2)
+
+
 def expect_quit(viewer, checks, how):
     status, took = viewer.wait_exit(QUIT_DEADLINE)
     checks.expect(status == 0, "%s: the process ends with status 0 within %.1f s (status %s after %.2f s)"
@@ -526,8 +541,13 @@ def scenario_report(v, c):
                  "HasTexture ? YES"):
         c.expect(("\n" + line + "\n").encode() in b"\n" + out, "report has the line %r" % line)
     c.expect(("\n" + TEXTURE_LINE + "\n OK\n").encode() in out, "report has ' OK' right after %r" % TEXTURE_LINE)
+    # The fps line comes after a second of frames: later when they are slow.
+    deadline = time.monotonic() + KEY_TIMEOUT
+    while not FPS_LINE.search(out) and time.monotonic() < deadline:
+        time.sleep(0.2)
+        out = v.stdout()
     fps = FPS_LINE.findall(out)
-    c.expect(len(fps) >= 1, "at least one fps line 1.5 s after loading (%s)" % b", ".join(fps).decode())
+    c.expect(len(fps) >= 1, "an fps line within %.1f s after loading (%s)" % (1.5 + KEY_TIMEOUT, b", ".join(fps).decode()))
     v.key("Escape")
     expect_quit(v, c, "Escape")
 
@@ -619,12 +639,11 @@ def scenario_no_texture(v, c):
     first = v.first_frame()
     a = v.shots["first-frame"]
     time.sleep(0.5)
-    b = v.screenshot("half-a-second-later")
-    moved = changed_pixels(a, b)
-    print("first frame: %s\n%d pixels changed in 0.5 s" % (first, moved))
+    moved, took = changed_until(v, a, "later", 200)
+    print("first frame: %s\n%d pixels changed in %.1f s" % (first, moved, 0.5 + took))
     c.expect(first.lit > MODEL_PIXELS and abs(first.tint) < 2,
              "the model is drawn, untextured (> %d lit pixels, tint < 2)" % MODEL_PIXELS)
-    c.expect(moved > 200, "the model turns (> 200 pixels change in 0.5 s)")
+    c.expect(moved > 200, "the model turns (> 200 pixels change)")
     v.key("Escape")
     expect_quit(v, c, "Escape")
 
@@ -767,23 +786,32 @@ def scenario_drag(a, c, viewers):
     v.first_frame()
     v.key("space")
     time.sleep(0.5)
+    # Two screenshots 0.7 s apart, until they agree: the frame in flight when
+    # the key came may still land on a busy machine.
+    deadline = time.monotonic() + KEY_TIMEOUT
     still_a = v.screenshot("paused")
-    time.sleep(0.7)
-    still_b = v.screenshot("paused-later")
+    while True:
+        time.sleep(0.7)
+        still_b = v.screenshot("paused-later")
+        idle = changed_pixels(still_a, still_b)
+        if idle < 50 or time.monotonic() > deadline:
+            break
+        still_a = still_b
     v.drag(160, 0)
     time.sleep(0.5)
-    turned = v.screenshot("dragged-sideways")
+    side, _ = changed_until(v, still_b, "dragged-sideways", 2000)
+    turned = v.shots["dragged-sideways"]
     v.drag(0, 120)
     time.sleep(0.5)
-    tilted = v.screenshot("dragged-down")
-    idle, side, down = changed_pixels(still_a, still_b), changed_pixels(still_b, turned), changed_pixels(turned, tilted)
+    down, _ = changed_until(v, turned, "dragged-down", 2000)
+    tilted = v.shots["dragged-down"]
     print("paused: %d pixels changed in 0.7 s; drag sideways: %d; drag down: %d" % (idle, side, down))
     c.expect(idle < 50, "Space: the turn stops (< 50 pixels change in 0.7 s)")
     c.expect(side > 2000, "drag sideways: the model turns (> 2000 pixels change)")
     c.expect(down > 2000, "drag down: the model tilts (> 2000 pixels change)")
     v.key("space")
     time.sleep(0.5)
-    again = changed_pixels(tilted, v.screenshot("resumed"))
+    again, _ = changed_until(v, tilted, "resumed", 200)
     c.expect(again > 200, "Space again: the turn resumes (%d pixels changed)" % again)
     v.key("Escape")
     expect_quit(v, c, "Escape")
@@ -1105,6 +1133,7 @@ def run_screenshots(args):
 
 
 def main():
+    global VIEWER_PRELOAD, QUIT_DEADLINE
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--exe", required=True, help="the built aseviewer")
     parser.add_argument("--sample", required=True, help="directory with statue.ase and media/")
@@ -1117,12 +1146,13 @@ def main():
     parser.add_argument("--screenshots", help="save one PNG per render mode here instead of testing")
     parser.add_argument("--seconds", type=float, default=4.0, help="time per mode with --screenshots")
     parser.add_argument("--viewer-preload", help="a library for LD_PRELOAD in the viewer (the sanitized build's GL driver)")
+    parser.add_argument("--quit-deadline", type=float, default=QUIT_DEADLINE,
+                        help="seconds from Escape or a close request to the end of the process")
     args = parser.parse_args()
     if bool(args.scenario) == bool(args.screenshots):
         parser.error("give either --scenario or --screenshots")
 
-    global VIEWER_PRELOAD
-    VIEWER_PRELOAD = args.viewer_preload
+    VIEWER_PRELOAD, QUIT_DEADLINE = args.viewer_preload, args.quit_deadline
     try:
         with PrivateDisplay():
             status = run_screenshots(args) if args.screenshots else run_scenario(args)
