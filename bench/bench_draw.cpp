@@ -189,8 +189,8 @@ int main(int argc, char** argv) {
         // As the viewer sets a scene up for a model on its command line.
         QuietCout quiet;
         scene_view.mesh = build_scene_mesh(read_scene(path.c_str()));
-        std::map<std::string, GLuint> tried = {{texture_path(path, laseobject->get_material(0).bitmap), lasetexture}};
-        load_scene_textures(scene_view, path, tried);
+        std::map<std::string, GLuint> loaded;
+        load_scene_textures(scene_view, path, "", loaded);
     }
     if (scene_view.mesh.corners() != feed.faces.size())
         std::cerr << "bench_draw: the scene has " << scene_view.mesh.corners() / 3 << " faces, the mesh "

@@ -75,6 +75,36 @@ bool is_structure(std::string_view t) {
     return t.empty() || t[0] == '*' || t == "{" || t == "}" || t.back() == ':';
 }
 
+// Text as UTF-8: kept when it already is (a UTF-16 file, decoded so, or a
+// newer exporter), otherwise read as Latin-1, as older exporters write it.
+bool valid_utf8(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > s.size() || (n == 2 && c < 0xC2)) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string as_utf8(std::string s) {
+    if (valid_utf8(s)) return s;
+    std::string out;
+    out.reserve(s.size() + 8);
+    for (const char ch : s) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += ch;
+        } else {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 std::string quoted_name(const std::string& what, const std::string& name) { return what + " \"" + name + "\""; }
 
 enum class Ctx {
@@ -88,6 +118,8 @@ enum class Ctx {
     face_list,
     tvert_list,
     tface_list,
+    cvert_list,
+    cface_list,
     node,
     skip
 };
@@ -102,8 +134,9 @@ struct Frame {
 // What the reader learns of an object besides its data: the written indices
 // of each list's records and the counts the file declares.
 struct ObjectNotes {
-    std::vector<int> vertex_ids, tvertex_ids, face_ids, tface_ids;
+    std::vector<int> vertex_ids, tvertex_ids, face_ids, tface_ids, cvertex_ids, cface_ids;
     int declared_vertices = -1, declared_faces = -1, declared_tvertices = -1, declared_tfaces = -1;
+    int declared_cvertices = -1, declared_cfaces = -1;
     bool face_open = false;
 };
 
@@ -266,6 +299,8 @@ void SceneReader::keyword(std::string_view t) {
                 f.material->name = text();
             } else if (t == "*MATERIAL_DIFFUSE") {
                 for (float& c : f.material->diffuse) number(c);
+            } else if (t == "*MATERIAL_TRANSPARENCY") {
+                number(f.material->transparency);
             } else if (t == "*MAP_DIFFUSE") {
                 pending_ = Ctx::diffuse_map;
             } else if (t == "*SUBMATERIAL") {
@@ -322,8 +357,16 @@ void SceneReader::keyword(std::string_view t) {
                 pending_ = Ctx::tvert_list;
             } else if (t == "*MESH_TFACELIST") {
                 pending_ = Ctx::tface_list;
+            } else if (t == "*MESH_NUMCVERTEX") {
+                if (integer(n.declared_cvertices)) o.cvertices.reserve(capped(n.declared_cvertices));
+            } else if (t == "*MESH_NUMCVFACES") {
+                if (integer(n.declared_cfaces)) o.cfaces.reserve(capped(n.declared_cfaces));
+            } else if (t == "*MESH_CVERTLIST") {
+                pending_ = Ctx::cvert_list;
+            } else if (t == "*MESH_CFACELIST") {
+                pending_ = Ctx::cface_list;
             }
-            // *MESH_NORMALS, *MESH_CVERTLIST, *MESH_MAPPINGCHANNEL...: passed over.
+            // *MESH_NORMALS, *MESH_MAPPINGCHANNEL...: passed over.
             break;
         }
         case Ctx::vertex_list:
@@ -351,13 +394,26 @@ void SceneReader::keyword(std::string_view t) {
             }
             break;
         case Ctx::tface_list:
-            if (t == "*MESH_TFACE") {
+        case Ctx::cface_list:
+            if (t == (f.ctx == Ctx::tface_list ? "*MESH_TFACE" : "*MESH_CFACE")) {
                 int index = -1;
                 std::array<int, 3> c{-1, -1, -1};
                 integer(index);
                 for (int& k : c) integer(k);
-                object().tfaces.push_back(c);
-                notes().tface_ids.push_back(index);
+                (f.ctx == Ctx::tface_list ? object().tfaces : object().cfaces).push_back(c);
+                (f.ctx == Ctx::tface_list ? notes().tface_ids : notes().cface_ids).push_back(index);
+            }
+            break;
+        case Ctx::cvert_list:
+            if (t == "*MESH_VERTCOL") {
+                int index = -1;
+                SceneVec3 colour{1.0f, 1.0f, 1.0f};
+                integer(index);
+                number(colour.x);
+                number(colour.y);
+                number(colour.z);
+                object().cvertices.push_back(colour);
+                notes().cvertex_ids.push_back(index);
             }
             break;
         case Ctx::face_list: {
@@ -461,8 +517,8 @@ std::string SceneReader::text() {
     }
     std::string s(first);
     tok_.drop();
-    if (s[0] != '"') return s;
-    if (s.size() >= 2 && s.back() == '"') return s.substr(1, s.size() - 2);
+    if (s[0] != '"') return as_utf8(s);
+    if (s.size() >= 2 && s.back() == '"') return as_utf8(s.substr(1, s.size() - 2));
     std::string out = s.substr(1);
     while (true) {
         const std::string_view t = tok_.peek();
@@ -476,7 +532,7 @@ std::string SceneReader::text() {
             break;
         }
     }
-    return out;
+    return as_utf8(out);
 }
 
 // "*MESH_SMOOTHING 1,2,5", or "1, 2", or nothing at all before the next keyword.
@@ -526,6 +582,8 @@ void SceneReader::finish_object(SceneObject& o, ObjectNotes& n) {
     place(o.tvertices, n.tvertex_ids, "texture vertex list");
     place(o.faces, n.face_ids, "face list");
     place(o.tfaces, n.tface_ids, "texture face list");
+    place(o.cvertices, n.cvertex_ids, "colour vertex list");
+    place(o.cfaces, n.cface_ids, "colour face list");
 
     auto check = [&](int declared, size_t held, const char* keyword, const char* list) {
         if (declared >= 0 && static_cast<size_t>(declared) != held)
@@ -536,33 +594,43 @@ void SceneReader::finish_object(SceneObject& o, ObjectNotes& n) {
     check(n.declared_faces, o.faces.size(), "*MESH_NUMFACES", "face list");
     check(n.declared_tvertices, o.tvertices.size(), "*MESH_NUMTVERTEX", "texture vertex list");
     check(n.declared_tfaces, o.tfaces.size(), "*MESH_NUMTVFACES", "texture face list");
+    check(n.declared_cvertices, o.cvertices.size(), "*MESH_NUMCVERTEX", "colour vertex list");
+    check(n.declared_cfaces, o.cfaces.size(), "*MESH_NUMCVFACES", "colour face list");
     if (!o.tfaces.empty() && o.tfaces.size() != o.faces.size())
         warn(who + std::to_string(o.tfaces.size()) + (o.tfaces.size() == 1 ? " texture face for " : " texture faces for ") +
              std::to_string(o.faces.size()) + (o.faces.size() == 1 ? " face" : " faces") +
              "; a face without one gets texture coordinate (0, 0)");
+    if (!o.cfaces.empty() && o.cfaces.size() != o.faces.size())
+        warn(who + std::to_string(o.cfaces.size()) + (o.cfaces.size() == 1 ? " colour face for " : " colour faces for ") +
+             std::to_string(o.faces.size()) + (o.faces.size() == 1 ? " face" : " faces") +
+             "; a face without one is white");
 
-    // Face i and texture face i go together: a bad corner in either drops both.
-    const size_t nv = o.vertices.size(), nt = o.tvertices.size();
+    // Face i and its texture and colour faces go together: a bad corner in
+    // any of them drops all three.
+    const size_t nv = o.vertices.size(), nt = o.tvertices.size(), nc = o.cvertices.size();
     auto outside = [](const int* c, size_t count) {
         for (int k = 0; k < 3; ++k)
             if (c[k] < 0 || static_cast<size_t>(c[k]) >= count) return true;
         return false;
     };
-    size_t kept = 0, kept_t = 0, dropped = 0;
-    const size_t total = std::max(o.faces.size(), o.tfaces.size());
+    size_t kept = 0, kept_t = 0, kept_c = 0, dropped = 0;
+    const size_t total = std::max({o.faces.size(), o.tfaces.size(), o.cfaces.size()});
     for (size_t i = 0; i < total; ++i) {
         const bool bad = (i < o.faces.size() && outside(o.faces[i].v, nv)) ||
-                         (i < o.tfaces.size() && outside(o.tfaces[i].data(), nt));
+                         (i < o.tfaces.size() && outside(o.tfaces[i].data(), nt)) ||
+                         (i < o.cfaces.size() && outside(o.cfaces[i].data(), nc));
         if (bad) {
-            // A texture face past the last face was already told of by the count.
+            // A texture or colour face past the last face was already told of by the count.
             if (i < o.faces.size()) ++dropped;
             continue;
         }
         if (i < o.faces.size()) o.faces[kept++] = o.faces[i];
         if (i < o.tfaces.size()) o.tfaces[kept_t++] = o.tfaces[i];
+        if (i < o.cfaces.size()) o.cfaces[kept_c++] = o.cfaces[i];
     }
     o.faces.resize(kept);
     o.tfaces.resize(kept_t);
+    o.cfaces.resize(kept_c);
     if (dropped > 0)
         warn(who + std::to_string(dropped) + (dropped == 1 ? " face" : " faces") +
              " dropped: a corner is missing or outside its list");
@@ -580,6 +648,7 @@ Scene read_scene(const char* path) {
     Scene scene;
     // One pass from the start: no keyword index to build.
     AseStream s(size_t(1) << 20, false);
+    s.set_utf16_as_utf8(true);
     s.open(path);
     if (!s.is_open()) {
         scene.warnings.push_back(std::string("cannot open ") + path);

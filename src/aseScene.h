@@ -30,6 +30,7 @@ struct SceneMaterial {
     float u_tiling = 1.0f;
     float v_tiling = 1.0f;
     float angle = 0.0f;  // radians, as the exporter writes it
+    float transparency = 0.0f;  // *MATERIAL_TRANSPARENCY: drawn with opacity 1 - transparency
     std::vector<SceneMaterial> submaterials;
 };
 
@@ -47,6 +48,11 @@ struct SceneObject {
     // Texture face i gives the texture vertices of face i's corners; each
     // index is inside tvertices. Empty when the object has no mapping.
     std::vector<std::array<int, 3>> tfaces;
+    // Vertex colours: colour face i gives the colours (red, green, blue in
+    // x, y, z) of face i's corners; each index is inside cvertices. Empty
+    // when the object has none.
+    std::vector<SceneVec3> cvertices;
+    std::vector<std::array<int, 3>> cfaces;
     int material_ref = -1;  // index into Scene::materials, -1: none
     float wireframe[3] = {1.0f, 1.0f, 1.0f};
 };
@@ -67,7 +73,9 @@ struct Scene {
 };
 
 // Reads the file at path. A file that cannot be opened gives a Scene with
-// opened false and one warning.
+// opened false and one warning. Names and paths come out as UTF-8: decoded
+// so from a UTF-16 file, kept from an 8-bit file that is UTF-8 already, read
+// as Latin-1 from one that is not.
 Scene read_scene(const char* path);
 
 // The material a face of the object is drawn with: its object's material, or

@@ -126,8 +126,8 @@ void AseStream::open(const char* path, std::ios_base::openmode) {
     if (want_index_ && regular_ && size_ <= UINT32_MAX) build_index();
 }
 
-// The whole file as Latin-1 text: a character beyond it becomes '?', the
-// byte-order mark goes. The reads then come from memory.
+// The whole file as Latin-1 text (a character beyond it becomes '?') or as
+// UTF-8; the byte-order mark goes. The reads then come from memory.
 void AseStream::decode_utf16(bool little_endian) {
     std::vector<char> raw(buf_.begin() + 2, buf_.begin() + static_cast<std::ptrdiff_t>(end_));
     for (;;) {
@@ -140,11 +140,40 @@ void AseStream::decode_utf16(bool little_endian) {
     }
     decoded_.clear();
     decoded_.reserve(raw.size() / 2);
-    for (size_t i = 0; i + 1 < raw.size(); i += 2) {
+    auto unit_at = [&raw, little_endian](size_t i) {
         const unsigned lo = static_cast<unsigned char>(raw[i]), hi = static_cast<unsigned char>(raw[i + 1]);
-        const unsigned unit = little_endian ? (hi << 8 | lo) : (lo << 8 | hi);
-        if (unit >= 0xDC00 && unit <= 0xDFFF) continue;  // the second half of a pair: its '?' is out
-        decoded_.push_back(unit <= 0xFF ? static_cast<char>(unit) : '?');
+        return little_endian ? (hi << 8 | lo) : (lo << 8 | hi);
+    };
+    for (size_t i = 0; i + 1 < raw.size(); i += 2) {
+        unsigned unit = unit_at(i);
+        if (!utf8_) {
+            if (unit >= 0xDC00 && unit <= 0xDFFF) continue;  // the second half of a pair: its '?' is out
+            decoded_.push_back(unit <= 0xFF ? static_cast<char>(unit) : '?');
+            continue;
+        }
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < raw.size()) {
+            const unsigned low = unit_at(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        if (unit >= 0xD800 && unit <= 0xDFFF) unit = 0xFFFD;  // half a pair alone
+        if (unit < 0x80) {
+            decoded_.push_back(static_cast<char>(unit));
+        } else if (unit < 0x800) {
+            decoded_.push_back(static_cast<char>(0xC0 | unit >> 6));
+            decoded_.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+        } else if (unit < 0x10000) {
+            decoded_.push_back(static_cast<char>(0xE0 | unit >> 12));
+            decoded_.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
+            decoded_.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+        } else {
+            decoded_.push_back(static_cast<char>(0xF0 | unit >> 18));
+            decoded_.push_back(static_cast<char>(0x80 | ((unit >> 12) & 0x3F)));
+            decoded_.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
+            decoded_.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+        }
     }
     from_memory_ = true;
     regular_ = true;

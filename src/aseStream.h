@@ -72,6 +72,9 @@ public:
     void open(const std::string& path, std::ios_base::openmode mode = std::ios_base::in) { open(path.c_str(), mode); }
     bool is_open() const { return fd_ >= 0; }
     void close();
+    // How a UTF-16 file's text comes out: Latin-1 with '?' for what it cannot
+    // hold (the default, as the exact reader reads), or UTF-8. Set before open.
+    void set_utf16_as_utf8(bool utf8) { utf8_ = utf8; }
 
     bool good() const { return state_ == 0; }
     bool eof() const { return (state_ & eofbit) != 0; }
@@ -214,7 +217,8 @@ private:
     std::vector<uint32_t> index_[kw_count];
     bool last_byte_ws_ = true;  // the file ends in whitespace (or is empty)
 
-    // A UTF-16 file, decoded to Latin-1 when opened.
+    // A UTF-16 file, decoded to Latin-1 (or UTF-8) when opened.
+    bool utf8_ = false;
     bool from_memory_ = false;
     std::vector<char> decoded_;
 };

@@ -186,7 +186,7 @@ void drawGL_Repere() {
 
 // ---- texture -------------------------------------------------------------
 
-void InitTexture(Material material) { LoadTexture(texture_path("", material.bitmap)); }
+void InitTexture(Material material) { LoadTexture(texture_path(material.bitmap)); }
 
 void LoadTexture(const std::string& path) {
     const GLuint name = load_texture(path, sdlasetexture);
@@ -274,17 +274,19 @@ Material load_model(const std::string& model_path) {
     return material;
 }
 
-// The first material's texture into lasetexture; then, for a scene, its
-// report line and every other bitmap, each loaded once.
+// The default run: the first material's texture into lasetexture. A scene:
+// its report line and the texture of every bitmap it draws, each looked for
+// once.
 void load_textures(const Options& opts, const Material& material, SceneView* scene, int scene_objects) {
-    const std::string first = texture_path(opts.model, material.bitmap);
-    LoadTexture(first);
-    if (scene == nullptr) return;
+    if (scene == nullptr) {
+        InitTexture(material);
+        return;
+    }
     const SceneMesh& mesh = scene->mesh;
     std::cout << "Scene: " << (opts.object > 0 ? 1 : scene_objects) << " of " << scene_objects << " objects, "
               << mesh.corners() / 3 << " faces, " << mesh.slots.size() << " materials and colours\n";
-    std::map<std::string, GLuint> tried = {{first, lasetexture}};
-    load_scene_textures(*scene, opts.model, tried);
+    std::map<std::string, GLuint> loaded;
+    load_scene_textures(*scene, opts.model, opts.textures, loaded);
 }
 
 // What the drawing shows: the corners of the faces.

@@ -118,6 +118,14 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         } else if (name == "--angle") {
             if (!take_value()) return fail("--angle needs a value in degrees");
             if (!parse_angle(value, &o.angle)) return fail("--angle: not a number of degrees: " + value);
+        } else if (name == "--elevation") {
+            if (!take_value()) return fail("--elevation needs a value in degrees, from -90 to 90");
+            if (!parse_angle(value, &o.elevation) || o.elevation < -90.0f || o.elevation > 90.0f)
+                return fail("--elevation: not a number of degrees from -90 to 90: " + value);
+            o.elevation_given = true;
+        } else if (name == "--textures") {
+            if (!take_value() || value.empty()) return fail("--textures needs a folder");
+            o.textures = value;
         } else if (name == "--object") {
             if (!take_value()) return fail("--object needs a number, 1 for the first object");
             if (!parse_count(value, &o.object)) return fail("--object: not a number from 1: " + value);
@@ -127,6 +135,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     }
     // Without a model the viewer draws the exact reader's one object.
     if (o.object > 0 && o.model.empty()) return fail("--object needs a MODEL");
+    if (o.elevation_given && o.model.empty()) return fail("--elevation needs a MODEL");
+    if (!o.textures.empty() && o.model.empty()) return fail("--textures needs a MODEL");
     o.fit = !o.model.empty() && !no_fit;
     return r;
 }
@@ -135,8 +145,10 @@ const char* usage_text() {
     return "usage: aseviewer [OPTIONS] [MODEL]\n"
            "Shows an ASE model turning in a window. Without MODEL it opens ./statue.ase\n"
            "with its texture from ./media/; with MODEL, it shows the whole scene, every\n"
-           "object in its material's texture or colour, the textures looked for in\n"
-           "media/ beside the model, then beside the model itself.\n"
+           "object in its material's texture or colour, as the modelling tool shows it.\n"
+           "A texture is looked for under its path as written (relative to the model's\n"
+           "folder), in media/ beside the model, then by its file name alone in\n"
+           "media/ and beside the model, in any letter case or image extension.\n"
            "\n"
            "  --mode textured|wireframe|plain  starting render mode (default textured)\n"
            "  --unlit                          start with lighting off\n"
@@ -147,10 +159,15 @@ const char* usage_text() {
            "  --angle DEG                      turn the model DEG degrees first (default 0)\n"
            "  --object N                       draw only the Nth object of MODEL (1 the first;\n"
            "                                   by default the whole scene)\n"
+           "  --elevation DEG                  look from DEG degrees above, -90 to 90 (90: the\n"
+           "                                   top view); a flat model seen edge-on is shown\n"
+           "                                   from above unless this is given\n"
+           "  --textures DIR                   look for the model's textures in DIR first\n"
            "  --help                           print this help and exit\n"
            "\n"
            "Keys: R next render mode, L lighting, F framing, Space pause the turn, Escape quit.\n"
-           "Mouse: drag with the left button to turn the model, wheel to move nearer or farther.\n"
+           "Mouse: drag with the left button to turn the model (up and down: look from higher\n"
+           "or lower), wheel to move nearer or farther.\n"
            "Exit status: 0 quit or picture written; 2 no window, bad arguments or a model\n"
            "that cannot be opened; 3 picture not written.\n";
 }

@@ -16,6 +16,9 @@ struct Options {
     std::string output;  // a PNG to write instead of running the frame loop
     float angle = 0.0f;  // the model's first turn about the vertical axis, in degrees
     int object = 0;      // 1-based: draw that object of the scene alone; 0: the whole scene
+    float elevation = 0.0f;   // degrees above the model the camera looks from, -90..90
+    bool elevation_given = false;  // --elevation: the edge-on check leaves the view alone
+    std::string textures;     // a folder searched first for the model's textures
 };
 
 struct ParsedOptions {

@@ -2,6 +2,8 @@
 // immediate mode straight from the flat arrays, in order, with no lookup.
 #include "sceneView.h"
 
+#include <iostream>
+
 #include "texture.h"
 #include "textureLookup.h"
 
@@ -33,14 +35,21 @@ void send_triangles(const float* p, const float* n, const float* uv, size_t corn
 
 }  // namespace
 
-void load_scene_textures(SceneView& view, const std::string& model_path, std::map<std::string, GLuint>& tried) {
+void load_scene_textures(SceneView& view, const std::string& model_path, const std::string& textures_dir,
+                         std::map<std::string, GLuint>& loaded) {
     view.textures.assign(view.mesh.slots.size(), 0);
     for (size_t s = 0; s < view.mesh.slots.size(); ++s) {
         const std::string& bitmap = view.mesh.slots[s].bitmap;
         if (bitmap.empty()) continue;
-        const std::string path = texture_path(model_path, bitmap);
-        auto known = tried.find(path);
-        if (known == tried.end()) known = tried.emplace(path, load_texture(path)).first;
+        auto known = loaded.find(bitmap);
+        if (known == loaded.end()) {
+            const TextureFiles search = find_texture_files(model_path, textures_dir, bitmap);
+            GLuint name = 0;
+            for (size_t i = 0; i < search.files.size() && name == 0; ++i) name = load_texture(search.files[i]);
+            if (name == 0)
+                std::cerr << "aseviewer: " << texture_not_found(bitmap, search) << "; drawn in its material's colour\n";
+            known = loaded.emplace(bitmap, name).first;
+        }
         view.textures[s] = known->second;
     }
 }

@@ -18,10 +18,13 @@ struct SceneView {
     std::vector<GLuint> textures;  // one per slot of mesh; 0: the slot is drawn in its colour
 };
 
-// The textures of every slot's bitmap, each path tried once: `tried` maps a
-// path to its texture (0: it did not load) and gains every path tried here.
-// Reports each new path as load_texture does.
-void load_scene_textures(SceneView& view, const std::string& model_path, std::map<std::string, GLuint>& tried);
+// The textures of every slot's bitmap, each bitmap looked for once: `loaded`
+// maps a bitmap to its texture (0: none of its places held an image that
+// loads) and gains every bitmap looked for here. Each file tried is reported
+// as load_texture does; a bitmap found nowhere gets one line on standard
+// error naming every place looked. A slot without a bitmap is never looked up.
+void load_scene_textures(SceneView& view, const std::string& model_path, const std::string& textures_dir,
+                         std::map<std::string, GLuint>& loaded);
 
 // One frame of the scene in mode 0 (textured, or the slot's colour), 1
 // (white wireframe) or 2 (plain white); lighting switched on for the time of

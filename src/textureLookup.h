@@ -1,24 +1,48 @@
-// Where a model's texture file is looked for. Pure rules over a probe of the
+// Where a model's texture file is looked for. Pure rules over a view of the
 // file system, so that a table of cases tests them without files.
 #ifndef TEXTURELOOKUP_H
 #define TEXTURELOOKUP_H
 
 #include <functional>
 #include <string>
+#include <vector>
 
 enum class PathKind { Missing, File, Other };  // Other: a folder, a device, ...
 using PathProbe = std::function<PathKind(const std::string& path)>;
+// The names in a folder ("" for the working directory); none when it cannot be read.
+using FolderList = std::function<std::vector<std::string>(const std::string& folder)>;
 
-// The path to load for the texture `bitmap` of the model at `model_path`.
-// An empty model_path is the default run: ./media/<bitmap>, probing nothing.
-// Otherwise media/ beside the model, unless nothing is there and the bitmap
-// is a file beside the model itself. Exporters write Windows paths
-// (maps\stone.bmp): backslashes are taken as folder separators.
-std::string texture_path(const std::string& model_path, const std::string& bitmap, const PathProbe& probe);
+// The default run's texture: ./media/<bitmap>, whatever exists. Exporters
+// write Windows paths (maps\stone.bmp): backslashes become folder separators.
+std::string texture_path(const std::string& bitmap);
+
+// What the search for one bitmap of a model found.
+struct TextureFiles {
+    std::vector<std::string> files;   // existing files, in the order to try them
+    std::vector<std::string> places;  // every place looked, for the message when none loads
+};
+
+// The places for the bitmap of the model at model_path, in order:
+//  1. <textures_dir>/<path>, when a folder is given and the path is relative;
+//  2. the path as written if absolute, else <model folder>/<path>;
+//  3. <model folder>/media/<path>, for a relative path;
+//  4. the base name in <textures_dir>, <model folder>/media/ and <model
+//     folder>: exactly, then in any letter case, then under another image
+//     extension (any letter case), each rule over all three folders before
+//     the next rule.
+// Backslashes are folder separators; a drive-letter path (C:\...) names a
+// file of another machine and goes straight to the base-name rules.
+TextureFiles find_texture_files(const std::string& model_path, const std::string& textures_dir,
+                                const std::string& bitmap, const PathProbe& probe, const FolderList& list);
 
 // The same on the real file system.
-std::string texture_path(const std::string& model_path, const std::string& bitmap);
+TextureFiles find_texture_files(const std::string& model_path, const std::string& textures_dir,
+                                const std::string& bitmap);
 
 PathKind probe_path(const std::string& path);
+std::vector<std::string> list_folder(const std::string& folder);
+
+// The message for a bitmap that no place held: it and every place looked.
+std::string texture_not_found(const std::string& bitmap, const TextureFiles& search);
 
 #endif

@@ -313,16 +313,48 @@ TEST(AseScene, FileCutInFaceList) {
     EXPECT_EQ(build_scene_mesh(s).corners(), 6u);
 }
 
-// The 8-bit twin of the UTF-16 fixtures: Latin-1 names come through as bytes.
+// The 8-bit twin of the UTF-16 fixtures: its Latin-1 names come out as UTF-8.
 TEST(AseScene, Utf16Twin) {
     const Scene s = read("utf16-twin.ase");
     EXPECT_EQ(warnings_of(s), "");
     ASSERT_EQ(s.objects.size(), 1u);
-    EXPECT_EQ(s.objects[0].name, "T\xEAte");
+    EXPECT_EQ(s.objects[0].name, "T\xC3\xAAte");
     ASSERT_EQ(s.materials.size(), 1u);
-    EXPECT_EQ(s.materials[0].name, "Pierre \xE9paisse");
+    EXPECT_EQ(s.materials[0].name, "Pierre \xC3\xA9paisse");
     EXPECT_EQ(s.materials[0].bitmap, "pierre.bmp");
     expect_vec(s.objects[0].vertices[2], 0.0f, 2.0f, -1.0f);
+}
+
+// Names in any encoding an exporter writes come out as UTF-8, whatever lies
+// outside Latin-1 included: a CJK name, a character beyond the first plane.
+TEST(AseScene, NamesComeOutAsUtf8) {
+    auto utf16le = [](const std::u16string& text) {
+        std::string bytes = "\xFF\xFE";
+        for (char16_t c : text) {
+            bytes += static_cast<char>(c & 0xFF);
+            bytes += static_cast<char>(c >> 8);
+        }
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::string file;
+        std::string expected;
+    } cases[] = {
+        {"8-bit Latin-1", "*GEOMOBJECT { *NODE_NAME \"caf\xE9\" }", "caf\xC3\xA9"},
+        {"8-bit UTF-8 kept", "*GEOMOBJECT { *NODE_NAME \"caf\xC3\xA9\" }", "caf\xC3\xA9"},
+        {"UTF-16 CJK", utf16le(u"*GEOMOBJECT { *NODE_NAME \"\u7BB1\u5B502\" }"), "\xE7\xAE\xB1\xE5\xAD\x90" "2"},
+        {"UTF-16 surrogate pair", utf16le(u"*GEOMOBJECT { *NODE_NAME \"\U0001F600\" }"), "\xF0\x9F\x98\x80"},
+        {"UTF-16 half a pair", utf16le(u"*GEOMOBJECT { *NODE_NAME \"a") + std::string("\x00\xD8", 2) + utf16le(u"b\" }").substr(2),
+         "a\xEF\xBF\xBD" "b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFile file(c.file);
+        const Scene s = read_scene(file.path());
+        ASSERT_EQ(s.objects.size(), 1u);
+        EXPECT_EQ(s.objects[0].name, c.expected);
+    }
 }
 
 // Everything a Scene holds, as text, floats by their bits.
@@ -362,7 +394,7 @@ std::string describe(const Scene& s) {
 
 // utf16-twin-le.ase and utf16-twin-be.ase: the twin saved as UTF-16 with a
 // byte-order mark reads as the very same scene, and aseinfo says the same of
-// it but for the file's name.
+// it but for the file's name. Names come out as UTF-8 from both.
 TEST(AseScene, Utf16TwinsReadAsTheirEightBitTwin) {
     const std::string twin = describe(read("utf16-twin.ase"));
     const RunResult twin_info = run_command(std::string(ASEINFO_EXE) + " " + data_path("utf16-twin.ase"));
@@ -371,7 +403,7 @@ TEST(AseScene, Utf16TwinsReadAsTheirEightBitTwin) {
         return text;
     };
     ASSERT_EQ(twin_info.status, 0);
-    EXPECT_NE(twin_info.out.find("Object 1 \"T\xEAte\""), std::string::npos) << twin_info.out;
+    EXPECT_NE(twin_info.out.find("Object 1 \"T\xC3\xAAte\""), std::string::npos) << twin_info.out;
     for (const char* fixture : {"utf16-twin-le.ase", "utf16-twin-be.ase"}) {
         SCOPED_TRACE(fixture);
         EXPECT_EQ(describe(read(fixture)), twin);
