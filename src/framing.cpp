@@ -100,3 +100,10 @@ DefaultView default_view(const Bounds& b) {
     if (pixels < kSpeckPixels) return DefaultView::TooSmall;
     return DefaultView::Fits;
 }
+
+bool flat_to_level_view(const Bounds& b) {
+    if (b.count == 0 || !b.finite) return false;
+    const double size = 2 * b.radius();
+    const double height = double(b.hi.y) - b.lo.y;
+    return size > 0 && height < 0.02 * size;
+}

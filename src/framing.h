@@ -42,4 +42,10 @@ Framing frame_points(const std::vector<Point3>& points, double aspect, double di
 enum class DefaultView { Fits, TooLarge, TooSmall, Unknown };
 DefaultView default_view(const Bounds& b);
 
+// Whether a camera level with the model, turning about the vertical axis,
+// sees it edge-on at every turn: its height is under 2 % of its size (the
+// box's diagonal) while the box is not a point. A plane lying in the
+// modelling tool's ground plane is; such a model is shown from above.
+bool flat_to_level_view(const Bounds& b);
+
 #endif

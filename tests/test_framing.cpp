@@ -134,4 +134,27 @@ TEST(Framing, DefaultViewAtDistanceFifteen) {
     }
 }
 
+// Edge-on to a level camera: flat in the vertical only, with 2 % of the
+// box's size as the line.
+TEST(Framing, FlatToALevelView) {
+    const struct {
+        const char* name;
+        std::vector<Point3> points;
+        bool flat;
+    } cases[] = {
+        {"a plane in the ground plane", {{-1, 0, -1}, {1, 0, 1}}, true},
+        {"nearly flat: 1 % of its size", {{-1, 0, -1}, {1, 0.0283f, 1}}, true},
+        {"3 % of its size", {{-1, 0, -1}, {1, 0.0849f, 1}}, false},
+        {"a wall facing the camera", {{-1, -1, 0}, {1, 1, 0}}, false},
+        {"a wall seen side on turns into view", {{0, -1, -1}, {0, 1, 1}}, false},
+        {"a single point", {{1, 1, 1}}, false},
+        {"no vertices", {}, false},
+        {"not finite", {{0, 0, 0}, {std::numeric_limits<float>::infinity(), 0, 0}}, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.flat, flat_to_level_view(box_of(row.points)));
+    }
+}
+
 }  // namespace
