@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <tuple>
 
 #include "mathlib.h"
 
@@ -28,12 +29,41 @@ SceneBox object_bounds(const SceneObject& object) {
 SceneVec2 map_uv(const SceneMaterial& m, SceneVec2 uv) {
     if (m.u_offset == 0.0f && m.v_offset == 0.0f && m.u_tiling == 1.0f && m.v_tiling == 1.0f && m.angle == 0.0f)
         return uv;
-    const double du = static_cast<double>(uv.u) + m.u_offset - 0.5;
-    const double dv = static_cast<double>(uv.v) + m.v_offset - 0.5;
+    const double du = static_cast<double>(uv.u) - m.u_offset - 0.5;
+    const double dv = static_cast<double>(uv.v) - m.v_offset - 0.5;
     const double c = std::cos(static_cast<double>(m.angle)), s = std::sin(static_cast<double>(m.angle));
     const double ru = c * du - s * dv;
     const double rv = s * du + c * dv;
     return SceneVec2{static_cast<float>(0.5 + m.u_tiling * ru), static_cast<float>(0.5 + m.v_tiling * rv)};
+}
+
+std::vector<int> position_ids(const SceneObject& o) {
+    const size_t n = o.vertices.size();
+    std::vector<int> ids(n);
+    // Sorted by coordinates, equal positions stand together; -0 equals 0.
+    std::vector<int> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
+    auto key = [&o](int i) {
+        const SceneVec3& p = o.vertices[i];
+        return std::make_tuple(p.x + 0.0f, p.y + 0.0f, p.z + 0.0f);
+    };
+    auto same = [&](int a, int b) {
+        const SceneVec3 &p = o.vertices[a], &q = o.vertices[b];
+        return p.x == q.x && p.y == q.y && p.z == q.z;
+    };
+    // NaN coordinates compare unequal to everything: such a vertex stands alone.
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const auto ka = key(a), kb = key(b);
+        const bool nan_a = std::isnan(std::get<0>(ka)) || std::isnan(std::get<1>(ka)) || std::isnan(std::get<2>(ka));
+        const bool nan_b = std::isnan(std::get<0>(kb)) || std::isnan(std::get<1>(kb)) || std::isnan(std::get<2>(kb));
+        if (nan_a || nan_b) return !nan_a && nan_b;
+        return ka < kb;
+    });
+    for (size_t i = 0; i < n; ++i) {
+        const int v = order[i];
+        ids[v] = i > 0 && same(order[i - 1], v) ? ids[order[i - 1]] : v;
+    }
+    return ids;
 }
 
 std::vector<SceneVec3> corner_normals(const SceneObject& o) {
@@ -53,22 +83,25 @@ std::vector<SceneVec3> corner_normals(const SceneObject& o) {
         face_normal[f] = SceneVec3{out[0], out[1], out[2]};
     }
 
-    // Faces around each vertex, each face once per vertex it names.
+    // Faces around each position, each face once per position it names. A
+    // vertex split at a texture seam is one position: it shades as one.
+    const std::vector<int> pos = position_ids(o);
+    auto at_corner = [&](size_t f, int k) { return pos[o.faces[f].v[k]]; };
     std::vector<size_t> start(nv + 1, 0);
-    auto names = [&o](size_t f, int k) {
-        const int* c = o.faces[f].v;
-        return k == 0 || (k == 1 && c[1] != c[0]) || (k == 2 && c[2] != c[0] && c[2] != c[1]);
+    auto names = [&](size_t f, int k) {
+        const int a = at_corner(f, 0), b = at_corner(f, 1), c = at_corner(f, 2);
+        return k == 0 || (k == 1 && b != a) || (k == 2 && c != a && c != b);
     };
     for (size_t f = 0; f < nf; ++f)
         for (int k = 0; k < 3; ++k)
-            if (names(f, k)) ++start[o.faces[f].v[k] + 1];
+            if (names(f, k)) ++start[at_corner(f, k) + 1];
     for (size_t v = 0; v < nv; ++v) start[v + 1] += start[v];
     std::vector<size_t> around(start[nv]);
     {
         std::vector<size_t> at(start.begin(), start.end() - 1);
         for (size_t f = 0; f < nf; ++f)
             for (int k = 0; k < 3; ++k)
-                if (names(f, k)) around[at[o.faces[f].v[k]]++] = f;
+                if (names(f, k)) around[at[at_corner(f, k)]++] = f;
     }
 
     std::vector<SceneVec3> out(3 * nf);
@@ -105,7 +138,7 @@ std::vector<SceneVec3> corner_normals(const SceneObject& o) {
                 if (s.x != 0.0f || s.y != 0.0f || s.z != 0.0f) n = s;
             }
             for (int k = 0; k < 3; ++k)
-                if (o.faces[f].v[k] == static_cast<int>(v)) out[3 * f + k] = n;
+                if (at_corner(f, k) == static_cast<int>(v)) out[3 * f + k] = n;
         }
     }
     return out;
@@ -145,6 +178,9 @@ SceneMesh build_scene_mesh(const Scene& scene, int only_object) {
                     s.submaterial = sub;
                     std::copy(m->diffuse, m->diffuse + 3, s.colour);
                     s.bitmap = m->bitmap;
+                    // NaN fails both tests and stays opaque.
+                    const float opacity = 1.0f - m->transparency;
+                    s.opacity = opacity < 0.0f ? 0.0f : opacity < 1.0f ? opacity : 1.0f;
                 } else {
                     s.object = i;
                     std::copy(o.wireframe, o.wireframe + 3, s.colour);
@@ -153,6 +189,7 @@ SceneMesh build_scene_mesh(const Scene& scene, int only_object) {
             }
             fs[f] = *slot;
             mesh.slots[*slot].count += 3;
+            if (f < o.cfaces.size()) mesh.slots[*slot].vertex_colours = true;
         }
         for (const SceneVec3& p : o.vertices) mesh.bounds.add(p);
     }
@@ -164,6 +201,9 @@ SceneMesh build_scene_mesh(const Scene& scene, int only_object) {
     mesh.positions.resize(3 * total);
     mesh.normals.resize(3 * total);
     mesh.texcoords.resize(2 * total);
+    bool any_colours = false;
+    for (const MeshSlot& s : mesh.slots) any_colours = any_colours || s.vertex_colours;
+    if (any_colours) mesh.colours.resize(4 * total);
 
     // Pass 2: every corner written at its slot's next place.
     std::vector<size_t> next(mesh.slots.size());
@@ -175,6 +215,7 @@ SceneMesh build_scene_mesh(const Scene& scene, int only_object) {
             const SceneFace& face = o.faces[f];
             const SceneMaterial* m = face_material(scene, o, face);
             const bool mapped = f < o.tfaces.size();
+            const bool coloured = any_colours && f < o.cfaces.size();
             size_t& at = next[face_slot[i - first][f]];
             for (int k = 0; k < 3; ++k, ++at) {
                 const SceneVec3& p = o.vertices[face.v[k]];
@@ -188,8 +229,15 @@ SceneMesh build_scene_mesh(const Scene& scene, int only_object) {
                     uv = o.tvertices[o.tfaces[f][k]];
                     if (m) uv = map_uv(*m, uv);
                 }
+                // v = 0 is the image's bottom row in the modelling tools; OpenGL
+                // has the first row uploaded, the image's top, at t = 0.
                 mesh.texcoords[2 * at] = uv.u;
-                mesh.texcoords[2 * at + 1] = uv.v;
+                mesh.texcoords[2 * at + 1] = 1.0f - uv.v;
+                if (coloured) {
+                    const SceneVec3& c = o.cvertices[o.cfaces[f][k]];
+                    float* rgba = &mesh.colours[4 * at];
+                    rgba[0] = c.x, rgba[1] = c.y, rgba[2] = c.z, rgba[3] = 1.0f;
+                }
             }
         }
     }

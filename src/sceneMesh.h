@@ -25,6 +25,8 @@ struct MeshSlot {
     int object = -1;       // with no material: the object whose wireframe colour it takes
     float colour[3] = {1.0f, 1.0f, 1.0f};  // diffuse colour, or the wireframe colour
     std::string bitmap;    // as the file names it; empty: untextured
+    float opacity = 1.0f;  // 1 - the material's transparency, in [0, 1]
+    bool vertex_colours = false;  // some of its corners carry a vertex colour
     size_t first = 0;      // first corner of the slot in the arrays
     size_t count = 0;      // its corners, three per triangle
 };
@@ -32,7 +34,10 @@ struct MeshSlot {
 struct SceneMesh {
     std::vector<float> positions;  // x, y, z per corner
     std::vector<float> normals;    // x, y, z per corner, unit length
-    std::vector<float> texcoords;  // u, v per corner
+    std::vector<float> texcoords;  // s, t per corner, as OpenGL samples the uploaded image (t = 0 its top row)
+    // r, g, b, a per corner when any slot has vertex colours (else empty);
+    // a is 1 where the corner has a vertex colour, 0 where it has none.
+    std::vector<float> colours;
     std::vector<MeshSlot> slots;   // in order of first use; their corners are contiguous
     SceneBox bounds;               // of the drawn objects' vertices
     size_t corners() const { return positions.size() / 3; }
@@ -43,14 +48,20 @@ struct SceneMesh {
 SceneMesh build_scene_mesh(const Scene& scene, int only_object = -1);
 
 // Three normals per face, in face order. A corner averages the normals of
-// the faces around its vertex that share a smoothing group with its face
+// the faces around its position that share a smoothing group with its face
 // (masks with a common bit); a face in no group keeps its own normal.
+// Vertices with exactly equal coordinates are one position.
 std::vector<SceneVec3> corner_normals(const SceneObject& object);
 
-// The material's mapping of a texture coordinate, as the common importers
-// apply it: add the offset, rotate by the angle (counter-clockwise, radians)
-// about (0.5, 0.5), then scale by the tiling about (0.5, 0.5):
-//   uv' = 0.5 + tiling * R(angle) * (uv + offset - 0.5)
+// For each vertex, the lowest-numbered vertex at exactly its coordinates
+// (its own number when it stands alone): the position it shades as.
+std::vector<int> position_ids(const SceneObject& object);
+
+// The material's mapping of a texture coordinate, as the modelling tool
+// applies it, in its convention (v = 0 at the image's bottom row): take the
+// offset away, turn by the angle (radians, counter-clockwise) about the
+// centre, then scale by the tiling about the centre:
+//   uv' = 0.5 + tiling * R(angle) * (uv - offset - 0.5)
 SceneVec2 map_uv(const SceneMaterial& material, SceneVec2 uv);
 
 SceneBox object_bounds(const SceneObject& object);

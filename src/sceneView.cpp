@@ -33,6 +33,22 @@ void send_triangles(const float* p, const float* n, const float* uv, size_t corn
     }
 }
 
+// The same with a colour per corner: its vertex colour where it has one,
+// the slot's colour where it has none.
+void send_coloured_triangles(const float* p, const float* n, const float* uv, const float* rgba, const float* base,
+                             size_t corners) {
+    for (size_t c = 0; c < corners; ++c, p += 3, n += 3, rgba += 4) {
+        if (rgba[3] != 0.0f) {
+            glColor4f(rgba[0], rgba[1], rgba[2], base[3]);
+        } else {
+            glColor4f(base[0], base[1], base[2], base[3]);
+        }
+        glNormal3f(n[0], n[1], n[2]);
+        if (uv) glTexCoord2f(uv[2 * c], uv[2 * c + 1]);
+        glVertex3f(p[0], p[1], p[2]);
+    }
+}
+
 }  // namespace
 
 void load_scene_textures(SceneView& view, const std::string& model_path, const std::string& textures_dir,
@@ -75,30 +91,49 @@ void drawGL_scene(const SceneView& view, int mode, bool lit) {
         glEnable(GL_COLOR_MATERIAL);
     }
 
-    for (size_t s = 0; s < mesh.slots.size(); ++s) {
-        const MeshSlot& slot = mesh.slots[s];
-        if (slot.count == 0) continue;
-        const GLuint texture = mode == 0 && s < view.textures.size() ? view.textures[s] : 0;
-        if (mode == 0) {
-            // Texture 0 holds no image: OpenGL draws untextured while it is bound.
-            glBindTexture(GL_TEXTURE_2D, texture);
-            if (texture != 0) {
-                const float w = tracked ? kDefaultDiffuse : 1.0f;
-                glColor4f(w, w, w, 1.0f);
-            } else {
-                glColor4f(slot.colour[0], slot.colour[1], slot.colour[2], 1.0f);
+    // Opaque slots first; then, in the textured mode, the see-through ones,
+    // blended over them without hiding each other.
+    bool see_through = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            if (!see_through) break;
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        }
+        for (size_t s = 0; s < mesh.slots.size(); ++s) {
+            const MeshSlot& slot = mesh.slots[s];
+            if (slot.count == 0) continue;
+            const bool blended = mode == 0 && slot.opacity < 1.0f;
+            see_through = see_through || blended;
+            if (blended != (pass == 1)) continue;
+            const GLuint texture = mode == 0 && s < view.textures.size() ? view.textures[s] : 0;
+            float base[4] = {slot.colour[0], slot.colour[1], slot.colour[2], slot.opacity};
+            if (mode == 0) {
+                // Texture 0 holds no image: OpenGL draws untextured while it is bound.
+                glBindTexture(GL_TEXTURE_2D, texture);
+                if (texture != 0) base[0] = base[1] = base[2] = tracked ? kDefaultDiffuse : 1.0f;
+                glColor4f(base[0], base[1], base[2], base[3]);
             }
+            const float* p = &mesh.positions[3 * slot.first];
+            const float* n = &mesh.normals[3 * slot.first];
+            const float* uv = texture != 0 ? &mesh.texcoords[2 * slot.first] : nullptr;
+            if (mode == 1) {
+                glBegin(GL_LINES);
+                send_lines(p, n, slot.count);
+            } else if (mode == 0 && slot.vertex_colours) {
+                glBegin(GL_TRIANGLES);
+                send_coloured_triangles(p, n, uv, &mesh.colours[4 * slot.first], base, slot.count);
+            } else {
+                glBegin(GL_TRIANGLES);
+                send_triangles(p, n, uv, slot.count);
+            }
+            glEnd();
         }
-        const float* p = &mesh.positions[3 * slot.first];
-        const float* n = &mesh.normals[3 * slot.first];
-        if (mode == 1) {
-            glBegin(GL_LINES);
-            send_lines(p, n, slot.count);
-        } else {
-            glBegin(GL_TRIANGLES);
-            send_triangles(p, n, texture != 0 ? &mesh.texcoords[2 * slot.first] : nullptr, slot.count);
-        }
-        glEnd();
+    }
+    if (see_through) {
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
     }
 
     if (tracked) {

@@ -150,8 +150,9 @@ TEST(AseScene, TextureSeamThroughTextureFaces) {
     const float expected[6][2] = {{0.1f, 0.1f}, {0.5f, 0.1f}, {0.5f, 0.2f}, {0.1f, 0.3f}, {0.3f, 0.2f}, {0.9f, 0.9f}};
     for (size_t c = 0; c < 6; ++c) {
         SCOPED_TRACE(c);
+        // OpenGL's t runs down the image from its top row: t = 1 - v.
         EXPECT_EQ(mesh.texcoords[2 * c], expected[c][0]);
-        EXPECT_EQ(mesh.texcoords[2 * c + 1], expected[c][1]);
+        EXPECT_EQ(mesh.texcoords[2 * c + 1], 1.0f - expected[c][1]);
     }
     // Corners 0 and 3 are the same vertex.
     EXPECT_EQ(mesh.positions[0], mesh.positions[9]);
@@ -204,9 +205,72 @@ TEST(AseScene, SmoothingGroupsFlatAgainstSmooth) {
     expect_vec(SceneVec3{mesh.normals[0], mesh.normals[1], mesh.normals[2]}, r3, r3, -r3);
 }
 
-// Offset, tiling and angle, one material each and all three together, on the
-// texture vertices (0, 0), (1, 0), (0, 1):
-// uv' = 0.5 + tiling * R(angle) * (uv + offset - 0.5).
+// A sphere in one smoothing group whose vertices are split along its texture
+// seam and at its poles, as converters write it, shades as its welded twin:
+// corners average by position, not by vertex number. Faces in no group stay
+// flat even where positions meet.
+TEST(AseScene, SmoothingByPositionAcrossSplitVertices) {
+    const Scene split = read("seam-sphere-split.ase");
+    const Scene welded = read("seam-sphere-welded.ase");
+    EXPECT_EQ(warnings_of(split), "");
+    ASSERT_EQ(split.objects[0].faces.size(), welded.objects[0].faces.size());
+    ASSERT_GT(split.objects[0].vertices.size(), welded.objects[0].vertices.size());
+    const std::vector<SceneVec3> a = corner_normals(split.objects[0]);
+    const std::vector<SceneVec3> b = corner_normals(welded.objects[0]);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t c = 0; c < a.size(); ++c) {
+        SCOPED_TRACE(c);
+        expect_vec(a[c], b[c].x, b[c].y, b[c].z);
+    }
+
+    SceneObject flat = split.objects[0];
+    for (SceneFace& f : flat.faces) f.smoothing = 0;
+    const std::vector<SceneVec3> fn = corner_normals(flat);
+    for (size_t f = 0; f < flat.faces.size(); ++f) {
+        SCOPED_TRACE(f);
+        expect_vec(fn[3 * f + 1], fn[3 * f].x, fn[3 * f].y, fn[3 * f].z);
+        expect_vec(fn[3 * f + 2], fn[3 * f].x, fn[3 * f].y, fn[3 * f].z);
+    }
+
+    // Equal coordinates are one position whatever their vertex numbers; -0 is 0.
+    SceneObject o;
+    o.vertices = {{0, 0, 0}, {1, 2, 3}, {-0.0f, 0, 0}, {1, 2, 3.0001f}, {1, 2, 3}};
+    EXPECT_EQ(position_ids(o), (std::vector<int>{0, 1, 0, 3, 1}));
+}
+
+// The modelling tool's mapping, one sign at a time: a corner's mapped
+// coordinate for an offset alone, a tiling alone, a quarter turn alone, and
+// together; uv' = 0.5 + tiling * R(angle) * (uv - offset - 0.5), R turning
+// counter-clockwise, in the tool's convention (v = 0 at the image's bottom).
+TEST(AseScene, UvTransformSigns) {
+    const float quarter = 1.5707963f;
+    const struct {
+        const char* name;
+        float uo, vo, ut, vt, angle;
+        SceneVec2 uv, expected;
+    } cases[] = {
+        {"no transform", 0, 0, 1, 1, 0, {0.3f, 0.7f}, {0.3f, 0.7f}},
+        {"an offset is taken away", 0.25f, 0.5f, 1, 1, 0, {1, 0}, {0.75f, -0.5f}},
+        {"a tiling scales about the centre", 0, 0, 2, 3, 0, {1, 0}, {1.5f, -1.0f}},
+        {"a quarter turn is counter-clockwise", 0, 0, 1, 1, quarter, {1, 0}, {1, 1}},
+        {"a quarter turn, another corner", 0, 0, 1, 1, quarter, {0, 1}, {0, 0}},
+        {"offset, turn, then tiling", 0.25f, 0, 2, 2, quarter, {0, 0}, {1.5f, -1.0f}},
+        {"tiling 1x2, offset (0, 0.9), turned by -72 degrees", 0, 0.9f, 1, 2, -1.2566371f, {1, 0},
+         {-0.6769706f, -1.3163041f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneMaterial m;
+        m.u_offset = c.uo, m.v_offset = c.vo, m.u_tiling = c.ut, m.v_tiling = c.vt, m.angle = c.angle;
+        const SceneVec2 got = map_uv(m, c.uv);
+        EXPECT_NEAR(got.u, c.expected.u, 1e-5f);
+        EXPECT_NEAR(got.v, c.expected.v, 1e-5f);
+    }
+}
+
+// The mapping reaches the mesh through the materials of a file, one material
+// each and all three together, on the texture vertices (0, 0), (1, 0),
+// (0, 1); the mesh holds OpenGL's t = 1 - v.
 TEST(AseScene, UvOffsetTilingAngle) {
     const Scene s = read("uv-offset-tiling-angle.ase");
     EXPECT_EQ(warnings_of(s), "");
@@ -216,10 +280,10 @@ TEST(AseScene, UvOffsetTilingAngle) {
         float uv[3][2];
     };
     const Case cases[] = {
-        {"offset 0.25 0.5", {{0.25f, 0.5f}, {1.25f, 0.5f}, {0.25f, 1.5f}}},
+        {"offset 0.25 0.5", {{-0.25f, -0.5f}, {0.75f, -0.5f}, {-0.25f, 0.5f}}},
         {"tiling 2 3", {{-0.5f, -1.0f}, {1.5f, -1.0f}, {-0.5f, 2.0f}}},
         {"angle 90 degrees", {{1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 0.0f}}},
-        {"all three", {{1.5f, 0.0f}, {1.5f, 2.0f}, {-0.5f, 0.0f}}},
+        {"all three", {{1.5f, -1.0f}, {1.5f, 1.0f}, {-0.5f, -1.0f}}},
     };
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(cases[i].name);
@@ -227,7 +291,7 @@ TEST(AseScene, UvOffsetTilingAngle) {
         ASSERT_EQ(mesh.corners(), 3u);
         for (int c = 0; c < 3; ++c) {
             EXPECT_NEAR(mesh.texcoords[2 * c], cases[i].uv[c][0], 1e-5f) << "corner " << c;
-            EXPECT_NEAR(mesh.texcoords[2 * c + 1], cases[i].uv[c][1], 1e-5f) << "corner " << c;
+            EXPECT_NEAR(mesh.texcoords[2 * c + 1], 1.0f - cases[i].uv[c][1], 1e-5f) << "corner " << c;
         }
     }
 }

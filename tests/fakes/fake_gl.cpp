@@ -52,7 +52,10 @@ struct Rec {
     X(glPopMatrix, (void), ())
 
 // Those the scene drawing adds.
-#define FAKE_GL_SCENE_CALLS(X) X(glColorMaterial, (GLenum face, GLenum mode), (face, mode))
+#define FAKE_GL_SCENE_CALLS(X)                                       \
+    X(glColorMaterial, (GLenum face, GLenum mode), (face, mode))     \
+    X(glBlendFunc, (GLenum sfactor, GLenum dfactor), (sfactor, dfactor)) \
+    X(glDepthMask, (GLboolean flag), (flag))
 
 #define FAKE_GL_DEFINE(name, params, args) \
     void GLAPIENTRY name params { Rec{#name} args; }
