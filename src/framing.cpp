@@ -8,10 +8,6 @@
 namespace {
 
 const double kPi = 3.14159265358979323846;
-// Share of the largest sphere that fits the view. The light is fixed 10
-// units in front of the camera; a bigger sphere comes so close to it that
-// the front of a round model is lit only at grazing angles and looks dark.
-const double kFill = 0.7;
 // Below this radius on screen a model is a speck.
 const double kSpeckPixels = 3.0;
 
@@ -47,7 +43,7 @@ double Bounds::radius() const {
     return std::sqrt(dx * dx + dy * dy + dz * dz) / 2;
 }
 
-Framing frame_points(const std::vector<Point3>& points, double aspect, double distance) {
+Framing frame_points(const std::vector<Point3>& points, double aspect, double distance, double fill) {
     Bounds b;
     for (const Point3& p : points) b.add(p);
     Framing f;
@@ -72,7 +68,7 @@ Framing frame_points(const std::vector<Point3>& points, double aspect, double di
         return f;
     }
     // A sphere of radius R at distance d fits a cone of half-angle a when R <= d sin a.
-    const double scale = kFill * distance * std::sin(half_fov_min(aspect)) / r;
+    const double scale = fill * distance * std::sin(half_fov_min(aspect)) / r;
     if (!std::isfinite(static_cast<float>(scale)) || static_cast<float>(scale) == 0.0f) {
         f.why = "its size is out of range";
         return f;

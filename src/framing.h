@@ -31,11 +31,20 @@ struct Framing {
     std::string why;  // when not ok: why the model is left as it is
 };
 
+// Share of the view the framed model's sphere fills. One model alone keeps
+// the light fixed 10 units in front of the camera; a bigger sphere comes so
+// close to it that the front of a round model is lit only at grazing angles
+// and looks dark. A scene is lit from the camera and fills the view as the
+// common viewers do.
+const double kModelFill = 0.7;
+const double kSceneFill = 0.9;
+
 // Centres the points' box and scales the sphere about its centre that holds
-// every point to most of the narrower field of view of a window of aspect
+// every point to `fill` of the narrower field of view of a window of aspect
 // `aspect` (width / height), seen from `distance`. No points, a single point
 // or a non-finite coordinate give no framing.
-Framing frame_points(const std::vector<Point3>& points, double aspect, double distance = kDistance);
+Framing frame_points(const std::vector<Point3>& points, double aspect, double distance = kDistance,
+                     double fill = kModelFill);
 
 // How the model looks without framing, turning about the vertical axis at
 // the fixed camera in an 800 x 600 window.

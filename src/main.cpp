@@ -46,6 +46,9 @@ static const int kNoWindow = 2;
 static const int kBadStart = 2;
 static const int kNoPicture = 3;
 
+// Directional, along the line of sight.
+static const float kHeadlight[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+
 // ---- window and projection -----------------------------------------------
 
 SDL_Surface* InitSDL() { return InitSDL(800, 600); }
@@ -255,6 +258,18 @@ bool start_from_command_line(int argc, char** argv, Options& opts, std::unique_p
         }
         scene.reset(new SceneView);
         scene->mesh = build_scene_mesh(read, opts.object - 1);
+        // A camera level with a flat model sees a line: look from above instead.
+        const SceneBox& box = scene->mesh.bounds;
+        Bounds bounds;
+        if (!box.empty) {
+            bounds.add(Point3{box.lo.x, box.lo.y, box.lo.z});
+            bounds.add(Point3{box.hi.x, box.hi.y, box.hi.z});
+        }
+        if (!opts.elevation_given && flat_to_level_view(bounds)) {
+            opts.elevation = 90.0f;
+            std::cerr << "aseviewer: " << opts.model
+                      << " is flat and would be seen edge-on; shown from above (--elevation to choose)\n";
+        }
     }
     status = 0;
     return true;
@@ -307,14 +322,14 @@ std::vector<Point3> drawn_points(Object& mesh) {
 // never looks at the mesh beyond what the drawing reads.
 class Fitting {
 public:
-    Fitting(std::string model_path, std::function<std::vector<Point3>()> points, double aspect)
-        : model_path_(std::move(model_path)), points_(std::move(points)), aspect_(aspect) {}
+    Fitting(std::string model_path, std::function<std::vector<Point3>()> points, double aspect, double fill)
+        : model_path_(std::move(model_path)), points_(std::move(points)), aspect_(aspect), fill_(fill) {}
 
     // Whether the model is framed once asked `on`: a model that cannot be
     // framed stays as it is, and the user is told why.
     bool turn(bool on) {
         if (on && !known_) {
-            framing_ = frame_points(points_(), aspect_);
+            framing_ = frame_points(points_(), aspect_, kDistance, fill_);
             known_ = true;
         }
         if (on && !framing_.ok) {
@@ -329,6 +344,7 @@ private:
     std::string model_path_;
     std::function<std::vector<Point3>()> points_;
     double aspect_;
+    double fill_;
     bool known_ = false;
     Framing framing_;
 };
@@ -371,6 +387,9 @@ void run_frames(const Options& opts, ViewState& view, Fitting& fitting, const Sc
 
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         ViewPerspective(opts.width, opts.height);
+        // A scene is lit from the camera, wherever the view turns: a light
+        // from behind the viewer, set while the model-view is the identity.
+        if (scene != nullptr) glLightfv(GL_LIGHT1, GL_POSITION, kHeadlight);
         glEnable(GL_DEPTH_TEST);
         place_camera(view, view.fit ? &fitting.framing() : nullptr);
         step_turn(view);
@@ -416,6 +435,7 @@ int SDL_main(int argc, char** argv) {
     clock.reference = SDL_GetTicks();
     ViewState view;
     view.angle = wrap_degrees(opts.angle);
+    view.elevation = opts.elevation;
     MODE_RENDU = opts.mode;
     has_light = opts.lit;
 
@@ -438,7 +458,7 @@ int SDL_main(int argc, char** argv) {
     Fitting fitting(
         model_path,
         [&] { return scene ? scene_points(scene->mesh) : drawn_points(*laseobject); },
-        double(opts.width) / opts.height);
+        double(opts.width) / opts.height, scene ? kSceneFill : kModelFill);
     if (opts.fit) view.fit = fitting.turn(true);
 
     run_frames(opts, view, fitting, scene.get(), clock);

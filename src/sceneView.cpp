@@ -62,8 +62,13 @@ void load_scene_textures(SceneView& view, const std::string& model_path, const s
             const TextureFiles search = find_texture_files(model_path, textures_dir, bitmap);
             GLuint name = 0;
             for (size_t i = 0; i < search.files.size() && name == 0; ++i) name = load_texture(search.files[i]);
-            if (name == 0)
+            if (name == 0 && search.files.empty()) {
                 std::cerr << "aseviewer: " << texture_not_found(bitmap, search) << "; drawn in its material's colour\n";
+            } else if (name == 0) {
+                std::cerr << "aseviewer: texture \"" << bitmap << "\": no file of it loads (";
+                for (size_t i = 0; i < search.files.size(); ++i) std::cerr << (i ? ", " : "") << search.files[i];
+                std::cerr << "); drawn in its material's colour\n";
+            }
             known = loaded.emplace(bitmap, name).first;
         }
         view.textures[s] = known->second;

@@ -848,19 +848,19 @@ TEST_F(Viewer, MainCommandLineStartState) {
         {"a model by path: framed, texture from media/ beside it", {"sub/m.ase"}, {"media/stone.bmp"}, "sub/m.ase",
          "sub/media/stone.bmp", video_mode(0x20000007), call("glViewport", {0, 0, 800, 600}), 1.3333333730697632,
          "0L", true},
-        {"media/ wins over the file beside the model", {"sub/m.ase"}, {"media/stone.bmp", "stone.bmp"}, "sub/m.ase",
-         "sub/media/stone.bmp", video_mode(0x20000007), call("glViewport", {0, 0, 800, 600}), 1.3333333730697632,
-         "0L", true},
+        {"the path as written, beside the model, before media/", {"sub/m.ase"}, {"media/stone.bmp", "stone.bmp"},
+         "sub/m.ase", "sub/stone.bmp", video_mode(0x20000007), call("glViewport", {0, 0, 800, 600}),
+         1.3333333730697632, "0L", true},
         {"no media/: the texture beside the model", {"sub/m.ase"}, {"stone.bmp"}, "sub/m.ase", "sub/stone.bmp",
          video_mode(0x20000007), call("glViewport", {0, 0, 800, 600}), 1.3333333730697632, "0L", true},
-        {"no texture anywhere: media/ is named in the report", {"sub/m.ase"}, {}, "sub/m.ase",
-         "sub/media/stone.bmp", video_mode(0x20000007), call("glViewport", {0, 0, 800, 600}), 1.3333333730697632,
-         "0L", true},
+        {"no texture anywhere: nothing to load, one message", {"sub/m.ase"}, {}, "sub/m.ase", "",
+         video_mode(0x20000007), call("glViewport", {0, 0, 800, 600}), 1.3333333730697632, "0L", true},
         {"--no-fit: the model's own place and units", {"--no-fit", "sub/m.ase"}, {"stone.bmp"}, "sub/m.ase",
          "sub/stone.bmp", video_mode(0x20000007), call("glViewport", {0, 0, 800, 600}), 1.3333333730697632, "0L",
          false},
-        {"a bare file name: its folder is .", {"statue.ase"}, {}, "statue.ase", "./media/stone.bmp",
-         video_mode(0x20000007), call("glViewport", {0, 0, 800, 600}), 1.3333333730697632, "0L", true},
+        {"a bare file name: its folder is .", {"statue.ase"}, {"../media/stone.bmp"}, "statue.ase",
+         "./media/stone.bmp", video_mode(0x20000007), call("glViewport", {0, 0, 800, 600}), 1.3333333730697632, "0L",
+         true},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -868,6 +868,7 @@ TEST_F(Viewer, MainCommandLineStartState) {
         TempDir dir;
         dir.write("statue.ase", kStatue);
         make_dirs(dir, "sub/media");
+        make_dirs(dir, "media");
         dir.write("sub/m.ase", kStatue);
         for (const std::string& f : row.files) dir.write("sub/" + f, "not read: IMG_Load is a fake");
         fake::frame({fake::key_down(SDLK_ESCAPE)});
@@ -875,11 +876,18 @@ TEST_F(Viewer, MainCommandLineStartState) {
         ArgsRun run = run_args(dir, row.args);
 
         EXPECT_EQ(0, run.status) << run.err;
-        EXPECT_EQ("", run.err);
         EXPECT_EQ(0u, run.out.find("Filename: " + row.filename + "\n")) << run.out;
-        EXPECT_NE(std::string::npos, run.out.find("\nTexture file: " + row.texture + "\n")) << run.out;
-        ASSERT_EQ(1, fake::count("IMG_Load"));
-        EXPECT_EQ(row.texture, fake::calls_named("IMG_Load")[0].str);
+        if (row.texture.empty()) {
+            // A model's bitmap found nowhere is not loaded: one line says where it was looked for.
+            EXPECT_EQ(0, fake::count("IMG_Load"));
+            EXPECT_EQ(0u, run.err.find("aseviewer: texture \"stone.bmp\" not found; looked for ")) << run.err;
+            EXPECT_EQ(1, std::count(run.err.begin(), run.err.end(), '\n'));
+        } else {
+            EXPECT_EQ("", run.err);
+            EXPECT_NE(std::string::npos, run.out.find("\nTexture file: " + row.texture + "\n")) << run.out;
+            ASSERT_EQ(1, fake::count("IMG_Load"));
+            EXPECT_EQ(row.texture, fake::calls_named("IMG_Load")[0].str);
+        }
         EXPECT_EQ(row.video_mode + "\n", fake::log("SDL_SetVideoMode"));
         EXPECT_EQ(row.viewport + "\n", fake::log("glViewport"));
         const auto perspectives = fake::calls_named("gluPerspective");
@@ -991,6 +999,17 @@ TEST_F(Viewer, MainWithoutADisplayOrAWindow) {
 const float kTriangleScale = static_cast<float>(0.7 * 15 * 0.38268343236508977 / (std::sqrt(2.0) / 2));
 const std::string kFraming = call("glScalef", {kTriangleScale, kTriangleScale, kTriangleScale}) + " " +
                              call("glTranslatef", {-0.5, -0.5, -1});
+// Named on the command line, a model is a scene, lit from the camera, and
+// fills 0.9 of the view.
+const float kSceneScale = static_cast<float>(0.9 * 15 * 0.38268343236508977 / (std::sqrt(2.0) / 2));
+const std::string kSceneFraming = call("glScalef", {kSceneScale, kSceneScale, kSceneScale}) + " " +
+                                  call("glTranslatef", {-0.5, -0.5, -1});
+
+// The texture kStatue names, where a model in the working folder finds it.
+void give_texture(const TempDir& dir) {
+    fs::create_directories(dir.path() / "media");
+    dir.write("media/stone.bmp", "not read: IMG_Load is a fake");
+}
 
 // All three corners at one point: nothing to frame.
 const std::string kPointStatue =
@@ -1011,9 +1030,9 @@ TEST_F(Viewer, MainFramingAndTheFKey) {
         std::vector<std::string> placed;
         std::string err;
     } cases[] = {
-        {"framed from the start with a model", kStatue, {"statue.ase"}, {{Esc}}, {at(0) + " " + kFraming}, ""},
+        {"framed from the start with a model", kStatue, {"statue.ase"}, {{Esc}}, {at(0) + " " + kSceneFraming}, ""},
         {"F switches framing off and on again", kStatue, {"statue.ase"}, {{F}, {F}, {Esc}},
-         {at(0), at(0.5) + " " + kFraming, at(1) + " " + kFraming}, ""},
+         {at(0), at(0.5) + " " + kSceneFraming, at(1) + " " + kSceneFraming}, ""},
         {"without arguments F starts off", kStatue, {}, {{}, {F}, {F}, {Esc}},
          {at(0), at(0.5) + " " + kFraming, at(1), at(1.5)}, ""},
         {"a model at one point is left as it is, and says why", kPointStatue, {"statue.ase"}, {{}, {F}, {Esc}},
@@ -1026,6 +1045,7 @@ TEST_F(Viewer, MainFramingAndTheFKey) {
         reset();
         TempDir dir;
         dir.write("statue.ase", row.statue);
+        give_texture(dir);
         for (const auto& events : row.frames) fake::frame(events);
 
         ArgsRun run = run_args(dir, row.args);
@@ -1149,7 +1169,7 @@ TEST_F(Viewer, MainOutputDrawsOneFrameAndWritesIt) {
         // 5 pixels make a 15-byte row that OpenGL pads to 16.
         {"a turned, framed model in a small window, wireframe",
          {"statue.ase", "--output=shot.png", "--angle", "-90", "--size", "5x3", "--mode", "wireframe"}, 5, 3,
-         at(270) + " " + kFraming, "1L"},
+         at(270) + " " + kSceneFraming, "1L"},
         {"plain, unlit, not framed", {"--mode", "plain", "--unlit", "--angle", "400", "--output", "shot.png"}, 800,
          600, at(40), "2-"},
     };
@@ -1158,6 +1178,7 @@ TEST_F(Viewer, MainOutputDrawsOneFrameAndWritesIt) {
         reset();
         TempDir dir;
         dir.write("statue.ase", kStatue);
+        give_texture(dir);
 
         ArgsRun run = run_args(dir, row.args);
 
@@ -1282,6 +1303,65 @@ TEST_F(Viewer, DrawSceneSlotBySlot) {
     }
 }
 
+// A see-through slot is drawn after every opaque one, blended, without
+// writing depth, whatever its place among the slots; a slot with vertex
+// colours gives each corner its colour (modulating the texture), and the
+// slot's own colour to a corner without one.
+TEST_F(Viewer, DrawSceneSeeThroughLastAndVertexColours) {
+    SceneView view = two_slot_view();
+    SceneMesh& m = view.mesh;
+    m.slots[0].opacity = 0.25f;  // the textured slot, first in the list
+    m.slots[1].vertex_colours = true;
+    m.colours.assign(4 * 6, 0.0f);
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+    std::copy(red, red + 4, &m.colours[4 * 3]);
+    std::copy(green, green + 4, &m.colours[4 * 5]);  // corner 4 has none
+
+    fake::reset();
+    drawGL_scene(view, 0, false);
+    EXPECT_EQ(lines({call("glEnable", {GL_TEXTURE_2D}),
+                     // Opaque first: the coloured slot, a colour per corner.
+                     call("glBindTexture", {GL_TEXTURE_2D, 0}), call("glColor4f", {0.5, 0.25, 1, 1}),
+                     call("glBegin", {GL_TRIANGLES}), call("glColor4f", {1, 0, 0, 1}), SN(3), SV(3),
+                     call("glColor4f", {0.5, 0.25, 1, 1}), SN(4), SV(4), call("glColor4f", {0, 1, 0, 1}), SN(5),
+                     SV(5), kEnd,
+                     // Then the see-through one, blended over them.
+                     call("glEnable", {GL_BLEND}), call("glBlendFunc", {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}),
+                     call("glDepthMask", {0}), call("glBindTexture", {GL_TEXTURE_2D, 5}),
+                     call("glColor4f", {1, 1, 1, 0.25}), call("glBegin", {GL_TRIANGLES}), SN(0), ST(0), SV(0), SN(1),
+                     ST(1), SV(1), SN(2), ST(2), SV(2), kEnd, call("glDepthMask", {1}), call("glDisable", {GL_BLEND}),
+                     call("glDisable", {GL_TEXTURE_2D})}),
+              fake::log());
+
+    // The other modes draw every slot white and opaque, in order.
+    fake::reset();
+    drawGL_scene(view, 2, false);
+    EXPECT_EQ(lines({kWhite, call("glBegin", {GL_TRIANGLES}), SN(0), SV(0), SN(1), SV(1), SN(2), SV(2), kEnd,
+                     call("glBegin", {GL_TRIANGLES}), SN(3), SV(3), SN(4), SV(4), SN(5), SV(5), kEnd}),
+              fake::log());
+}
+
+// The file's colour vertices reach the mesh through the colour faces; the
+// transparency becomes the slot's opacity.
+TEST_F(Viewer, SceneMeshColoursAndOpacityFromAFile) {
+    TempDir dir;
+    const fs::path path = dir.write(
+        "c.ase",
+        "*MATERIAL_LIST { *MATERIAL_COUNT 1 *MATERIAL 0 { *MATERIAL_NAME \"Glass\" *MATERIAL_TRANSPARENCY 0.75 } }\n"
+        "*GEOMOBJECT { *MESH { *MESH_NUMVERTEX 3 *MESH_NUMFACES 1\n"
+        "*MESH_VERTEX_LIST { *MESH_VERTEX 0 0 0 0 *MESH_VERTEX 1 1 0 0 *MESH_VERTEX 2 0 0 1 }\n"
+        "*MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 1 C: 2 }\n"
+        "*MESH_NUMCVERTEX 2 *MESH_CVERTLIST { *MESH_VERTCOL 0 1.0 0.0 0.0 *MESH_VERTCOL 1 0.0 0.5 1.0 }\n"
+        "*MESH_NUMCVFACES 1 *MESH_CFACELIST { *MESH_CFACE 0 1 0 1 } } *MATERIAL_REF 0 }\n");
+    const Scene scene = read_scene(path.c_str());
+    EXPECT_TRUE(scene.warnings.empty()) << scene.warnings[0];
+    const SceneMesh mesh = build_scene_mesh(scene);
+    ASSERT_EQ(1u, mesh.slots.size());
+    EXPECT_FLOAT_EQ(0.25f, mesh.slots[0].opacity);
+    EXPECT_TRUE(mesh.slots[0].vertex_colours);
+    EXPECT_EQ((std::vector<float>{0, 0.5f, 1, 1, 1, 0, 0, 1, 0, 0.5f, 1, 1}), mesh.colours);
+}
+
 // One triangle per object, object k moved k units along x.
 std::string scene_object(int k, const std::string& material_ref) {
     const std::string x0 = std::to_string(k), x1 = std::to_string(k + 1);
@@ -1308,7 +1388,11 @@ const std::string kScene = "*MATERIAL_LIST {\n*MATERIAL_COUNT 4\n" + scene_mater
                            scene_object(3, "*MATERIAL_REF 3\n") + scene_object(4, "");
 
 // kScene's images, each decoded once: the fake frees what the viewer frees.
-void script_scene_images() {
+// Their files are there, missing.bmp too: it is the one that does not decode.
+void script_scene_images(const TempDir& dir) {
+    fs::create_directories(dir.path() / "media");
+    for (const char* name : {"stone.bmp", "other.bmp", "missing.bmp"})
+        dir.write(std::string("media/") + name, "not read: IMG_Load is a fake");
     fake::script().images["./media/stone.bmp"] =
         fake::make_surface("stone", fake::Layout::RGB24, 2, 2, {kImage.begin(), kImage.begin() + 4});
     fake::script().images["./media/other.bmp"] =
@@ -1332,6 +1416,7 @@ std::string first_frame_looks() {
 
 TEST_F(Viewer, MainDrawsTheWholeSceneOfAModel) {
     const std::string stone = call("glBindTexture", {GL_TEXTURE_2D, 1});
+    const std::string& first_texture = stone;  // the first texture loaded, whichever it is
     const std::string other = call("glBindTexture", {GL_TEXTURE_2D, 2});
     const std::string none = call("glBindTexture", {GL_TEXTURE_2D, 0});
     const std::string lit_white = call("glColor4f", {0.8f, 0.8f, 0.8f, 1});
@@ -1348,16 +1433,17 @@ TEST_F(Viewer, MainDrawsTheWholeSceneOfAModel) {
         {"every object; each bitmap loaded once, a missing one said once", {"statue.ase", "--output", "s.png"},
          "./media/stone.bmp\n./media/other.bmp\n./media/missing.bmp\n",
          "Scene: 5 of 5 objects, 5 faces, 5 materials and colours\n"
+         "Texture file: ./media/stone.bmp\n OK\n\n"
          "Texture file: ./media/other.bmp\n OK\n\n"
          "Texture file: ./media/missing.bmp\nCouldn't load texture ./media/missing.bmp: fake error\n\n",
          lines({stone, lit_white, triangles, other, lit_white, triangles, none, purple, triangles, none, purple,
                 triangles, none, blue, triangles, lit_white})},
         {"--object 2: that object's slot alone", {"statue.ase", "--object", "2", "--output", "s.png"},
-         "./media/stone.bmp\n./media/other.bmp\n",
+         "./media/other.bmp\n",
          "Scene: 1 of 5 objects, 1 faces, 1 materials and colours\nTexture file: ./media/other.bmp\n OK\n\n",
-         lines({other, lit_white, triangles, lit_white})},
+         lines({first_texture, lit_white, triangles, lit_white})},
         {"--object 5: the object with no material, in its wireframe colour", {"statue.ase", "--object", "5", "--output", "s.png"},
-         "./media/stone.bmp\n", "Scene: 1 of 5 objects, 1 faces, 1 materials and colours\n",
+         "", "Scene: 1 of 5 objects, 1 faces, 1 materials and colours\n",
          lines({none, blue, triangles, lit_white})},
         {"wireframe: white lines, no texture at all", {"statue.ase", "--mode", "wireframe", "--output", "s.png"},
          "./media/stone.bmp\n./media/other.bmp\n./media/missing.bmp\n", "",
@@ -1369,7 +1455,7 @@ TEST_F(Viewer, MainDrawsTheWholeSceneOfAModel) {
         reset();
         TempDir dir;
         dir.write("statue.ase", kScene);
-        script_scene_images();
+        script_scene_images(dir);
 
         ArgsRun run = run_args(dir, row.args);
 
@@ -1381,7 +1467,9 @@ TEST_F(Viewer, MainDrawsTheWholeSceneOfAModel) {
         EXPECT_EQ(0u, run.out.find("Filename: statue.ase\n"));
         const size_t scene_at = run.out.find("Scene: ");
         ASSERT_NE(std::string::npos, scene_at) << run.out;
-        EXPECT_NE(std::string::npos, run.out.find("Texture file: ./media/stone.bmp\n OK\n\nScene: "));
+        // Named on the command line, the model's textures are the scene's: its
+        // report line comes before them.
+        EXPECT_GT(run.out.find("Texture file: "), scene_at);
         if (!row.report.empty()) {
             EXPECT_EQ(row.report, run.out.substr(scene_at, row.report.size()));
         }
@@ -1400,15 +1488,66 @@ TEST_F(Viewer, MainRefusesAnObjectTheSceneLacks) {
     EXPECT_EQ(nullptr, laseobject);
 }
 
+// Named on the command line, a model is lit from the camera every frame;
+// --elevation tilts the view; a model flat in the ground plane is shown from
+// above unless an elevation is given, and says so.
+TEST_F(Viewer, MainElevationHeadlightAndFlatModels) {
+    const std::string tilt90 = call("glRotatef", {90, 1, 0, 0});
+    // kStatue's triangle faces the camera; this one lies in the file's ground plane.
+    const std::string flat =
+        "*GEOMOBJECT {\n*MESH {\n*MESH_NUMVERTEX 3\n*MESH_NUMFACES 1\n*MESH_VERTEX_LIST {\n"
+        "*MESH_VERTEX 0 0.0 0.0 0.0\n*MESH_VERTEX 1 1.0 0.0 0.0\n*MESH_VERTEX 2 0.0 1.0 0.0\n}\n"
+        "*MESH_FACE_LIST {\n*MESH_FACE 0: A: 0 B: 1 C: 2\n}\n}\n}\n";
+    const struct {
+        const char* name;
+        std::string statue;
+        std::vector<std::string> args;
+        bool tilted;  // the first placement turns 90 degrees about x
+        std::string err;
+    } cases[] = {
+        {"a standing model, level", kStatue, {"statue.ase", "--output", "s.png"}, false, ""},
+        {"--elevation 90: the top view", kStatue, {"statue.ase", "--elevation", "90", "--output", "s.png"}, true, ""},
+        {"a flat model: from above, with a line", flat, {"statue.ase", "--output", "s.png"}, true,
+         "aseviewer: statue.ase is flat and would be seen edge-on; shown from above (--elevation to choose)\n"},
+        {"a flat model at --elevation 0 stays level", flat, {"statue.ase", "--elevation", "0", "--output", "s.png"},
+         false, ""},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        reset();
+        TempDir dir;
+        dir.write("statue.ase", row.statue);
+        give_texture(dir);
+        ArgsRun run = run_args(dir, row.args);
+        EXPECT_EQ(0, run.status) << run.err;
+        EXPECT_EQ(row.err, run.err);
+        const std::vector<std::string> placed = placements();
+        ASSERT_EQ(1u, placed.size());
+        EXPECT_EQ(row.tilted, placed[0].find(tilt90) != std::string::npos) << placed[0];
+        // The light follows the camera: the frame sets it last, along the line of sight.
+        const std::string lights = fake::log("glLightfv");
+        EXPECT_EQ(call("glLightfv", {GL_LIGHT1, GL_POSITION, 0, 0, 1, 0}) + "\n",
+                  lights.substr(lights.rfind('\n', lights.size() - 2) + 1));
+    }
+
+    // Without arguments the light stays where it was set at start-up.
+    reset();
+    TempDir dir;
+    dir.write("statue.ase", kStatue);
+    ArgsRun run = run_args(dir, {"--output", "s.png"});
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(std::string::npos, fake::log("glLightfv").find(call("glLightfv", {GL_LIGHT1, GL_POSITION, 0, 0, 1, 0})));
+}
+
 // Framing looks at the whole scene: five unit triangles side by side from
 // x = 0 to 5, y and z as the shared triangle's.
 TEST_F(Viewer, MainFramesTheWholeScene) {
     TempDir dir;
     dir.write("statue.ase", kScene);
-    script_scene_images();
+    script_scene_images(dir);
     ArgsRun run = run_args(dir, {"statue.ase", "--output", "s.png"});
     ASSERT_EQ(0, run.status) << run.err;
-    const Framing f = frame_points({{0, 0, 1}, {5, 0, 1}, {0, 1, 1}}, 800.0 / 600.0);
+    const Framing f = frame_points({{0, 0, 1}, {5, 0, 1}, {0, 1, 1}}, 800.0 / 600.0, kDistance, kSceneFill);
     ASSERT_TRUE(f.ok);
     EXPECT_EQ(std::vector<std::string>{at(0) + " " + call("glScalef", {f.scale, f.scale, f.scale}) + " " +
                                        call("glTranslatef", {-f.centre.x, -f.centre.y, -f.centre.z})},

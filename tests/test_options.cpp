@@ -51,6 +51,38 @@ TEST(Options, ValidCommandLines) {
     }
 }
 
+// The view from above and the texture folder, both for a named model only.
+TEST(Options, ElevationAndTextureFolder) {
+    const ParsedOptions top = parse_options({"m.ase", "--elevation", "90", "--textures=maps"});
+    ASSERT_EQ(ParsedOptions::Run, top.status) << top.error;
+    EXPECT_EQ(90.0f, top.options.elevation);
+    EXPECT_TRUE(top.options.elevation_given);
+    EXPECT_EQ("maps", top.options.textures);
+    const ParsedOptions level = parse_options({"m.ase"});
+    EXPECT_EQ(0.0f, level.options.elevation);
+    EXPECT_FALSE(level.options.elevation_given);
+    EXPECT_EQ("", level.options.textures);
+    EXPECT_EQ(-90.0f, parse_options({"m.ase", "--elevation=-90"}).options.elevation);
+
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } mistakes[] = {
+        {{"m.ase", "--elevation", "91"}, "--elevation: not a number of degrees from -90 to 90: 91"},
+        {{"m.ase", "--elevation", "up"}, "--elevation: not a number of degrees from -90 to 90: up"},
+        {{"m.ase", "--elevation"}, "--elevation needs a value in degrees, from -90 to 90"},
+        {{"--elevation", "45"}, "--elevation needs a MODEL"},
+        {{"m.ase", "--textures="}, "--textures needs a folder"},
+        {{"--textures", "maps"}, "--textures needs a MODEL"},
+    };
+    for (const auto& row : mistakes) {
+        SCOPED_TRACE(row.error);
+        const ParsedOptions p = parse_options(row.args);
+        EXPECT_EQ(ParsedOptions::Error, p.status);
+        EXPECT_EQ(row.error, p.error);
+    }
+}
+
 TEST(Options, HelpWinsWhereverItStands) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--help"}, {"-h"}, {"m.ase", "--mode", "plain", "--help"}}) {
@@ -59,7 +91,8 @@ TEST(Options, HelpWinsWhereverItStands) {
     }
     const std::string usage = usage_text();
     EXPECT_EQ(0u, usage.find("usage: aseviewer [OPTIONS] [MODEL]\n"));
-    for (const char* option : {"--mode", "--unlit", "--size", "--no-fit", "--output", "--angle", "--help"})
+    for (const char* option :
+         {"--mode", "--unlit", "--size", "--no-fit", "--output", "--angle", "--elevation", "--textures", "--help"})
         EXPECT_NE(std::string::npos, usage.find(option)) << option;
 }
 

@@ -338,7 +338,14 @@ def group_textures(a, c):
             c.clean(r, "aseviewer")
             c.expect(r.status == 0, "exit status 0 (%s)" % r.status)
             failed = b"Couldn't load texture ./media/" + bitmap.encode() + b": "
-            if shows == "untextured":
+            if shows == "untextured" and image is None and bitmap:
+                # No file anywhere: nothing is loaded, one line names the places looked.
+                c.expect(r.err.count(b'texture "' + bitmap.encode() + b'" not found; looked for ') == 1
+                         and b"Texture file:" not in r.out, "standard error says once where the texture was looked for")
+            elif shows == "untextured" and image is None:
+                c.expect(b"Texture file:" not in r.out and b"texture" not in r.err,
+                         "a material without a bitmap is not looked up")
+            elif shows == "untextured":
                 c.expect(failed in r.out, "the report says the texture could not be loaded")
             else:
                 c.expect(b"Texture file: ./media/" + bitmap.encode() + b"\n OK\n" in r.out, "the texture loads")

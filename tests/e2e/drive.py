@@ -352,9 +352,10 @@ class Viewer:
                                          stdin=subprocess.DEVNULL, env=env)
 
     def _wait_ready(self):
-        # Loading is over once the line after "Texture file:" is out; the
-        # frame loop comes next.
-        ready = re.compile(rb"^Texture file:.*\n.*\n", re.M)
+        # Loading is over once the line after "Texture file:" is out, or, for
+        # a model named on the command line, once its scene is reported (its
+        # textures are then loaded before the first frame, which is waited for).
+        ready = re.compile(rb"^Texture file:.*\n.*\n|^Scene: .*\n", re.M)
         deadline = time.monotonic() + READY_TIMEOUT
         while not ready.search(self.stdout()):
             if self.proc.poll() is not None:
@@ -752,8 +753,19 @@ def scenario_output(a, c, viewers):
     c.expect(bottom.lit > top.lit, "textured: the pedestal is at the bottom (rows not upside down)")
 
 
+def silhouette_moved(a, b):
+    """Pixels that are background (black) in one picture and model in the other."""
+    moved = 0
+    for i in range(0, min(len(a.rgb), len(b.rgb)), 3):
+        if (max(a.rgb[i:i + 3]) == 0) != (max(b.rgb[i:i + 3]) == 0):
+            moved += 1
+    return moved
+
+
 def scenario_no_fit(a, c, viewers):
-    """--no-fit with a model by path draws what the default run draws."""
+    """--no-fit with a model by path draws the model where and as large as the
+    default run draws it; lit from the camera and textured as the modelling
+    tool maps it, it is not the same picture."""
     v, s1 = run_output(a, viewers, [], "default.png")
     default = v.picture("default.png", "default")
     v, s2 = run_output(a, viewers, ["--no-fit", "statue.ase"], "no-fit.png")
@@ -761,10 +773,10 @@ def scenario_no_fit(a, c, viewers):
     v, s3 = run_output(a, viewers, ["statue.ase"], "framed.png")
     framed = v.picture("framed.png", "framed")
     c.expect((s1, s2, s3) == (0, 0, 0), "three pictures written (status %s, %s, %s)" % (s1, s2, s3))
-    same, moved = changed_pixels(default, nofit), changed_pixels(default, framed)
-    print("--no-fit against no arguments: %d pixels differ; framed: %d" % (same, moved))
-    c.expect(same == 0, "--no-fit: the very picture of the run without arguments")
-    c.expect(moved > 1000, "framed: a different picture (> 1000 pixels differ)")
+    same, moved = silhouette_moved(default, nofit), silhouette_moved(default, framed)
+    print("--no-fit against no arguments: %d pixels of the silhouette differ; framed: %d" % (same, moved))
+    c.expect(same < 100, "--no-fit: the silhouette of the run without arguments (< 100 pixels differ)")
+    c.expect(moved > 1000, "framed: a different silhouette (> 1000 pixels differ)")
 
 
 def scenario_angle(a, c, viewers):
