@@ -33,10 +33,11 @@ TEST(Regressions, LoadThroughAseinfoAndTheSceneReader) {
         // 2>&1: a sanitizer's report (on standard error) must not be there.
         const RunResult r = run_command(std::string(ASEINFO_EXE) + " '" + path + "' 2>&1");
         EXPECT_TRUE(r.status == 0 || r.status == 1) << "status " << r.status << "\n" << r.out;
-        if (r.status == 0)
-            EXPECT_NE(r.out.find("\n== aseinfo scene\n"), std::string::npos) << r.out;
-        else
+        if (r.status == 0) {
+            EXPECT_NE(r.out.find("\n== aseinfo summary\n"), std::string::npos) << r.out;
+        } else {
             EXPECT_EQ(r.out.substr(r.out.size() - std::min<size_t>(r.out.size(), 27)), "!!! Erreur dans le fichier\n");
+        }
         EXPECT_EQ(r.out.find("Sanitizer"), std::string::npos) << r.out;
 
         const Scene scene = read_scene(path.c_str());
