@@ -252,6 +252,43 @@ TEST(Aseinfo, WarnsAboutFaceCornersNamingNoVertex) {
         << r.out;
 }
 
+// A count the exact reader cannot match stops it inside its report: one
+// English line follows its error line, naming the block, the declared count
+// and the count the list holds, and the status stays 1.
+TEST(Aseinfo, CountMismatchEndsWithOneLine) {
+    TempModel huge_tvertices(object(std::string(kUprightTriangle) +
+                                    "*MESH_NUMTVERTEX 2147483647 *MESH_TVERTLIST {\n*MESH_TVERT 0 0 0 0\n}\n", -1));
+    const struct {
+        const char* name;
+        std::string path;
+        std::string tail;
+    } cases[] = {
+        // *MESH_NUMFACES 2, one face in the block.
+        {"face count above the block", data_path("face-count-mismatch.ase"),
+         "\tAdded 1 Nb Faces\n!!! Erreur dans le fichier\n"
+         "aseinfo: the face list of object 1 declares 2 faces but holds 1\n"},
+        // No *MESH_NUMFACES counts as 0.
+        {"face count missing", data_path("face-count-missing.ase"),
+         "\tAdded 1 Nb Faces\n!!! Erreur dans le fichier\n"
+         "aseinfo: the face list of object 1 declares 0 faces but holds 1\n"},
+        // The reader reads none of a list whose count is negative: how many it holds is the scene reader's count.
+        {"negative vertex count", data_path("negative-vertex-count.ase"),
+         "\tAdded 0 Vertices\n!!! Erreur dans le fichier\n"
+         "aseinfo: the vertex list of object 1 declares -1 vertices but holds 3\n"},
+        {"texture vertex count beyond the file", huge_tvertices.path(),
+         "\tAdded 0 TVertices\n!!! Erreur dans le fichier\n"
+         "aseinfo: the texture vertex list of object 1 declares 2147483647 texture vertices but holds 1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = aseinfo(quote(c.path));
+        EXPECT_EQ(r.status, 1);
+        ASSERT_GE(r.out.size(), c.tail.size()) << r.out;
+        EXPECT_EQ(r.out.substr(r.out.size() - c.tail.size()), c.tail) << r.out;
+        EXPECT_EQ(aseinfo_stderr(quote(c.path)).out, "");
+    }
+}
+
 // A file whose counts do not match its lists but that loads is warned
 // about; it is not "No problems found".
 TEST(Aseinfo, CountsThatDoNotMatchButLoadAreWarned) {
@@ -269,13 +306,6 @@ TEST(Aseinfo, CountsThatDoNotMatchButLoadAreWarned) {
 }
 
 TEST(Aseinfo, ExitStatus) {
-    RunResult r = aseinfo(quote(data_path("face-count-mismatch.ase")));
-    EXPECT_EQ(r.status, 1);
-    // The reader ends the process itself: no summary follows its error line.
-    const std::string tail = "\tAdded 1 Nb Faces\n!!! Erreur dans le fichier\n";
-    ASSERT_GE(r.out.size(), tail.size());
-    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << r.out;
-
     struct Case {
         const char* name;
         std::string args;

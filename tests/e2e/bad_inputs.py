@@ -203,9 +203,10 @@ def group_truncations(a, c):
         with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
             for n, r in enumerate(pool.map(cut, range(len(ex) + 1))):
                 report = any(m in r.err for m in SANITIZER_MARKS)
-                # A load ends with the verdict; a count mismatch with the loader's error line.
+                # A load ends with the verdict; a count mismatch with the loader's error line and
+                # aseinfo's line naming the block.
                 whole = r.status == 0 and re.search(rb"\n(No problems found|1 warning|[0-9]+ warnings)\n\Z", r.out)
-                stopped = r.status == 1 and r.out.endswith(b"!!! Erreur dans le fichier\n")
+                stopped = r.status == 1 and re.search(rb"\n!!! Erreur dans le fichier\naseinfo: the [^\n]*\n\Z", r.out)
                 counts[r.status] = counts.get(r.status, 0) + 1
                 if report or not (whole or stopped) or r.err:
                     c.expect(False, "cut at byte %d: status %s, %r" % (n, r.status, (r.out + r.err)[-300:]))

@@ -1,5 +1,6 @@
 // aseinfo and the exact reader: the load the viewer makes when run without
-// arguments (the file as ./statue.ase).
+// arguments (the file as ./statue.ase), and the line that explains a count
+// mismatch, which ends that load.
 #ifndef ASEINFO_EXACTLOAD_H
 #define ASEINFO_EXACTLOAD_H
 
@@ -30,8 +31,10 @@ private:
     static int outside(int a, int b, int c, int count);
 };
 
-// Loads path with the exact reader, its report on standard output. A count
-// mismatch ends the process with status 1.
+// Loads path with the exact reader, its report on standard output. When the
+// reader stops on a count mismatch (it ends the process with status 1), one
+// line after its report names the block, the count declared and the count
+// found.
 ExactLoad load_exactly(const char* path);
 
 #endif
