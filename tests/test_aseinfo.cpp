@@ -254,7 +254,7 @@ TEST(Aseinfo, WarnsAboutFaceCornersNamingNoVertex) {
 
 // A count the exact reader cannot match stops it inside its report: one
 // English line follows its error line, naming the block, the declared count
-// and the count the list holds, and the status stays 1.
+// and the count the list holds, and the status stays 1 (--strict too).
 TEST(Aseinfo, CountMismatchEndsWithOneLine) {
     TempModel huge_tvertices(object(std::string(kUprightTriangle) +
                                     "*MESH_NUMTVERTEX 2147483647 *MESH_TVERTLIST {\n*MESH_TVERT 0 0 0 0\n}\n", -1));
@@ -281,11 +281,14 @@ TEST(Aseinfo, CountMismatchEndsWithOneLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const RunResult r = aseinfo(quote(c.path));
-        EXPECT_EQ(r.status, 1);
-        ASSERT_GE(r.out.size(), c.tail.size()) << r.out;
-        EXPECT_EQ(r.out.substr(r.out.size() - c.tail.size()), c.tail) << r.out;
-        EXPECT_EQ(aseinfo_stderr(quote(c.path)).out, "");
+        for (const char* option : {"", "--strict "}) {
+            SCOPED_TRACE(option);
+            const RunResult r = aseinfo(option + quote(c.path));
+            EXPECT_EQ(r.status, 1);
+            ASSERT_GE(r.out.size(), c.tail.size()) << r.out;
+            EXPECT_EQ(r.out.substr(r.out.size() - c.tail.size()), c.tail) << r.out;
+            EXPECT_EQ(aseinfo_stderr(option + quote(c.path)).out, "");
+        }
     }
 }
 
@@ -305,15 +308,63 @@ TEST(Aseinfo, CountsThatDoNotMatchButLoadAreWarned) {
               "2 warnings\n");
 }
 
-TEST(Aseinfo, ExitStatus) {
-    struct Case {
+// --strict turns any warning into status 4; notes never count. Options and
+// the file come in either order.
+TEST(Aseinfo, StrictTurnsWarningsIntoStatus4) {
+    const std::string good = quote(data_path("info-three-objects.ase"));
+    const std::string warned = quote(data_path("info-vertex-count-one-high.ase"));
+    const struct {
+        std::string args;
+        int status;
+        const char* verdict;
+    } cases[] = {
+        {good, 0, "No problems found\n"},
+        {"--strict " + good, 0, "No problems found\n"},
+        {warned, 0, "2 warnings\n"},
+        {"--strict " + warned, 4, "2 warnings\n"},
+        {warned + " --strict", 4, "2 warnings\n"},
+        {"--strict -- " + warned, 4, "2 warnings\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const RunResult r = aseinfo(c.args);
+        EXPECT_EQ(r.status, c.status);
+        const std::string verdict = c.verdict;
+        ASSERT_GE(r.out.size(), verdict.size());
+        EXPECT_EQ(r.out.substr(r.out.size() - verdict.size()), verdict);
+    }
+}
+
+// --help prints the usage on standard output; bad usage prints it on
+// standard error with status 2, as a file that cannot be opened gives 2.
+TEST(Aseinfo, UsageAndExitStatus) {
+    const RunResult help = aseinfo("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: aseinfo [--strict] FILE\n", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--strict"), std::string::npos);
+    EXPECT_EQ(aseinfo_stderr("--help").out, "");
+
+    const struct {
         const char* name;
         std::string args;
+        std::string message;  // the first line on standard error
+    } cases[] = {
+        {"no argument", "", "aseinfo: no FILE given\n"},
+        {"only --strict", "--strict", "aseinfo: no FILE given\n"},
+        {"two files", "a.ase b.ase", "aseinfo: one FILE only\n"},
+        {"unknown option", "--strickt " + quote(data_path("example.ase")), "aseinfo: unknown option --strickt\n"},
     };
-    for (const Case& c : {Case{"missing file", "/nonexistent/statue.ase"}, Case{"directory", "/"},
-                          Case{"no argument", ""}}) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RunResult bad = aseinfo(c.args);
+        const RunResult out = aseinfo(c.args);
+        EXPECT_EQ(out.status, 2);
+        EXPECT_EQ(out.out, "");
+        EXPECT_EQ(aseinfo_stderr(c.args).out, c.message + help.out);
+    }
+
+    for (const char* path : {"/nonexistent/statue.ase", "/"}) {
+        SCOPED_TRACE(path);
+        const RunResult bad = aseinfo(path);
         EXPECT_EQ(bad.status, 2);
         EXPECT_EQ(bad.out, "");  // the reason goes to standard error
     }
@@ -486,7 +537,7 @@ TEST(Aseinfo, NotesAboutTheRunWithoutArguments) {
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         TempModel m(row.text);
-        const RunResult r = aseinfo(m.path());
+        const RunResult r = aseinfo("--strict " + m.path());
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(replaced(findings_of(r.out), m.path(), "MODEL"), row.notes + "No problems found\n");
     }

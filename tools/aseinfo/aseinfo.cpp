@@ -15,6 +15,26 @@
 
 namespace {
 
+const char* const kUsage =
+    "usage: aseinfo [--strict] FILE\n"
+    "       aseinfo --help\n"
+    "Checks an ASE model file: the viewer's reader's report, a summary of what\n"
+    "`aseviewer FILE` shows, one line per warning, and a verdict.\n"
+    "  --strict  exit with status 4 when there is any warning\n"
+    "  --help    print this help and exit\n"
+    "Exit status: 0 loaded; 1 a block does not hold the count it declares (the\n"
+    "reader stops); 2 FILE cannot be opened, or bad usage; 4 --strict and at\n"
+    "least one warning.\n";
+
+const int kMismatch = 1;  // set by the exact reader as it stops
+const int kCannotOpen = 2;
+const int kStrictWarnings = 4;
+
+int bad_usage(const std::string& why) {
+    std::cerr << "aseinfo: " << why << "\n" << kUsage;
+    return kCannotOpen;
+}
+
 // Why path cannot be read as a model, or "" if it can.
 std::string cannot_open(const char* path) {
     struct stat st;
@@ -30,21 +50,39 @@ std::string cannot_open(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: aseinfo FILE\n";
-        return 2;
+    bool strict = false;
+    const char* path = nullptr;
+    bool options_done = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!options_done && arg == "--help") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (!options_done && arg == "--strict") {
+            strict = true;
+        } else if (!options_done && arg == "--") {
+            options_done = true;
+        } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
+            return bad_usage("unknown option " + arg);
+        } else if (path != nullptr) {
+            return bad_usage("one FILE only");
+        } else {
+            path = argv[i];
+        }
     }
-    const char* path = argv[1];
+    if (path == nullptr) return bad_usage("no FILE given");
+
     const std::string why = cannot_open(path);
     if (!why.empty()) {
         std::cerr << "aseinfo: cannot open " << path << ": " << why << "\n";
-        return 2;
+        return kCannotOpen;
     }
 
-    // A count mismatch ends the process in here, with status 1.
+    // A count mismatch ends the process in here, with status kMismatch.
     const ExactLoad exact = load_exactly(path);
     // The exact reader's tables are gone before the scene is read: one mesh in memory at a time.
     const Scene scene = read_scene(path);
-    print_report(path, scene, exact);
-    return 0;
+    const int warnings = print_report(path, scene, exact);
+    return strict && warnings > 0 ? kStrictWarnings : 0;
 }
