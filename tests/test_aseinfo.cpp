@@ -222,16 +222,14 @@ TEST(Aseinfo, WarnsOncePerKindOfTrouble) {
     EXPECT_EQ(r.status, 0);
     // No face block: both readers find no face. The face count is the scene
     // reader's warning alone; the material "bare" names no bitmap and is not
-    // looked up.
+    // looked up; with nothing drawn, that the vertices lie flat goes unsaid.
     EXPECT_EQ(replaced(findings_of(r.out), m.path(), "MODEL"),
               "Warning: object \"\": *MESH_NUMFACES says 4, the face list holds 0\n"
               "Warning: object \"\": 1 texture face for 0 faces; a face without one gets texture coordinate (0, 0)\n"
               "Warning: object \"\": *MATERIAL_REF 2 names no material; drawn in its wireframe colour\n"
               "Warning: no object has a face, so the viewer has nothing to show\n"
-              "Warning: the model is flat in the vertical, edge-on to a level view: `aseviewer MODEL` shows it from "
-              "above (--elevation DEG chooses another view)\n"
               "Warning: " + kNoArguments + "1 texture face corner of object 1 names no texture vertex\n"
-              "6 warnings\n");
+              "5 warnings\n");
 }
 
 // Corners naming no vertex, negative ones included, counted per corner for

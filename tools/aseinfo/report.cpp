@@ -168,7 +168,8 @@ void check_scene(const std::string& path, const Scene& scene, const std::vector<
             out.warnings.push_back(texture_not_found(b, search) + "; drawn in its material's colour");
     }
 
-    if (flat_to_level_view(box))
+    // With no face drawn there is no view to choose.
+    if (faces > 0 && flat_to_level_view(box))
         out.warnings.push_back("the model is flat in the vertical, edge-on to a level view: `aseviewer " + path +
                                "` shows it from above (--elevation DEG chooses another view)");
 }
