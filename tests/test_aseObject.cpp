@@ -548,26 +548,32 @@ TEST(AseFailure, NotANumber) {
     EXPECT_EQ(xyz(l.mesh->get_vertex(1)), (std::vector<float>{0, 0, 0}));
 }
 
-// Count checks end the real program with status 1 right after the block's "Added" line.
+// Count checks end the real program with status 1 right after the block's
+// "Added" line and the error line; aseinfo's one line of its own follows.
 TEST(AseExit, CountMismatchEndsProgram) {
     struct Row {
         const char* name;
         const char* fixture;
         const char* tail;
+        const char* aseinfo_line;
     };
     const Row rows[] = {
         // face-count-mismatch.ase: *MESH_NUMFACES 2, one C: in the block.
-        {"face count mismatch", "face-count-mismatch.ase", "\tAdded 1 Nb Faces\n"},
+        {"face count mismatch", "face-count-mismatch.ase", "\tAdded 1 Nb Faces\n",
+         "aseinfo: the face list of object 1 declares 2 faces but holds 1\n"},
         // negative-vertex-count.ase: *MESH_NUMVERTEX -1 reads nothing and cannot match.
-        {"negative vertex count", "negative-vertex-count.ase", "\tAdded 0 Vertices\n"},
+        {"negative vertex count", "negative-vertex-count.ase", "\tAdded 0 Vertices\n",
+         "aseinfo: the vertex list of object 1 declares -1 vertices but holds 3\n"},
         // face-count-missing.ase: no *MESH_NUMFACES counts as 0, so the one face is a mismatch.
-        {"face count missing", "face-count-missing.ase", "\tAdded 1 Nb Faces\n"},
+        {"face count missing", "face-count-missing.ase", "\tAdded 1 Nb Faces\n",
+         "aseinfo: the face list of object 1 declares 0 faces but holds 1\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         RunResult r = run_command(std::string(ASEINFO_EXE) + " '" + data_path(row.fixture) + "'");
         EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(ends_with(r.out, std::string(row.tail) + "!!! Erreur dans le fichier\n")) << r.out;
+        EXPECT_TRUE(ends_with(r.out, std::string(row.tail) + "!!! Erreur dans le fichier\n" + row.aseinfo_line))
+            << r.out;
     }
     RunResult r = run_command(std::string(ASEINFO_EXE) + " '" + data_path("face-count-missing.ase") + "'");
     EXPECT_NE(r.out.find("\tNombre de Faces: 0\n"), std::string::npos) << r.out;
@@ -583,16 +589,17 @@ TEST(AseExit, DeclaredCountAgainstFileSize) {
         const char* added;  // "\tAdded " N this
         int over;           // declared count minus file size
         int status;
+        const char* list;   // in aseinfo's line after a mismatch
     };
     const Row rows[] = {
         {"vertices equal to size", "*MESH_NUMVERTEX", "*MESH_VERTEX_LIST {\n*MESH_VERTEX 0 1.0 2.0 3.0\n}\n",
-         " Vertices\n", 0, 0},
+         " Vertices\n", 0, 0, ""},
         {"vertices one over size", "*MESH_NUMVERTEX", "*MESH_VERTEX_LIST {\n*MESH_VERTEX 0 1.0 2.0 3.0\n}\n",
-         " Vertices\n", 1, 1},
+         " Vertices\n", 1, 1, "vertex list of object 1 declares 1000 vertices"},
         {"tvertices equal to size", "*MESH_NUMTVERTEX", "*MESH_TVERTLIST {\n*MESH_TVERT 0 0.5 0.5 0.0\n}\n",
-         " TVertices\n", 0, 0},
+         " TVertices\n", 0, 0, ""},
         {"tvertices one over size", "*MESH_NUMTVERTEX", "*MESH_TVERTLIST {\n*MESH_TVERT 0 0.5 0.5 0.0\n}\n",
-         " TVertices\n", 1, 1},
+         " TVertices\n", 1, 1, "texture vertex list of object 1 declares 1000 texture vertices"},
     };
     // Four digits: the count's own width does not move with the padding.
     const int declared = 1000;
@@ -616,7 +623,9 @@ TEST(AseExit, DeclaredCountAgainstFileSize) {
             EXPECT_NE(r.out.find("\tAdded " + std::to_string(declared) + row.added), std::string::npos) << r.out;
             EXPECT_EQ(r.out.find("!!! Erreur dans le fichier"), std::string::npos) << r.out;
         } else {
-            EXPECT_TRUE(ends_with(r.out, std::string("\tAdded 0") + row.added + "!!! Erreur dans le fichier\n"))
+            // The list holds its one record, which the reader did not read.
+            EXPECT_TRUE(ends_with(r.out, std::string("\tAdded 0") + row.added + "!!! Erreur dans le fichier\n" +
+                                             "aseinfo: the " + row.list + " but holds 1\n"))
                 << r.out;
         }
     }

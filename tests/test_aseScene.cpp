@@ -551,18 +551,29 @@ TEST(AseScene, MalformedFilesEndWithWarnings) {
     EXPECT_EQ(warnings_of(missing), "cannot open /nonexistent/scene.ase\n");
 }
 
-// aseinfo's scene report follows the summary, whole.
+// aseinfo's summary of a scene, whole: sub-materials by name, and the
+// bitmap a sub-material brings, looked for beside the model.
 TEST(AseScene, AseinfoSceneReport) {
     const RunResult r = run_command(std::string(ASEINFO_EXE) + " " + data_path("submaterial-by-mtlid.ase"));
     EXPECT_EQ(r.status, 0);
-    const size_t at = r.out.find("\n== aseinfo scene\n");
+    const size_t at = r.out.find("\n== aseinfo summary\n");
     ASSERT_NE(at, std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\n== aseinfo summary\n"), std::string::npos);
-    EXPECT_LT(r.out.find("\n== aseinfo summary\n"), at);
-    EXPECT_EQ(r.out.substr(at),
-              "\n== aseinfo scene\n"
+    std::string summary = r.out.substr(at);
+    for (const std::string& path : {data_path("submaterial-by-mtlid.ase"), std::string(TEST_DATA_DIR)})
+        for (size_t p = summary.find(path); p != std::string::npos; p = summary.find(path, p))
+            summary.replace(p, path.size(), path == TEST_DATA_DIR ? "DATA" : "MODEL");
+    EXPECT_EQ(summary,
+              "\n== aseinfo summary\n"
               "Objects: 1\n"
+              "Vertices: 3\n"
+              "Faces: 4\n"
+              "Texture vertices: 0\n"
+              "Texture faces: 0\n"
+              "Bounding box: (0, 0, -1) to (1, 0, 0)\n"
               "Materials: 1\n"
+              "  Material 0 \"Multi\"\n"
+              "    Sub-material 0 \"Blue\"\n"
+              "    Sub-material 1 \"Grass\", bitmap \"grass.bmp\"\n"
               "Object 1 \"Patchwork\"\n"
               "  Vertices: 3\n"
               "  Faces: 4\n"
@@ -572,12 +583,19 @@ TEST(AseScene, AseinfoSceneReport) {
               "  Bitmaps: \"grass.bmp\"\n"
               "  Smoothing groups: 1\n"
               "  Bounding box: (0, 0, -1) to (1, 0, 0)\n"
-              "Scene bounding box: (0, 0, -1) to (1, 0, 0)\n"
               "Helpers: none\n"
               "Cameras: none\n"
               "Lights: none\n"
               "Shapes: none\n"
-              "No scene problems found\n");
+              "\n"
+              "Warning: object \"Patchwork\" is drawn with bitmap \"grass.bmp\" but has no texture coordinates; each "
+              "face takes the texture's colour at (0, 0)\n"
+              "Warning: texture \"grass.bmp\" not found; looked for DATA/grass.bmp, DATA/media/grass.bmp, "
+              "DATA/media/grass.bmp in any letter case, DATA/grass.bmp in any letter case, DATA/media/grass.* with "
+              "another image extension, DATA/grass.* with another image extension; drawn in its material's colour\n"
+              "Warning: the model is flat in the vertical, edge-on to a level view: `aseviewer MODEL` shows it from "
+              "above (--elevation DEG chooses another view)\n"
+              "3 warnings\n");
 
     // Nodes by name, and one warning line per dropped-face object.
     const RunResult nodes = run_command(std::string(ASEINFO_EXE) + " " + data_path("helpers-cameras-lights.ase"));

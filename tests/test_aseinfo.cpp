@@ -1,28 +1,37 @@
-// The aseinfo checker, run as a real program: summary, warnings, exit status.
+// The aseinfo checker, run as a real program: the exact reader's report, the
+// summary of the scene, warnings and notes, the verdict and the exit status.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
+#include "aseObject.h"
 #include "capture.h"
 
 namespace {
 
-// A model file written to a temporary folder for the life of the test.
+// A folder of its own for the life of the test, holding model.ase and
+// whatever else a case lays out beside it.
 class TempModel {
 public:
     explicit TempModel(const std::string& text) {
-        char dir[] = "/tmp/aseinfo-test-XXXXXX";
-        dir_ = mkdtemp(dir);
+        std::string dir = (std::filesystem::temp_directory_path() / "aseinfo-test-XXXXXX").string();
+        dir_ = mkdtemp(dir.data());
         path_ = dir_ + "/model.ase";
-        std::ofstream(path_, std::ios::binary) << text;
+        add("model.ase", text);
     }
-    ~TempModel() {
-        std::remove(path_.c_str());
-        rmdir(dir_.c_str());
+    ~TempModel() { std::filesystem::remove_all(dir_); }
+    // A file (folders made as needed), or a folder when the name ends in '/'.
+    void add(const std::string& name, const std::string& bytes = "x") {
+        const std::filesystem::path p = std::filesystem::path(dir_) / name;
+        std::filesystem::create_directories(name.back() == '/' ? p : p.parent_path());
+        if (name.back() != '/') std::ofstream(p, std::ios::binary) << bytes;
     }
+    const std::string& dir() const { return dir_; }
     const std::string& path() const { return path_; }
 
 private:
@@ -31,64 +40,175 @@ private:
 };
 
 RunResult aseinfo(const std::string& args) { return run_command(std::string(ASEINFO_EXE) + " " + args + " 2>/dev/null"); }
+RunResult aseinfo_stderr(const std::string& args) {
+    return run_command(std::string(ASEINFO_EXE) + " " + args + " 2>&1 >/dev/null");
+}
+
+std::string quote(const std::string& path) { return "'" + path + "'"; }
 
 std::string summary_of(const std::string& out) {
-    size_t at = out.find("\n== aseinfo summary\n");
+    const size_t at = out.find("\n== aseinfo summary\n");
     return at == std::string::npos ? std::string() : out.substr(at);
 }
 
-const char* const kMaterial =
-    "*MATERIAL_LIST { *MATERIAL 0 { *MATERIAL_NAME \"stone\" *BITMAP \"stone.bmp\" } }\n";
+// The lines after the summary: warnings, notes and the verdict.
+std::string findings_of(const std::string& out) {
+    const std::string summary = summary_of(out);
+    const size_t at = summary.find("\n\n");
+    return at == std::string::npos ? std::string() : summary.substr(at + 2);
+}
+
+// Every occurrence of what replaced by with.
+std::string replaced(std::string text, const std::string& what, const std::string& with) {
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+const std::string kNoArguments = "run without arguments (`aseviewer` with this file as ./statue.ase), ";
+
+// One face standing upright (file z is up): neither flat nor off the view.
+const char* const kUprightTriangle =
+    "*MESH_NUMVERTEX 3 *MESH_NUMFACES 1\n"
+    "*MESH_VERTEX_LIST {\n*MESH_VERTEX 0 0 0 0\n*MESH_VERTEX 1 1 0 0\n*MESH_VERTEX 2 0 0 1\n}\n"
+    "*MESH_FACE_LIST {\n*MESH_FACE 0: A: 0 B: 1 C: 2\n}\n";
+const char* const kTextureFace =
+    "*MESH_NUMTVERTEX 3 *MESH_TVERTLIST {\n"
+    "*MESH_TVERT 0 0 0 0\n*MESH_TVERT 1 1 0 0\n*MESH_TVERT 2 0 1 0\n}\n"
+    "*MESH_TFACELIST {\n*MESH_TFACE 0 0 1 2\n}\n";
+
+std::string material_list(const std::string& bitmap) {
+    return "*MATERIAL_LIST { *MATERIAL 0 { *MATERIAL_NAME \"stone\"" +
+           (bitmap.empty() ? std::string() : " *MAP_DIFFUSE { *BITMAP \"" + bitmap + "\" }") + " } }\n";
+}
+
+std::string object(const std::string& mesh, int material_ref = 0) {
+    return "*GEOMOBJECT { *NODE_NAME \"Tri\" *MESH {\n" + mesh + "}" +
+           (material_ref >= 0 ? " *MATERIAL_REF " + std::to_string(material_ref) : std::string()) + " }\n";
+}
 
 }  // namespace
 
-// A clean model: the loader's report comes first, then the summary and the
-// scene report, status 0.
+// aseinfo's output starts with the exact reader's report, byte for byte as
+// the reader writes it in this process, and the summary follows it.
+TEST(Aseinfo, ExactReportComesFirstUnchanged) {
+    for (const char* fixture : {"example.ase", "info-three-objects.ase", "info-utf16-cjk.ase",
+                                "info-vertex-count-one-high.ase", "utf16-twin.ase", "bad-face-index.ase"}) {
+        SCOPED_TRACE(fixture);
+        const std::string path = data_path(fixture);
+        std::string report;
+        {
+            CoutCapture capture;
+            aseObject model(path.c_str());
+            report = capture.str();
+        }
+        const RunResult r = aseinfo(quote(path));
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.substr(0, report.size() + 20), report + "\n== aseinfo summary\n");
+    }
+}
+
+// Several objects: the whole scene's counts and box, materials by their full
+// names (spaces and all), then each object with its own counts; the run
+// without arguments is told of in notes, which leave the verdict alone.
+TEST(Aseinfo, SummaryOfAMultiObjectScene) {
+    const std::string path = data_path("info-three-objects.ase");
+    const RunResult r = aseinfo(quote(path));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(replaced(summary_of(r.out), path, "MODEL"),
+              "\n== aseinfo summary\n"
+              "Objects: 3\n"
+              "Vertices: 10\n"
+              "Faces: 4\n"
+              "Texture vertices: 0\n"
+              "Texture faces: 0\n"
+              "Bounding box: (0, 0, 0) to (4, 5, 4)\n"
+              "Materials: 2\n"
+              "  Material 0 \"02 - Default\"\n"
+              "  Material 1 \"Roof Tiles #3\", transparency 0.25\n"
+              "Object 1 \"Wall North\"\n"
+              "  Vertices: 4\n"
+              "  Faces: 2\n"
+              "  Texture vertices: 0\n"
+              "  Texture faces: 0\n"
+              "  Material: 0 \"02 - Default\"\n"
+              "  Bitmaps: none\n"
+              "  Smoothing groups: 1\n"
+              "  Bounding box: (0, 0, 0) to (4, 3, 0)\n"
+              "Object 2 \"Roof\"\n"
+              "  Vertices: 3\n"
+              "  Faces: 1\n"
+              "  Texture vertices: 0\n"
+              "  Texture faces: 0\n"
+              "  Material: 1 \"Roof Tiles #3\"\n"
+              "  Bitmaps: none\n"
+              "  Smoothing groups: 2\n"
+              "  Bounding box: (0, 3, 0) to (4, 5, 2)\n"
+              "Object 3 \"Guide Line\"\n"
+              "  Vertices: 3\n"
+              "  Faces: 1\n"
+              "  Texture vertices: 0\n"
+              "  Texture faces: 0\n"
+              "  Material: none, wireframe colour 0.1 0.6 0.9\n"
+              "  Bitmaps: none\n"
+              "  Smoothing groups: none\n"
+              "  Bounding box: (0, 0, 3) to (4, 0, 4)\n"
+              "Helpers: \"Sun Target\"\n"
+              "Cameras: none\n"
+              "Lights: none\n"
+              "Shapes: none\n"
+              "\n"
+              "Note: " + kNoArguments + "the viewer shows only the first of 3 objects; `aseviewer MODEL` shows them all\n"
+              "Note: " + kNoArguments + "the model's bounding sphere (radius 2.5) leaves the default view at distance "
+              "15; `aseviewer MODEL` frames it\n"
+              "No problems found\n");
+    // The exact reader's own line keeps its cut name: its report is not aseinfo's to change.
+    EXPECT_NE(r.out.find("\tcheck *MATERIAL_NAME: 0\n"), std::string::npos) << r.out;
+}
+
+// A clean single-object model with its texture in media/: the summary, and
+// the one verdict.
 TEST(Aseinfo, CleanModelSummary) {
-    TempModel m(std::string(kMaterial) +
+    TempModel m(material_list("stone.bmp") +
                 "*GEOMOBJECT { *MESH { *MESH_NUMVERTEX 3 *MESH_NUMFACES 1\n"
                 "*MESH_VERTEX_LIST {\n"
                 "*MESH_VERTEX 0 0.0 1.0 0.0\n*MESH_VERTEX 1 1.0 1.0 0.0\n*MESH_VERTEX 2 -2.5 1.0 2.0\n}\n"
-                "*MESH_FACE_LIST {\n*MESH_FACE 0: A: 0 B: 1 C: 2\n}\n"
-                "*MESH_NUMTVERTEX 3 *MESH_TVERTLIST {\n"
-                "*MESH_TVERT 0 0 0 0\n*MESH_TVERT 1 1 0 0\n*MESH_TVERT 2 0 1 0\n}\n"
-                "*MESH_TFACELIST {\n*MESH_TFACE 0 0 1 2\n}\n} }\n");
+                "*MESH_FACE_LIST {\n*MESH_FACE 0: A: 0 B: 1 C: 2\n}\n" +
+                kTextureFace + "} *MATERIAL_REF 0 }\n");
+    m.add("media/stone.bmp");
     RunResult r = aseinfo(m.path());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("*** Init mesh from ASE file " + m.path() + "\n", 0), 0u) << r.out;
     EXPECT_EQ(summary_of(r.out),
               "\n== aseinfo summary\n"
+              "Objects: 1\n"
               "Vertices: 3\n"
               "Faces: 1\n"
               "Texture vertices: 3\n"
               "Texture faces: 1\n"
-              "Materials: 1\n"
               "Bounding box: (-2.5, 0, -1) to (1, 2, -1)\n"
-              "Texture coordinates: yes\n"
-              "Material 0: name \"stone\", bitmap \"stone.bmp\"\n"
-              "No problems found\n"
-              "\n== aseinfo scene\n"
-              "Objects: 1\n"
               "Materials: 1\n"
+              "  Material 0 \"stone\", bitmap \"stone.bmp\"\n"
               "Object 1 \"\"\n"
               "  Vertices: 3\n"
               "  Faces: 1\n"
               "  Texture vertices: 3\n"
               "  Texture faces: 1\n"
-              "  Material: none, wireframe colour 1 1 1\n"
-              "  Bitmaps: none\n"
+              "  Material: 0 \"stone\"\n"
+              "  Bitmaps: \"stone.bmp\"\n"
               "  Smoothing groups: none\n"
               "  Bounding box: (-2.5, 0, -1) to (1, 2, -1)\n"
-              "Scene bounding box: (-2.5, 0, -1) to (1, 2, -1)\n"
               "Helpers: none\n"
               "Cameras: none\n"
               "Lights: none\n"
               "Shapes: none\n"
-              "No scene problems found\n");
+              "\n"
+              "No problems found\n");
 }
 
-// Every kind of trouble the checker knows, one warning line each. The counts
-// come from the records the file gave, not from tables the normal pass grew.
+// One list: the scene reader's warnings, aseinfo's own, then those about the
+// run without arguments (counted from the records the exact reader read, not
+// from tables the normal pass grew), and a verdict that counts them.
 TEST(Aseinfo, WarnsOncePerKindOfTrouble) {
     TempModel m(
         "*MATERIAL_LIST { *MATERIAL 0 { *MATERIAL_NAME \"bare\" } }\n"
@@ -100,118 +220,323 @@ TEST(Aseinfo, WarnsOncePerKindOfTrouble) {
         "} *MATERIAL_REF 2 }\n");
     RunResult r = aseinfo(m.path());
     EXPECT_EQ(r.status, 0);
-    // No face block: the declared face count goes unchecked by the reader.
-    EXPECT_EQ(summary_of(r.out),
-              "\n== aseinfo summary\n"
-              "Vertices: 3\n"
-              "Faces: 0\n"
-              "Texture vertices: 2\n"
-              "Texture faces: 1\n"
-              "Materials: 1\n"
-              "Bounding box: (0, 0, -1) to (1, 0, 0)\n"
-              "Texture coordinates: yes\n"
-              "Material 0: name \"bare\", bitmap \"\"\n"
-              "Warning: 1 texture face corner names no texture vertex\n"
-              "Warning: the file declares 4 faces but holds 0\n"
-              "Warning: *MATERIAL_REF 2 names no material read; texture coordinates are left unscaled\n"
-              "Warning: material 0 names no bitmap, so the viewer has no texture to load\n"
-              "\n== aseinfo scene\n"
-              "Objects: 1\n"
-              "Materials: 1\n"
-              "Object 1 \"\"\n"
-              "  Vertices: 3\n"
-              "  Faces: 0\n"
-              "  Texture vertices: 2\n"
-              "  Texture faces: 0\n"
-              "  Material: none, wireframe colour 1 1 1\n"
-              "  Bitmaps: none\n"
-              "  Smoothing groups: none\n"
-              "  Bounding box: (0, 0, -1) to (1, 0, 0)\n"
-              "Scene bounding box: (0, 0, -1) to (1, 0, 0)\n"
-              "Helpers: none\n"
-              "Cameras: none\n"
-              "Lights: none\n"
-              "Shapes: none\n"
+    // No face block: both readers find no face. The face count is the scene
+    // reader's warning alone; the material "bare" names no bitmap and is not
+    // looked up; with nothing drawn, that the vertices lie flat goes unsaid.
+    EXPECT_EQ(replaced(findings_of(r.out), m.path(), "MODEL"),
               "Warning: object \"\": *MESH_NUMFACES says 4, the face list holds 0\n"
               "Warning: object \"\": 1 texture face for 0 faces; a face without one gets texture coordinate (0, 0)\n"
-              "Warning: object \"\": *MATERIAL_REF 2 names no material; drawn in its wireframe colour\n");
+              "Warning: object \"\": *MATERIAL_REF 2 names no material; drawn in its wireframe colour\n"
+              "Warning: no object has a face, so the viewer has nothing to show\n"
+              "Warning: " + kNoArguments + "1 texture face corner of object 1 names no texture vertex\n"
+              "5 warnings\n");
 }
 
-// Corners naming no vertex, negative ones included, counted per corner.
+// Corners naming no vertex, negative ones included, counted per corner for
+// the run without arguments; the scene reader drops the faces.
 TEST(Aseinfo, WarnsAboutFaceCornersNamingNoVertex) {
-    TempModel m(std::string(kMaterial) +
-                "*GEOMOBJECT { *MESH_NUMVERTEX 3 *MESH_NUMFACES 2\n"
-                "*MESH_VERTEX 0 0 0 0 *MESH_VERTEX 1 1 0 0 *MESH_VERTEX 2 0 1 0 }\n"
-                "*MESH_FACE 0: A: 0 B: 1 C: 5 *MESH_FACE 1: A: -1 B: 2 C: 9 }\n");
+    TempModel m(object("*MESH_NUMVERTEX 3 *MESH_NUMFACES 3\n"
+                       "*MESH_VERTEX_LIST { *MESH_VERTEX 0 0 0 0 *MESH_VERTEX 1 1 0 0 *MESH_VERTEX 2 0 0 1 }\n"
+                       "*MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 1 C: 5 *MESH_FACE 1: A: -1 B: 2 C: 9\n"
+                       "*MESH_FACE 2: A: 0 B: 1 C: 2 }\n",
+                       -1));
     RunResult r = aseinfo(m.path());
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("\nFaces: 2\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\nWarning: 3 face corners name no vertex\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nWarning: " + kNoArguments + "3 face corners of object 1 name no vertex\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\nWarning: object \"Tri\": 2 faces dropped: a corner is missing or outside its list\n"),
+              std::string::npos)
+        << r.out;
 }
 
-TEST(Aseinfo, ExitStatus) {
-    TempModel mismatch(std::string(kMaterial) +
-                       "*GEOMOBJECT { *MESH_NUMFACES 2 *MESH_FACE 0: A: 0 B: 0 C: 0 } }\n");
-    RunResult r = aseinfo(mismatch.path());
-    EXPECT_EQ(r.status, 1);
-    // The reader ends the process itself: no summary follows its error line.
-    const std::string tail = "\tNombre de TFaces: 0\n\tAdded 1 Nb Faces\n!!! Erreur dans le fichier\n";
-    ASSERT_GE(r.out.size(), tail.size());
-    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << r.out;
+// A count the exact reader cannot match stops it inside its report: one
+// English line follows its error line, naming the block, the declared count
+// and the count the list holds, and the status stays 1 (--strict too).
+TEST(Aseinfo, CountMismatchEndsWithOneLine) {
+    TempModel huge_tvertices(object(std::string(kUprightTriangle) +
+                                    "*MESH_NUMTVERTEX 2147483647 *MESH_TVERTLIST {\n*MESH_TVERT 0 0 0 0\n}\n", -1));
+    const struct {
+        const char* name;
+        std::string path;
+        std::string tail;
+    } cases[] = {
+        // *MESH_NUMFACES 2, one face in the block.
+        {"face count above the block", data_path("face-count-mismatch.ase"),
+         "\tAdded 1 Nb Faces\n!!! Erreur dans le fichier\n"
+         "aseinfo: the face list of object 1 declares 2 faces but holds 1\n"},
+        // No *MESH_NUMFACES counts as 0.
+        {"face count missing", data_path("face-count-missing.ase"),
+         "\tAdded 1 Nb Faces\n!!! Erreur dans le fichier\n"
+         "aseinfo: the face list of object 1 declares 0 faces but holds 1\n"},
+        // The reader reads none of a list whose count is negative: how many it holds is the scene reader's count.
+        {"negative vertex count", data_path("negative-vertex-count.ase"),
+         "\tAdded 0 Vertices\n!!! Erreur dans le fichier\n"
+         "aseinfo: the vertex list of object 1 declares -1 vertices but holds 3\n"},
+        {"texture vertex count beyond the file", huge_tvertices.path(),
+         "\tAdded 0 TVertices\n!!! Erreur dans le fichier\n"
+         "aseinfo: the texture vertex list of object 1 declares 2147483647 texture vertices but holds 1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* option : {"", "--strict "}) {
+            SCOPED_TRACE(option);
+            const RunResult r = aseinfo(option + quote(c.path));
+            EXPECT_EQ(r.status, 1);
+            ASSERT_GE(r.out.size(), c.tail.size()) << r.out;
+            EXPECT_EQ(r.out.substr(r.out.size() - c.tail.size()), c.tail) << r.out;
+            EXPECT_EQ(aseinfo_stderr(option + quote(c.path)).out, "");
+        }
+    }
+}
 
-    struct Case {
+// A file whose counts do not match its lists but that loads is warned
+// about; it is not "No problems found".
+TEST(Aseinfo, CountsThatDoNotMatchButLoadAreWarned) {
+    // *MESH_NUMVERTEX 5 for 4 vertices: the exact reader reads a fifth from
+    // the next block, its stream fails there, and the faces go unread.
+    const std::string path = data_path("info-vertex-count-one-high.ase");
+    const RunResult r = aseinfo(quote(path));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.find("No problems found"), std::string::npos);
+    EXPECT_EQ(findings_of(r.out),
+              "Warning: object \"Pyramid\": *MESH_NUMVERTEX says 5, the vertex list holds 4\n"
+              "Warning: " + kNoArguments + "the viewer reads 0 of object 1's faces (*MESH_NUMFACES says 4, the face "
+              "list holds 4)\n"
+              "2 warnings\n");
+}
+
+// --strict turns any warning into status 4; notes never count. Options and
+// the file come in either order.
+TEST(Aseinfo, StrictTurnsWarningsIntoStatus4) {
+    const std::string good = quote(data_path("info-three-objects.ase"));
+    const std::string warned = quote(data_path("info-vertex-count-one-high.ase"));
+    const struct {
+        std::string args;
+        int status;
+        const char* verdict;
+    } cases[] = {
+        {good, 0, "No problems found\n"},
+        {"--strict " + good, 0, "No problems found\n"},
+        {warned, 0, "2 warnings\n"},
+        {"--strict " + warned, 4, "2 warnings\n"},
+        {warned + " --strict", 4, "2 warnings\n"},
+        {"--strict -- " + warned, 4, "2 warnings\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const RunResult r = aseinfo(c.args);
+        EXPECT_EQ(r.status, c.status);
+        const std::string verdict = c.verdict;
+        ASSERT_GE(r.out.size(), verdict.size());
+        EXPECT_EQ(r.out.substr(r.out.size() - verdict.size()), verdict);
+    }
+}
+
+// --help prints the usage on standard output; bad usage prints it on
+// standard error with status 2, as a file that cannot be opened gives 2.
+TEST(Aseinfo, UsageAndExitStatus) {
+    const RunResult help = aseinfo("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: aseinfo [--strict] FILE\n", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--strict"), std::string::npos);
+    EXPECT_EQ(aseinfo_stderr("--help").out, "");
+
+    const struct {
         const char* name;
         std::string args;
+        std::string message;  // the first line on standard error
+    } cases[] = {
+        {"no argument", "", "aseinfo: no FILE given\n"},
+        {"only --strict", "--strict", "aseinfo: no FILE given\n"},
+        {"two files", "a.ase b.ase", "aseinfo: one FILE only\n"},
+        {"unknown option", "--strickt " + quote(data_path("example.ase")), "aseinfo: unknown option --strickt\n"},
     };
-    for (const Case& c : {Case{"missing file", "/nonexistent/statue.ase"}, Case{"directory", "/"},
-                          Case{"no argument", ""}}) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RunResult bad = aseinfo(c.args);
+        const RunResult out = aseinfo(c.args);
+        EXPECT_EQ(out.status, 2);
+        EXPECT_EQ(out.out, "");
+        EXPECT_EQ(aseinfo_stderr(c.args).out, c.message + help.out);
+    }
+
+    for (const char* path : {"/nonexistent/statue.ase", "/"}) {
+        SCOPED_TRACE(path);
+        const RunResult bad = aseinfo(path);
         EXPECT_EQ(bad.status, 2);
         EXPECT_EQ(bad.out, "");  // the reason goes to standard error
     }
-
-    RunResult why = run_command(std::string(ASEINFO_EXE) + " /nonexistent/statue.ase 2>&1");
-    EXPECT_EQ(why.out, "aseinfo: cannot open /nonexistent/statue.ase: No such file or directory\n");
+    EXPECT_EQ(aseinfo_stderr("/nonexistent/statue.ase").out,
+              "aseinfo: cannot open /nonexistent/statue.ase: No such file or directory\n");
 }
 
-// What the viewer would show without framing: only the first object, a model
-// out of view or a speck. Each warning names the viewer's framing as the cure.
-TEST(Aseinfo, WarnsWhatTheDefaultViewHides) {
-    auto mesh = [](const char* a, const char* b) {
-        return std::string("*GEOMOBJECT { *MESH { *MESH_NUMVERTEX 2 *MESH_VERTEX_LIST {\n*MESH_VERTEX 0 ") + a +
-               "\n*MESH_VERTEX 1 " + b + "\n} } }\n";
+// Each distinct bitmap the scene draws is looked for where the viewer looks
+// for it; one that no place holds as a file is a warning naming the places.
+// A material without a bitmap is never looked up.
+TEST(Aseinfo, WarnsOfBitmapsNotFound) {
+    const struct {
+        const char* name;
+        std::string bitmap;  // "": no bitmap
+        const char* lay_out;  // beside model.ase; "" nothing
+        bool found;
+    } cases[] = {
+        {"in media/", "bark.bmp", "media/bark.bmp", true},
+        {"beside the model", "bark.bmp", "bark.bmp", true},
+        {"a Windows path, by its base name in media/", "C:\\maps\\bark.bmp", "media/bark.bmp", true},
+        {"another letter case", "Bark.BMP", "media/bark.bmp", true},
+        {"nowhere", "bark.bmp", "", false},
+        {"a folder where the image would be", "bark.bmp", "media/bark.bmp/", false},
+        {"no bitmap", "", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Two objects with the one material: a bitmap is looked up once.
+        TempModel m(material_list(c.bitmap) + object(std::string(kUprightTriangle) + kTextureFace) +
+                    object(std::string(kUprightTriangle) + kTextureFace));
+        if (*c.lay_out) m.add(c.lay_out);
+        const RunResult r = aseinfo(m.path());
+        EXPECT_EQ(r.status, 0);
+        const std::string findings = replaced(findings_of(r.out), m.dir(), "DIR");
+        if (c.found) {
+            EXPECT_EQ(findings.find("Warning:"), std::string::npos) << findings;
+            EXPECT_NE(findings.find("No problems found\n"), std::string::npos) << findings;
+            continue;
+        }
+        const std::string warning = "Warning: texture \"bark.bmp\" not found; looked for DIR/bark.bmp, DIR/media/bark.bmp, ";
+        const size_t at = findings.find(warning);
+        ASSERT_NE(at, std::string::npos) << findings;
+        EXPECT_EQ(findings.find(warning, at + 1), std::string::npos) << findings;
+        const std::string line = findings.substr(at, findings.find('\n', at) - at);
+        const std::string tail = "; drawn in its material's colour";
+        EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
+        EXPECT_NE(findings.find("\n1 warning\n"), std::string::npos) << findings;
+    }
+
+    // No material at all: no material is invented, nothing is looked up.
+    TempModel bare(object(kUprightTriangle, -1));
+    const RunResult r = aseinfo(bare.path());
+    EXPECT_NE(r.out.find("\nMaterials: 0\nObject 1"), std::string::npos) << r.out;
+    EXPECT_EQ(findings_of(r.out), "No problems found\n");
+}
+
+// A model flat in the vertical is edge-on to the viewer's level camera,
+// which then shows it from above.
+TEST(Aseinfo, WarnsOfAFlatModel) {
+    auto quad = [](const char* a, const char* b, const char* c) {
+        return object(std::string("*MESH_NUMVERTEX 3 *MESH_NUMFACES 1 *MESH_VERTEX_LIST {\n*MESH_VERTEX 0 ") + a +
+                          "\n*MESH_VERTEX 1 " + b + "\n*MESH_VERTEX 2 " + c +
+                          "\n}\n*MESH_FACE_LIST {\n*MESH_FACE 0: A: 0 B: 1 C: 2\n}\n",
+                      -1);
     };
     const struct {
         const char* name;
         std::string text;
-        std::string warnings;  // with "%s" for the file's path
+        bool flat;
     } cases[] = {
-        {"two units across: no warning", mesh("0 0 0", "2 0 0"), ""},
-        {"three objects", mesh("0 0 0", "2 0 0") + mesh("0 0 0", "1 0 0") + mesh("0 0 0", "1 0 0"),
-         "Warning: the viewer shows only the first of 3 objects as statue.ase; `aseviewer FILE` shows them all\n"},
-        {"a 50-unit cube", mesh("-25 -25 -25", "25 25 25"),
-         "Warning: the model's bounding sphere (radius 43.3013) leaves the default view at distance 15; "
-         "`aseviewer %s` frames it\n"},
+        {"lying on the ground (file z is up)", quad("0 0 0", "4 0 0", "0 4 0"), true},
+        {"under 2 % of its size high", quad("0 0 0", "4 0 0", "0 4 0.1"), true},
+        {"standing upright", quad("0 0 0", "4 0 0", "0 0 4"), false},
+        {"flat objects stacked into a box", quad("0 0 0", "4 0 0", "0 4 0") + quad("0 0 3", "4 0 3", "0 4 3"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempModel m(c.text);
+        const RunResult r = aseinfo(m.path());
+        EXPECT_EQ(r.status, 0);
+        const std::string warning = "Warning: the model is flat in the vertical, edge-on to a level view: `aseviewer " +
+                                    m.path() + "` shows it from above (--elevation DEG chooses another view)\n";
+        EXPECT_EQ(r.out.find(warning) != std::string::npos, c.flat) << findings_of(r.out);
+    }
+}
+
+// An object drawn with a bitmap needs texture coordinates to lay it on.
+TEST(Aseinfo, WarnsOfABitmapWithoutTextureCoordinates) {
+    const std::string warning =
+        "Warning: object \"Tri\" is drawn with bitmap \"bark.bmp\" but has no texture coordinates; each face takes "
+        "the texture's colour at (0, 0)\n";
+    const struct {
+        const char* name;
+        std::string text;
+        bool warned;
+    } cases[] = {
+        {"bitmap, no texture faces", material_list("bark.bmp") + object(kUprightTriangle), true},
+        {"bitmap and texture faces", material_list("bark.bmp") + object(std::string(kUprightTriangle) + kTextureFace),
+         false},
+        {"no bitmap, no texture faces", material_list("") + object(kUprightTriangle), false},
+        // Texture vertices alone map nothing: the texture faces pick them.
+        {"bitmap, texture vertices but no texture faces",
+         material_list("bark.bmp") + object(std::string(kUprightTriangle) +
+                                            "*MESH_NUMTVERTEX 1 *MESH_TVERTLIST {\n*MESH_TVERT 0 0 0 0\n}\n"),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempModel m(c.text);
+        m.add("media/bark.bmp");
+        const RunResult r = aseinfo(m.path());
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(findings_of(r.out), c.warned ? warning + "1 warning\n" : "No problems found\n");
+    }
+}
+
+// Names of a UTF-16 file come out as UTF-8 in the summary and the warnings;
+// the exact reader's report keeps its own reading of them.
+TEST(Aseinfo, Utf16NamesPrintedAsUtf8) {
+    const std::string path = data_path("info-utf16-cjk.ase");
+    const RunResult r = aseinfo(quote(path));
+    EXPECT_EQ(r.status, 0);
+    const std::string summary = summary_of(r.out);
+    // 大理石 白, 石紋.bmp, 石像 01, 目標
+    const std::string marble = "\xE5\xA4\xA7\xE7\x90\x86\xE7\x9F\xB3 \xE7\x99\xBD";
+    const std::string bitmap = "\xE7\x9F\xB3\xE7\xB4\x8B.bmp";
+    for (const std::string& line :
+         {"\n  Material 0 \"" + marble + "\", bitmap \"" + bitmap + "\"\n",
+          std::string("\nObject 1 \"\xE7\x9F\xB3\xE5\x83\x8F 01\"\n"), "\n  Material: 0 \"" + marble + "\"\n",
+          std::string("\nHelpers: \"\xE7\x9B\xAE\xE6\xA8\x99\"\n"),
+          "\nWarning: texture \"" + bitmap + "\" not found; looked for "})
+        EXPECT_NE(summary.find(line), std::string::npos) << line << "\n" << summary;
+    EXPECT_NE(r.out.find("\tcheck *MATERIAL_NAME: ??\n"), std::string::npos) << r.out;
+}
+
+// What the run without arguments (the file as ./statue.ase, only its first
+// object, unframed, material 0 alone) shows otherwise is a note when the
+// file itself is sound: it leaves the verdict alone.
+TEST(Aseinfo, NotesAboutTheRunWithoutArguments) {
+    auto tri = [](const char* a, const char* b, const char* c, int material_ref = -1) {
+        return object(std::string("*MESH_NUMVERTEX 3 *MESH_NUMFACES 1 *MESH_VERTEX_LIST {\n*MESH_VERTEX 0 ") + a +
+                          "\n*MESH_VERTEX 1 " + b + "\n*MESH_VERTEX 2 " + c +
+                          "\n}\n*MESH_FACE_LIST {\n*MESH_FACE 0: A: 0 B: 1 C: 2\n}\n",
+                      material_ref);
+    };
+    const std::string two_materials =
+        "*MATERIAL_LIST { *MATERIAL 0 { *MATERIAL_NAME \"Red Paint\" } *MATERIAL 1 { *MATERIAL_NAME \"Blue Paint\" } }\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string notes;  // with MODEL for the file's path
+    } cases[] = {
+        {"two units across", tri("0 0 0", "2 0 0", "0 0 2"), ""},
+        {"three objects", tri("0 0 0", "2 0 0", "0 0 2") + tri("0 0 0", "1 0 0", "0 0 1") + tri("0 0 0", "1 0 0", "0 0 1"),
+         "Note: " + kNoArguments + "the viewer shows only the first of 3 objects; `aseviewer MODEL` shows them all\n"},
+        {"a 50-unit model", tri("-25 -25 -25", "25 25 25", "25 -25 25"),
+         "Note: " + kNoArguments + "the model's bounding sphere (radius 43.3013) leaves the default view at "
+         "distance 15; `aseviewer MODEL` frames it\n"},
         // Small, but 20 units off the axis it turns about.
-        {"off to the side", mesh("20 0 0", "21 1 0"),
-         "Warning: the model's bounding sphere (radius 0.707107) leaves the default view at distance 15; "
-         "`aseviewer %s` frames it\n"},
-        {"a hundredth of a unit", mesh("0 0 0", "0.01 0 0"),
-         "Warning: the model's bounding sphere (radius 0.005) is a few pixels across in the default view; "
-         "`aseviewer %s` frames it\n"},
+        {"off to the side", tri("20 0 0", "21 1 0", "20 0 1"),
+         "Note: " + kNoArguments + "the model's bounding sphere (radius 0.866025) leaves the default view at "
+         "distance 15; `aseviewer MODEL` frames it\n"},
+        {"a hundredth of a unit", tri("0 0 0", "0.01 0 0", "0 0 0.01"),
+         "Note: " + kNoArguments + "the model's bounding sphere (radius 0.00707107) is a few pixels across in the "
+         "default view; `aseviewer MODEL` frames it\n"},
+        {"object 1 names material 1", two_materials + tri("0 0 0", "2 0 0", "0 0 2", 1),
+         "Note: " + kNoArguments + "the viewer takes object 1's texture from material 0 \"Red Paint\", though its "
+         "*MATERIAL_REF names material 1 \"Blue Paint\"\n"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        TempModel m(kMaterial + row.text);
-        RunResult r = aseinfo(m.path());
+        TempModel m(row.text);
+        const RunResult r = aseinfo("--strict " + m.path());
         EXPECT_EQ(r.status, 0);
-        std::string expected = row.warnings;
-        const size_t at = expected.find("%s");
-        if (at != std::string::npos) expected.replace(at, 2, m.path());
-        std::string got;
-        for (size_t pos = r.out.find("\nWarning: "); pos != std::string::npos; pos = r.out.find("\nWarning: ", pos + 1))
-            got += r.out.substr(pos + 1, r.out.find('\n', pos + 1) - pos);
-        EXPECT_EQ(expected, got) << summary_of(r.out);
+        EXPECT_EQ(replaced(findings_of(r.out), m.path(), "MODEL"), row.notes + "No problems found\n");
     }
 }

@@ -33,10 +33,16 @@ TEST(Regressions, LoadThroughAseinfoAndTheSceneReader) {
         // 2>&1: a sanitizer's report (on standard error) must not be there.
         const RunResult r = run_command(std::string(ASEINFO_EXE) + " '" + path + "' 2>&1");
         EXPECT_TRUE(r.status == 0 || r.status == 1) << "status " << r.status << "\n" << r.out;
-        if (r.status == 0)
-            EXPECT_NE(r.out.find("\n== aseinfo scene\n"), std::string::npos) << r.out;
-        else
-            EXPECT_EQ(r.out.substr(r.out.size() - std::min<size_t>(r.out.size(), 27)), "!!! Erreur dans le fichier\n");
+        if (r.status == 0) {
+            EXPECT_NE(r.out.find("\n== aseinfo summary\n"), std::string::npos) << r.out;
+        } else {
+            // The reader's error line, then aseinfo's one line naming the block.
+            const size_t at = r.out.rfind("!!! Erreur dans le fichier\naseinfo: the ");
+            EXPECT_NE(at, std::string::npos) << r.out;
+            if (at != std::string::npos) {
+                EXPECT_EQ(r.out.find('\n', at + 27), r.out.size() - 1) << r.out;
+            }
+        }
         EXPECT_EQ(r.out.find("Sanitizer"), std::string::npos) << r.out;
 
         const Scene scene = read_scene(path.c_str());

@@ -20,6 +20,7 @@ import argparse
 import concurrent.futures
 import os
 import random
+import re
 import shutil
 import stat
 import struct
@@ -104,6 +105,7 @@ def model_cases(data):
     rng = random.Random(9)
     nothing = b"Warning: no object or face found, so the viewer has nothing to show\n"
     mismatch = b"!!! Erreur dans le fichier\n"
+    no_arguments = b"Warning: run without arguments (`aseviewer` with this file as ./statue.ase), "
     picture = b"Picture: shot.png (200x150)\n"
     face = (b"*GEOMOBJECT { *MESH { *MESH_NUMVERTEX 3 *MESH_NUMFACES 1 *MESH_VERTEX_LIST {\n"
             b"*MESH_VERTEX 0 0 0 0\n*MESH_VERTEX 1 1 0 0\n*MESH_VERTEX 2 0 1 0\n}\n*MESH_FACE_LIST {\n")
@@ -131,17 +133,19 @@ def model_cases(data):
         # not match), nan fails it too but before any count, -0 is a zero
         # count, 99999999999 is stored as the largest int.
         ("numbers 1e999", every_number(ex, b"1e999"), 1, mismatch, 1, mismatch),
-        ("numbers nan", every_number(ex, b"nan"), 0, b"Bounding box: none, no vertices\n", 0, picture),
+        ("numbers nan", every_number(ex, b"nan"), 0,
+         b"Warning: no object has a face, so the viewer has nothing to show\n", 0, picture),
         ("numbers -0", every_number(ex, b"-0"), 1, mismatch, 1, mismatch),
         ("numbers 99999999999", every_number(ex, b"99999999999"), 0,
-         b"Warning: the file declares 2147483647 vertices but holds 0\n", 0, picture),
+         b"the viewer reads 0 of object 1's vertices (*MESH_NUMVERTEX says 2147483647, the vertex list holds 3)\n",
+         0, picture),
         ("100,000 { tokens", b"{ " * 100000, 0, nothing, 0, picture),
         ("corners 2147483647 and -2147483648",
          face + b"*MESH_FACE 0: A: 2147483647 B: -2147483648 C: 2\n} } }\n", 0,
-         b"Warning: 2 face corners name no vertex\n", 0, picture),
+         no_arguments + b"2 face corners of object 1 name no vertex\n", 0, picture),
         ("a face block with no closing }", face + b"*MESH_FACE 0: A: 0 B: 1 C: 2\n", 0, b"Faces: 1\n", 0, picture),
         ("*MATERIAL_REF -5", ex.replace(b"*MATERIAL_REF 0", b"*MATERIAL_REF -5"), 0,
-         b"Warning: *MATERIAL_REF -5 names no material read; texture coordinates are left unscaled\n", 0, picture),
+         b"Warning: object \"\": *MATERIAL_REF -5 names no material; drawn in its wireframe colour\n", 0, picture),
     ]
 
 
@@ -199,9 +203,10 @@ def group_truncations(a, c):
         with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
             for n, r in enumerate(pool.map(cut, range(len(ex) + 1))):
                 report = any(m in r.err for m in SANITIZER_MARKS)
-                # A load ends with the scene report; a count mismatch with the loader's error line.
-                whole = r.status == 0 and (r.out.endswith(b"No scene problems found\n") or b"\nWarning: " in r.out)
-                stopped = r.status == 1 and r.out.endswith(b"!!! Erreur dans le fichier\n")
+                # A load ends with the verdict; a count mismatch with the loader's error line and
+                # aseinfo's line naming the block.
+                whole = r.status == 0 and re.search(rb"\n(No problems found|1 warning|[0-9]+ warnings)\n\Z", r.out)
+                stopped = r.status == 1 and re.search(rb"\n!!! Erreur dans le fichier\naseinfo: the [^\n]*\n\Z", r.out)
                 counts[r.status] = counts.get(r.status, 0) + 1
                 if report or not (whole or stopped) or r.err:
                     c.expect(False, "cut at byte %d: status %s, %r" % (n, r.status, (r.out + r.err)[-300:]))

@@ -1,50 +1,88 @@
-// aseinfo: loads a model file with the viewer's own reader, prints the
-// reader's report, then a summary of what the viewer will get and of the
-// troubles worth fixing before the file is dropped in as statue.ase.
-//
-// Exit status: 0 loaded, 1 the reader stopped on a count mismatch (it exits
-// by itself), 2 the file cannot be opened (missing, unreadable, a directory,
-// or not a regular file).
+// aseinfo: loads a model file with the viewer's exact reader, which prints
+// its report, then reads it with the scene reader and says what `aseviewer
+// FILE` shows, what is wrong with the file (and what the run without
+// arguments, with the file as ./statue.ase, shows otherwise), and one verdict.
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <string>
 #include <sys/stat.h>
 
-#include "sceneReport.h"
-#include "summary.h"
+#include "aseScene.h"
+#include "exactLoad.h"
+#include "report.h"
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: aseinfo FILE\n";
-        return 2;
-    }
-    const char* path = argv[1];
+namespace {
+
+const char* const kUsage =
+    "usage: aseinfo [--strict] FILE\n"
+    "       aseinfo --help\n"
+    "Checks an ASE model file: the viewer's reader's report, a summary of what\n"
+    "`aseviewer FILE` shows, one line per warning, and a verdict.\n"
+    "  --strict  exit with status 4 when there is any warning\n"
+    "  --help    print this help and exit\n"
+    "Exit status: 0 loaded; 1 a block does not hold the count it declares (the\n"
+    "reader stops); 2 FILE cannot be opened, or bad usage; 4 --strict and at\n"
+    "least one warning.\n";
+
+const int kMismatch = 1;  // set by the exact reader as it stops
+const int kCannotOpen = 2;
+const int kStrictWarnings = 4;
+
+int bad_usage(const std::string& why) {
+    std::cerr << "aseinfo: " << why << "\n" << kUsage;
+    return kCannotOpen;
+}
+
+// Why path cannot be read as a model, or "" if it can.
+std::string cannot_open(const char* path) {
     struct stat st;
-    if (stat(path, &st) != 0) {
-        std::cerr << "aseinfo: cannot open " << path << ": " << std::strerror(errno) << "\n";
-        return 2;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        std::cerr << "aseinfo: cannot open " << path << ": is a directory\n";
-        return 2;
-    }
+    if (stat(path, &st) != 0) return std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return "is a directory";
     // A FIFO or a device cannot be rewound, which the reader does, and opening
     // a FIFO could block: refused before any open.
-    if (!S_ISREG(st.st_mode)) {
-        std::cerr << "aseinfo: cannot open " << path << ": not a regular file\n";
-        return 2;
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    if (!std::ifstream(path)) return std::strerror(errno);
+    return "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool strict = false;
+    const char* path = nullptr;
+    bool options_done = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!options_done && arg == "--help") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (!options_done && arg == "--strict") {
+            strict = true;
+        } else if (!options_done && arg == "--") {
+            options_done = true;
+        } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
+            return bad_usage("unknown option " + arg);
+        } else if (path != nullptr) {
+            return bad_usage("one FILE only");
+        } else {
+            path = argv[i];
+        }
     }
-    if (!std::ifstream(path)) {
-        std::cerr << "aseinfo: cannot open " << path << ": " << std::strerror(errno) << "\n";
-        return 2;
+    if (path == nullptr) return bad_usage("no FILE given");
+
+    const std::string why = cannot_open(path);
+    if (!why.empty()) {
+        std::cerr << "aseinfo: cannot open " << path << ": " << why << "\n";
+        return kCannotOpen;
     }
 
-    {
-        InspectedModel model(path);
-        model.summary();
-    }
+    // A count mismatch ends the process in here, with status kMismatch.
+    const ExactLoad exact = load_exactly(path);
     // The exact reader's tables are gone before the scene is read: one mesh in memory at a time.
-    print_scene_report(path);
-    return 0;
+    const Scene scene = read_scene(path);
+    const int warnings = print_report(path, scene, exact);
+    return strict && warnings > 0 ? kStrictWarnings : 0;
 }

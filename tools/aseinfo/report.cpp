@@ -1,0 +1,281 @@
+// aseinfo's report: the whole scene (counts, box, materials), per object its
+// counts, material, bitmaps, smoothing groups and box, the nodes that are not
+// drawn; then warnings, notes and one verdict line.
+#include "report.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "aseScene.h"
+#include "exactLoad.h"
+#include "framing.h"
+#include "sceneMesh.h"
+#include "textureLookup.h"
+
+namespace {
+
+// Every line about the run without arguments starts so.
+const char* const kNoArguments = "run without arguments (`aseviewer` with this file as ./statue.ase), ";
+
+struct Findings {
+    std::vector<std::string> warnings;  // count towards the verdict and --strict
+    std::vector<std::string> notes;     // what the run without arguments leaves out of a sound file
+};
+
+std::string count_of(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// + 0.0f shows the -0 that the axis swap makes of a zero as 0.
+void print_box(const char* label, const SceneBox& box) {
+    std::cout << label;
+    if (box.empty) {
+        std::cout << "none, no vertices\n";
+        return;
+    }
+    std::cout << "(" << box.lo.x + 0.0f << ", " << box.lo.y + 0.0f << ", " << box.lo.z + 0.0f << ") to ("
+              << box.hi.x + 0.0f << ", " << box.hi.y + 0.0f << ", " << box.hi.z + 0.0f << ")\n";
+}
+
+void print_material(const char* indent, const char* what, size_t index, const SceneMaterial& m) {
+    std::cout << indent << what << " " << index << " " << quoted(m.name);
+    if (!m.bitmap.empty()) std::cout << ", bitmap " << quoted(m.bitmap);
+    if (m.transparency > 0.0f) std::cout << ", transparency " << m.transparency;
+    std::cout << "\n";
+    for (size_t s = 0; s < m.submaterials.size(); ++s) print_material("    ", "Sub-material", s, m.submaterials[s]);
+}
+
+void print_nodes(const Scene& scene, const char* label, SceneNode::Kind kind) {
+    std::cout << label;
+    int n = 0;
+    for (const SceneNode& node : scene.nodes)
+        if (node.kind == kind) std::cout << (n++ ? ", " : "") << quoted(node.name);
+    std::cout << (n ? "\n" : "none\n");
+}
+
+// What an object's faces use, in the order they first use it.
+struct ObjectUse {
+    std::vector<int> submaterials;
+    std::vector<std::string> bitmaps;
+    unsigned smoothing = 0;
+};
+
+ObjectUse use_of(const Scene& scene, const SceneObject& o) {
+    ObjectUse use;
+    for (const SceneFace& f : o.faces) {
+        use.smoothing |= f.smoothing;
+        int sub = -1;
+        const SceneMaterial* m = face_material(scene, o, f, &sub);
+        if (m == nullptr) continue;
+        if (sub >= 0 && std::find(use.submaterials.begin(), use.submaterials.end(), sub) == use.submaterials.end())
+            use.submaterials.push_back(sub);
+        if (!m->bitmap.empty() && std::find(use.bitmaps.begin(), use.bitmaps.end(), m->bitmap) == use.bitmaps.end())
+            use.bitmaps.push_back(m->bitmap);
+    }
+    return use;
+}
+
+void print_object(const Scene& scene, size_t i, const ObjectUse& use) {
+    const SceneObject& o = scene.objects[i];
+    std::cout << "Object " << i + 1 << " " << quoted(o.name) << "\n";
+    std::cout << "  Vertices: " << o.vertices.size() << "\n";
+    std::cout << "  Faces: " << o.faces.size() << "\n";
+    std::cout << "  Texture vertices: " << o.tvertices.size() << "\n";
+    std::cout << "  Texture faces: " << o.tfaces.size() << "\n";
+    std::cout << "  Material: ";
+    if (o.material_ref < 0) {
+        std::cout << "none, wireframe colour " << o.wireframe[0] << " " << o.wireframe[1] << " " << o.wireframe[2]
+                  << "\n";
+    } else {
+        const SceneMaterial& m = scene.materials[o.material_ref];
+        std::cout << o.material_ref << " " << quoted(m.name);
+        for (size_t k = 0; k < use.submaterials.size(); ++k)
+            std::cout << (k ? ", " : ", sub-materials used: ") << use.submaterials[k] << " "
+                      << quoted(m.submaterials[use.submaterials[k]].name);
+        std::cout << "\n";
+    }
+    std::cout << "  Bitmaps: ";
+    if (use.bitmaps.empty()) std::cout << "none";
+    for (size_t k = 0; k < use.bitmaps.size(); ++k) std::cout << (k ? ", " : "") << quoted(use.bitmaps[k]);
+    std::cout << "\n  Smoothing groups: ";
+    if (use.smoothing == 0) std::cout << "none";
+    for (int g = 1, n = 0; g <= 32; ++g)
+        if (use.smoothing & (1u << (g - 1))) std::cout << (n++ ? ", " : "") << g;
+    std::cout << "\n";
+    print_box("  Bounding box: ", object_bounds(o));
+}
+
+// UTF-16 text without its byte-order mark: every other byte of ASCII text is
+// NUL. Neither reader decodes it, so they find no keyword at all.
+bool looks_like_utf16_without_bom(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char head[4096];
+    in.read(head, sizeof head);
+    const size_t n = static_cast<size_t>(in.gcount());
+    if (n < 4) return false;
+    const unsigned char b0 = head[0], b1 = head[1];
+    if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) return false;
+    size_t nul[2] = {0, 0};
+    for (size_t i = 0; i + 1 < n; i += 2) {
+        nul[0] += head[i] == '\0';
+        nul[1] += head[i + 1] == '\0';
+    }
+    // Most pairs with a NUL on one side, almost none on the other.
+    const size_t pairs = n / 2;
+    return (nul[0] * 4 >= pairs * 3 && nul[1] * 8 < pairs) || (nul[1] * 4 >= pairs * 3 && nul[0] * 8 < pairs);
+}
+
+// What `aseviewer FILE` shows wrong or not at all.
+void check_scene(const std::string& path, const Scene& scene, const std::vector<ObjectUse>& uses, const Bounds& box,
+                 size_t faces, Findings& out) {
+    out.warnings = scene.warnings;
+    if (faces == 0) {
+        if (looks_like_utf16_without_bom(path))
+            out.warnings.push_back(
+                "no object or face found: the file looks like UTF-16 without a byte-order mark; save it as 8-bit "
+                "text or as UTF-16 with its byte-order mark");
+        else if (scene.objects.empty())
+            out.warnings.push_back("no object or face found, so the viewer has nothing to show");
+        else
+            out.warnings.push_back("no object has a face, so the viewer has nothing to show");
+    }
+
+    std::vector<std::string> bitmaps;
+    for (size_t i = 0; i < scene.objects.size(); ++i) {
+        const SceneObject& o = scene.objects[i];
+        const ObjectUse& use = uses[i];
+        // Without texture faces every corner gets texture coordinate (0, 0).
+        if (!use.bitmaps.empty() && o.tfaces.empty()) {
+            std::string names;
+            for (size_t k = 0; k < use.bitmaps.size(); ++k) names += (k ? ", " : "") + quoted(use.bitmaps[k]);
+            out.warnings.push_back("object " + quoted(o.name) + " is drawn with " +
+                                   (use.bitmaps.size() == 1 ? "bitmap " : "bitmaps ") + names +
+                                   " but has no texture coordinates; each face takes the texture's colour at (0, 0)");
+        }
+        for (const std::string& b : use.bitmaps)
+            if (std::find(bitmaps.begin(), bitmaps.end(), b) == bitmaps.end()) bitmaps.push_back(b);
+    }
+    // Where the viewer looks. aseinfo decodes no image: an existing file counts as found.
+    for (const std::string& b : bitmaps) {
+        const TextureFiles search = find_texture_files(path, "", b);
+        if (search.files.empty())
+            out.warnings.push_back(texture_not_found(b, search) + "; drawn in its material's colour");
+    }
+
+    // With no face drawn there is no view to choose.
+    if (faces > 0 && flat_to_level_view(box))
+        out.warnings.push_back("the model is flat in the vertical, edge-on to a level view: `aseviewer " + path +
+                               "` shows it from above (--elevation DEG chooses another view)");
+}
+
+// What the run without arguments, the exact reader's load of object 1,
+// shows otherwise than `aseviewer FILE`.
+void check_run_without_arguments(const std::string& path, const Scene& scene, const ExactLoad& exact,
+                                 Findings& out) {
+    const SceneObject* first = scene.objects.empty() ? nullptr : &scene.objects[0];
+    // A count the exact reader did not read as declared; when it read what
+    // the list holds, the scene reader's own warning says it all.
+    auto read_short = [&](int declared, int read, size_t held, const char* keyword, const char* many,
+                          const char* list) {
+        if (declared == read || (first != nullptr && static_cast<size_t>(read) == held)) return;
+        std::string text = std::string(kNoArguments) + "the viewer reads " + std::to_string(read) + " of object 1's " +
+                           many + " (" + keyword + " says " + std::to_string(declared);
+        if (first != nullptr) text += std::string(", the ") + list + " holds " + std::to_string(held);
+        out.warnings.push_back(text + ")");
+    };
+    read_short(exact.declared_vertices, exact.vertices, first ? first->vertices.size() : 0, "*MESH_NUMVERTEX",
+               "vertices", "vertex list");
+    read_short(exact.declared_faces, exact.faces, first ? first->faces.size() : 0, "*MESH_NUMFACES", "faces",
+               "face list");
+    read_short(exact.declared_tvertices, exact.tvertices, first ? first->tvertices.size() : 0, "*MESH_NUMTVERTEX",
+               "texture vertices", "texture vertex list");
+    if (exact.bad_corners > 0)
+        out.warnings.push_back(std::string(kNoArguments) + count_of(exact.bad_corners, "face corner", "face corners") +
+                               " of object 1" + (exact.bad_corners == 1 ? " names" : " name") + " no vertex");
+    if (exact.bad_tcorners > 0)
+        out.warnings.push_back(std::string(kNoArguments) +
+                               count_of(exact.bad_tcorners, "texture face corner", "texture face corners") +
+                               " of object 1" + (exact.bad_tcorners == 1 ? " names" : " name") + " no texture vertex");
+
+    if (scene.objects.size() > 1)
+        out.notes.push_back(std::string(kNoArguments) + "the viewer shows only the first of " +
+                            std::to_string(scene.objects.size()) + " objects; `aseviewer " + path +
+                            "` shows them all");
+    // It reads material 0 alone; a reference outside the file is the scene reader's warning.
+    if (exact.material_ref > 0 && static_cast<size_t>(exact.material_ref) < scene.materials.size())
+        out.notes.push_back(std::string(kNoArguments) + "the viewer takes object 1's texture from material 0 " +
+                            quoted(scene.materials[0].name) + ", though its *MATERIAL_REF names material " +
+                            std::to_string(exact.material_ref) + " " +
+                            quoted(scene.materials[exact.material_ref].name));
+    // Without framing the viewer shows the model in its own units, 15 units away.
+    std::ostringstream radius;
+    radius << exact.box.radius();
+    switch (default_view(exact.box)) {
+        case DefaultView::TooLarge:
+            out.notes.push_back(std::string(kNoArguments) + "the model's bounding sphere (radius " + radius.str() +
+                                ") leaves the default view at distance 15; `aseviewer " + path + "` frames it");
+            break;
+        case DefaultView::TooSmall:
+            out.notes.push_back(std::string(kNoArguments) + "the model's bounding sphere (radius " + radius.str() +
+                                ") is a few pixels across in the default view; `aseviewer " + path +
+                                "` frames it");
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+int print_report(const std::string& path, const Scene& scene, const ExactLoad& exact) {
+    std::vector<ObjectUse> uses;
+    uses.reserve(scene.objects.size());
+    size_t vertices = 0, faces = 0, tvertices = 0, tfaces = 0;
+    Bounds box;
+    for (const SceneObject& o : scene.objects) {
+        uses.push_back(use_of(scene, o));
+        vertices += o.vertices.size();
+        faces += o.faces.size();
+        tvertices += o.tvertices.size();
+        tfaces += o.tfaces.size();
+        for (const SceneVec3& p : o.vertices) box.add(Point3{p.x, p.y, p.z});
+    }
+    SceneBox scene_box;
+    scene_box.empty = box.count == 0;
+    scene_box.lo = SceneVec3{box.lo.x, box.lo.y, box.lo.z};
+    scene_box.hi = SceneVec3{box.hi.x, box.hi.y, box.hi.z};
+
+    std::cout << "\n== aseinfo summary\n";
+    std::cout << "Objects: " << scene.objects.size() << "\n";
+    std::cout << "Vertices: " << vertices << "\n";
+    std::cout << "Faces: " << faces << "\n";
+    std::cout << "Texture vertices: " << tvertices << "\n";
+    std::cout << "Texture faces: " << tfaces << "\n";
+    print_box("Bounding box: ", scene_box);
+    std::cout << "Materials: " << scene.materials.size() << "\n";
+    for (size_t m = 0; m < scene.materials.size(); ++m) print_material("  ", "Material", m, scene.materials[m]);
+    for (size_t i = 0; i < scene.objects.size(); ++i) print_object(scene, i, uses[i]);
+    print_nodes(scene, "Helpers: ", SceneNode::helper);
+    print_nodes(scene, "Cameras: ", SceneNode::camera);
+    print_nodes(scene, "Lights: ", SceneNode::light);
+    print_nodes(scene, "Shapes: ", SceneNode::shape);
+
+    Findings found;
+    check_scene(path, scene, uses, box, faces, found);
+    check_run_without_arguments(path, scene, exact, found);
+    std::cout << "\n";
+    for (const std::string& w : found.warnings) std::cout << "Warning: " << w << "\n";
+    for (const std::string& n : found.notes) std::cout << "Note: " << n << "\n";
+    const size_t n = found.warnings.size();
+    if (n == 0)
+        std::cout << "No problems found\n";
+    else
+        std::cout << count_of(n, "warning", "warnings") << "\n";
+    return static_cast<int>(n);
+}
