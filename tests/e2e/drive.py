@@ -1029,6 +1029,137 @@ COMMAND_LINE_SCENARIOS.update({
 })
 
 
+# ---- the modelling tool's conventions: texture orientation and views -------------
+
+QUADRANTS = [("quadrants.bmp", quadrants_bmp())]
+HUE_LETTERS = {"red": "r", "green": "g", "blue": "b", "yellow": "y", "other": "o"}
+
+
+def lit_box(image, floor=LIT):
+    """The smallest box (x0, y0, x1, y1; ends excluded) holding every pixel
+    brighter than floor on some channel, or None."""
+    d, w = image.rgb, image.width
+    x0 = y0 = x1 = y1 = None
+    for y in range(image.height):
+        row = d[y * w * 3:(y + 1) * w * 3]
+        if max(row) <= floor:
+            continue
+        xs = [x for x in range(w) if max(row[3 * x:3 * x + 3]) > floor]
+        if not xs:
+            continue
+        x0 = xs[0] if x0 is None else min(x0, xs[0])
+        x1 = xs[-1] + 1 if x1 is None else max(x1, xs[-1] + 1)
+        y0 = y if y0 is None else y0
+        y1 = y + 1
+    return None if x0 is None else (x0, y0, x1, y1)
+
+
+def grid_cells(image, n=4, half=4):
+    """An n x n grid over the lit part of the picture (a square facing the
+    camera): for each cell, rows top to bottom, the dominant hue of a small
+    patch at its centre as a letter (r, g, b, y; o another colour; . mostly
+    dark) and the patch's mean colour."""
+    box = lit_box(image)
+    if box is None:
+        return [[(".", (0.0, 0.0, 0.0))] * n for _ in range(n)]
+    x0, y0, x1, y1 = box
+    rows = []
+    for j in range(n):
+        row = []
+        for i in range(n):
+            cx = x0 + (2 * i + 1) * (x1 - x0) // (2 * n)
+            cy = y0 + (2 * j + 1) * (y1 - y0) // (2 * n)
+            patch = image.crop(cx - half, cy - half, cx + half + 1, cy + half + 1)
+            counts = hue_counts(patch)
+            size = (2 * half + 1) ** 2
+            top = max(counts, key=counts.get)
+            letter = HUE_LETTERS[top] if sum(counts.values()) > size // 2 else "."
+            p = patch.rgb
+            mean = tuple(sum(p[k::3]) / size for k in range(3))
+            row.append((letter, mean))
+        rows.append(row)
+    return rows
+
+
+def hue_grid(image, n=4):
+    """The letters of grid_cells, rows top to bottom joined by '/'."""
+    return "/".join("".join(letter for letter, _ in row) for row in grid_cells(image, n))
+
+
+# The quadrant texture on a square facing the camera, u to the right and v up
+# (tvert (0, 0) at its bottom-left corner), at the centres of a 4 x 4 grid,
+# rows top to bottom. The material maps (u, v) to
+#   (du, dv) = (u - u_offset - 0.5, v - v_offset - 0.5),  (a, b) = R(angle) (du, dv),
+#   (u', v') = (0.5 + u_tiling a, 0.5 + v_tiling b), repeated,
+# R counter-clockwise, and the image's bottom row is at v' = 0: red and green
+# below v' = 0.5, blue and yellow above; red and blue left of u' = 0.5.
+MAPPED_QUADS = [
+    # No transform: the image as it is, red bottom-left, yellow top-right.
+    ("textured-quad.ase", "bbyy/bbyy/rrgg/rrgg"),
+    # angle pi/2: (a, b) = (-dv, du), so (u', v') = (1 - v, u): the bottom-left
+    # cell takes the image's bottom-right (green); the image turns clockwise.
+    ("quadrant-quad-turned.ase", "rrbb/rrbb/ggyy/ggyy"),
+    # u tiling 2, v offset 0.25: u' = 2u - 0.5, so the columns take the right,
+    # left, right, left halves; v' = v - 0.25, so the rows, bottom up, take
+    # the top, bottom, bottom, top halves (an offset added would give bottom,
+    # top, top, bottom).
+    ("quadrant-quad-tiled.ase", "ybyb/grgr/grgr/ybyb"),
+    # u offset 0.25, angle pi/2, u tiling 2: (a, b) = (-(v - 0.5), u - 0.75),
+    # u' = 1.5 - 2v (rows bottom up: left, right, left, right halves) and
+    # v' = u - 0.25 (columns: top, bottom, bottom, top halves). Tiling before
+    # the turn would give u' = 1 - v, v' = 2u - 1.
+    ("quadrant-quad-turned-tiled.ase", "yggy/brrb/yggy/brrb"),
+]
+
+
+def scenario_texture_orientation(a, c, viewers):
+    """Each square of MAPPED_QUADS, with the quadrant texture beside it, shows
+    its colours where the material's mapping puts them."""
+    for fixture, expected in MAPPED_QUADS:
+        v, status, image = scene_run(a, viewers, fixture, [], fixture.replace(".ase", ".png"), QUADRANTS)
+        c.expect(status == 0 and b"\nTexture file: ./quadrants.bmp\n OK\n" in v.stdout(),
+                 "%s: picture written, its texture loaded (status %s)" % (fixture, status))
+        grid = hue_grid(image)
+        c.expect(grid == expected, "%s: colours at the cell centres, top row first: %s (expected %s)"
+                 % (fixture, grid, expected))
+
+
+def scenario_ground_plane(a, c, viewers):
+    """A square in the ground plane (the file's XY) with the quadrant texture,
+    u along +X and v along +Y. --elevation 90 looks from above with +X to the
+    right and +Y up, as the modelling tool's top view: red and green along the
+    bottom (-Y), red at -X. With no --elevation the model is found flat: one
+    line says so and the picture is that top view. --elevation 0 keeps the
+    camera level: the square is edge-on and the picture (nearly) black."""
+    fixture = os.path.basename(a.model)
+    v, status, top = scene_run(a, viewers, fixture, ["--elevation", "90"], "top.png", QUADRANTS)
+    grid = hue_grid(top)
+    c.expect(status == 0 and v.stderr() == b"", "--elevation 90: picture written, nothing on standard error")
+    c.expect(grid == "bbyy/bbyy/rrgg/rrgg", "--elevation 90: the top view, colours %s (expected bbyy/bbyy/rrgg/rrgg)"
+             % grid)
+    v, status, auto = scene_run(a, viewers, fixture, [], "auto.png", QUADRANTS)
+    line = ("aseviewer: %s is flat and would be seen edge-on; shown from above (--elevation to choose)\n"
+            % fixture).encode()
+    c.expect(status == 0 and v.stderr() == line, "no --elevation: one line says it is shown from above (%r)"
+             % v.stderr())
+    shown, moved = silhouette(auto), changed_pixels(top, auto)
+    print("no --elevation: %d pixels not black, %d differ from --elevation 90" % (shown, moved))
+    c.expect(shown > 0.1 * auto.width * auto.height and moved < 100,
+             "no --elevation: the top view (> 10%% of the picture not black, %d pixels differ from it, < 100)" % moved)
+    v, status, level = scene_run(a, viewers, fixture, ["--elevation", "0"], "level.png", QUADRANTS)
+    edge = silhouette(level)
+    print("--elevation 0: %d pixels not black" % edge)
+    c.expect(status == 0 and v.stderr() == b"", "--elevation 0: picture written, nothing on standard error")
+    c.expect(edge < 0.005 * level.width * level.height, "--elevation 0: edge-on, nearly black (%d pixels, < 0.5%%)"
+             % edge)
+
+
+COMMAND_LINE_SCENARIOS.update({
+    "texture-orientation": scenario_texture_orientation,
+    "ground-plane": scenario_ground_plane,
+})
+
+
 SCENARIOS = {
     "report": scenario_report,
     "textured": scenario_textured,
