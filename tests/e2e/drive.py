@@ -895,11 +895,15 @@ COMMAND_LINE_SCENARIOS = {
 # ---- whole scenes: a model given by path is drawn with every object ------------
 
 
-def scene_run(a, viewers, fixture, args, name, files=()):
+def scene_run(a, viewers, fixture, args, name, files=(), at=None):
     """--output of the fixture (a file beside a.model) copied into a fresh folder
-    with `files` ((name, bytes) pairs) beside it."""
-    v = new_viewer(a, viewers, model=False, texture=False, args=[fixture] + list(args) + ["--output", name])
-    shutil.copy(os.path.join(os.path.dirname(os.path.abspath(a.model)), fixture), v.workdir)
+    as `at` (default: its own name) with `files` ((name, bytes) pairs) beside
+    it; a fixture that `files` holds is not copied."""
+    at = at or fixture
+    v = new_viewer(a, viewers, model=False, texture=False, args=[at] + list(args) + ["--output", name])
+    if not any(path == at for path, _ in files):
+        os.makedirs(os.path.dirname(os.path.join(v.workdir, at)), exist_ok=True)
+        shutil.copy(os.path.join(os.path.dirname(os.path.abspath(a.model)), fixture), os.path.join(v.workdir, at))
     for path, data in files:
         os.makedirs(os.path.dirname(os.path.join(v.workdir, path)) or v.workdir, exist_ok=True)
         with open(os.path.join(v.workdir, path), "wb") as f:
@@ -1029,7 +1033,7 @@ COMMAND_LINE_SCENARIOS.update({
 })
 
 
-# ---- the modelling tool's conventions: texture orientation and views -------------
+# ---- the modelling tool's conventions: texture orientation, views, smoothing ------
 
 QUADRANTS = [("quadrants.bmp", quadrants_bmp())]
 HUE_LETTERS = {"red": "r", "green": "g", "blue": "b", "yellow": "y", "other": "o"}
@@ -1154,9 +1158,64 @@ def scenario_ground_plane(a, c, viewers):
              % edge)
 
 
+def apart_at_seam(text):
+    """The model with each vertex that repeats an earlier vertex's position
+    moved 0.1 % away from the centre: split vertices no longer share their
+    position, so each side of the seam averages its own faces, as averaging
+    by vertex number does."""
+    seen = set()
+
+    def move(m):
+        p = tuple(float(x) + 0.0 for x in m.group(2, 3, 4))
+        if p in seen:
+            return m.group(1) + b"\t%.4f\t%.4f\t%.4f" % tuple(1.001 * x for x in p)
+        seen.add(p)
+        return m.group(0)
+
+    return re.sub(rb"(\*MESH_VERTEX\s+\d+)\s+(\S+)\s+(\S+)\s+(\S+)", move, text)
+
+
+def scenario_seam_sphere(a, c, viewers):
+    """A sphere in one smoothing group with its seam meridian (at file +X) and
+    poles split, as converters write it, shades as its welded twin: corners
+    average their faces by position. --angle -90 turns the seam to face the
+    camera. The check is shown to see the fault: the same sphere with the
+    split vertices moved apart by a hair, which shades as averaging by vertex
+    number would, shows a crease down the middle of the picture.
+    Measured: 0 pixels differ by more than 8 between split and welded; 10,506
+    with the vertices apart, 95 % of them within 40 pixels of the middle
+    column; as the viewer was before it smoothed by position, the split and
+    welded spheres differed in 7,428."""
+    split = os.path.basename(a.model)
+    with open(a.model, "rb") as f:
+        apart = apart_at_seam(f.read())
+    pictures = {}
+    for fixture, files in ((split, ()), ("seam-sphere-welded.ase", ()),
+                           ("seam-sphere-apart.ase", [("seam-sphere-apart.ase", apart)])):
+        v, status, image = scene_run(a, viewers, fixture, ["--angle", "-90"], fixture.replace(".ase", ".png"), files)
+        c.expect(status == 0 and silhouette(image) > 0.2 * image.width * image.height,
+                 "%s: picture written, the sphere fills a fair share of it" % fixture)
+        pictures[fixture] = image
+    welded = pictures["seam-sphere-welded.ase"]
+    same = changed_pixels(pictures[split], welded, tolerance=8)
+    apart_image = pictures["seam-sphere-apart.ase"]
+    w = apart_image.width
+    crease = [i // 3 % w for i in range(0, len(welded.rgb), 3)
+              if max(abs(apart_image.rgb[i + k] - welded.rgb[i + k]) for k in range(3)) > 8]
+    middle = sum(1 for x in crease if abs(x - w // 2) <= 40)
+    print("split against welded: %d pixels differ by more than 8; apart: %d, %d of them within 40 pixels of the middle"
+          % (same, len(crease), middle))
+    c.expect(same < 300, "split at the seam: shaded as the welded sphere (%d pixels differ by > 8, < 300)" % same)
+    c.expect(len(crease) > 3000, "apart at the seam: a crease the check sees (%d pixels differ by > 8, > 3000)"
+             % len(crease))
+    c.expect(middle > 0.8 * len(crease), "apart at the seam: the crease runs down the middle, where --angle -90 "
+             "turns the seam (%d of %d pixels within 40 of the middle column)" % (middle, len(crease)))
+
+
 COMMAND_LINE_SCENARIOS.update({
     "texture-orientation": scenario_texture_orientation,
     "ground-plane": scenario_ground_plane,
+    "seam-sphere": scenario_seam_sphere,
 })
 
 
