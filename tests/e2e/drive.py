@@ -1033,7 +1033,8 @@ COMMAND_LINE_SCENARIOS.update({
 })
 
 
-# ---- the modelling tool's conventions: texture orientation, views, smoothing ------
+# ---- the modelling tool's conventions: texture orientation, views, smoothing,
+# vertex colours and transparency ----------------------------------------------------
 
 QUADRANTS = [("quadrants.bmp", quadrants_bmp())]
 HUE_LETTERS = {"red": "r", "green": "g", "blue": "b", "yellow": "y", "other": "o"}
@@ -1212,10 +1213,100 @@ def scenario_seam_sphere(a, c, viewers):
              "turns the seam (%d of %d pixels within 40 of the middle column)" % (middle, len(crease)))
 
 
+def scenario_vertex_colours(a, c, viewers):
+    """vertex-colours.ase, one square at a time, facing the camera.
+    Painted (--object 1): a blue material, its left corners red and its right
+    corners green through colour faces that number them otherwise than the
+    vertices: the colours replace the blue, red down the left half and green
+    down the right, no blue anywhere.
+    Tinted (--object 2): the quadrant texture, every corner yellow (1, 1, 0):
+    the colour modulates the texture, so red, green and yellow keep their hue
+    and the blue quadrant (top-left) goes dark.
+    --mode plain: no vertex colours, the square is grey."""
+    fixture = os.path.basename(a.model)
+    v, status, painted = scene_run(a, viewers, fixture, ["--object", "1"], "painted.png")
+    grid, hues = hue_grid(painted), hue_counts(painted)
+    print("painted: %s, %s" % (grid, hues))
+    c.expect(status == 0 and grid == "rrgg/rrgg/rrgg/rrgg",
+             "painted: red down the left half, green down the right (%s, expected rrgg in every row)" % grid)
+    c.expect(hues["blue"] == 0, "painted: the blue material does not show (%d blue pixels)" % hues["blue"])
+    v, status, tinted = scene_run(a, viewers, fixture, ["--object", "2"], "tinted.png", QUADRANTS)
+    cells = grid_cells(tinted, 2)
+    dark = cells[0][0][1]
+    letters = "/".join("".join(letter for letter, _ in row) for row in cells)
+    print("tinted: %s; top-left mean (%.0f, %.0f, %.0f)" % ((letters,) + dark))
+    c.expect(status == 0 and b"\nTexture file: ./quadrants.bmp\n OK\n" in v.stdout(),
+             "tinted: picture written, texture loaded")
+    c.expect(letters[1:] == "y/rg", "tinted: red, green and yellow quadrants keep their hue (%s)" % letters)
+    c.expect(max(dark) < 80 and dark[2] < 60,
+             "tinted: the blue quadrant goes dark (mean (%.0f, %.0f, %.0f): every channel < 80, blue < 60)" % dark)
+    v, status, plain = scene_run(a, viewers, fixture, ["--object", "1", "--mode", "plain"], "plain.png")
+    f = Facts(plain)
+    print("plain: %s" % f)
+    c.expect(status == 0 and f.lit > 10000 and f.grey > 0.95,
+             "--mode plain: the painted square is grey, no vertex colours (%.0f%% grey)" % (100 * f.grey))
+
+
+def region_means(pictures, behind, front):
+    """Mean colour of each picture over three regions told apart by two more
+    pictures of the same view: where only `behind` is drawn, where only
+    `front` is, where both are. Pixels within 4 of another region are left
+    out (edges)."""
+    w, h = behind.width, behind.height
+
+    def region(x, y):
+        i = 3 * (y * w + x)
+        b, f = max(behind.rgb[i:i + 3]) > 8, max(front.rgb[i:i + 3]) > 8
+        return "both" if b and f else "behind" if b else "front" if f else None
+
+    points = {"behind": [], "front": [], "both": []}
+    for y in range(4, h - 4, 2):
+        for x in range(4, w - 4, 2):
+            r = region(x, y)
+            if r and all(region(x + dx, y + dy) == r for dx, dy in ((4, 0), (-4, 0), (0, 4), (0, -4))):
+                points[r].append(3 * (y * w + x))
+    means = {}
+    for r, at in points.items():
+        n = max(len(at), 1)
+        means[r] = [tuple(sum(p.rgb[i + k] for i in at) / n for k in range(3)) for p in pictures]
+        means[r].append(len(at))
+    return means
+
+
+def scenario_glass(a, c, viewers):
+    """glass-over-box.ase in its own units (--no-fit, so that pictures of one
+    object at a time line up): a pane of transparency 0.6 in front of a red
+    box, first in the file. Blended with opacity 0.4 over what is behind it,
+    where the pane covers the box: whole = pane alone (over black) + 0.6 box
+    alone, so (whole - pane) / box = 0.6 on every channel. Drawn opaque it
+    would be 0; drawn first with depth writes the box would not show, 0 too.
+    Measured 0.60 on red (177 - 24) / 255, 0.59 green, 0.61 blue."""
+    fixture = os.path.basename(a.model)
+    v, status, whole = scene_run(a, viewers, fixture, ["--no-fit"], "whole.png")
+    c.expect(status == 0 and v.stderr() == b"", "whole: picture written, nothing on standard error")
+    v, s1, pane = scene_run(a, viewers, fixture, ["--no-fit", "--object", "1"], "pane.png")
+    v, s2, box = scene_run(a, viewers, fixture, ["--no-fit", "--object", "2"], "box.png")
+    c.expect((s1, s2) == (0, 0), "pane and box alone: pictures written")
+    means = region_means([whole, pane, box], box, pane)
+    for r in ("behind", "front", "both"):
+        print("%-6s %6d pixels: whole (%.0f, %.0f, %.0f), pane (%.0f, %.0f, %.0f), box (%.0f, %.0f, %.0f)"
+              % ((r, means[r][3]) + means[r][0] + means[r][1] + means[r][2]))
+    c.expect(all(means[r][3] > 1000 for r in means), "the pane covers part of the box and reaches past it "
+             "(> 1000 pixels each: %s)" % ", ".join("%s %d" % (r, means[r][3]) for r in means))
+    (w_both, p_both, b_both, _), (w_box, _, b_box, _) = means["both"], means["behind"]
+    seen = [(w_both[k] - p_both[k]) / max(b_both[k], 1) for k in range(3)]
+    print("share of the box through the pane: %.2f, %.2f, %.2f" % tuple(seen))
+    c.expect(max(b_both) > 150 and all(abs(s - 0.6) < 0.08 for s in seen),
+             "through the pane the box shows at 0.6 of its colour (%.2f, %.2f, %.2f; within 0.08)" % tuple(seen))
+    c.expect(max(abs(w_box[k] - b_box[k]) for k in range(3)) < 4, "beside the pane the box is as drawn alone")
+
+
 COMMAND_LINE_SCENARIOS.update({
     "texture-orientation": scenario_texture_orientation,
     "ground-plane": scenario_ground_plane,
     "seam-sphere": scenario_seam_sphere,
+    "vertex-colours": scenario_vertex_colours,
+    "glass": scenario_glass,
 })
 
 
