@@ -222,17 +222,18 @@ class Image:
         rows = [self.rgb[(y * self.width + x0) * 3:(y * self.width + x1) * 3] for y in range(y0, y1)]
         return Image(x1 - x0, y1 - y0, b"".join(rows))
 
-    def save_png(self, path):
+    def png_data(self):
         raw = b"".join(b"\0" + self.rgb[y * self.width * 3:(y + 1) * self.width * 3] for y in range(self.height))
 
         def chunk(kind, body):
             return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
 
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+
+    def save_png(self, path):
         with open(path, "wb") as f:
-            f.write(b"\x89PNG\r\n\x1a\n")
-            f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)))
-            f.write(chunk(b"IDAT", zlib.compress(raw, 6)))
-            f.write(chunk(b"IEND", b""))
+            f.write(self.png_data())
 
 
 class Facts:
@@ -1034,7 +1035,7 @@ COMMAND_LINE_SCENARIOS.update({
 
 
 # ---- the modelling tool's conventions: texture orientation, views, smoothing,
-# vertex colours and transparency ----------------------------------------------------
+# vertex colours, transparency and where textures are found ------------------------
 
 QUADRANTS = [("quadrants.bmp", quadrants_bmp())]
 HUE_LETTERS = {"red": "r", "green": "g", "blue": "b", "yellow": "y", "other": "o"}
@@ -1301,12 +1302,70 @@ def scenario_glass(a, c, viewers):
     c.expect(max(abs(w_box[k] - b_box[k]) for k in range(3)) < 4, "beside the pane the box is as drawn alone")
 
 
+def one_colour_bmp(colour, size=8):
+    row = bytes(reversed(colour)) * size
+    data = (row + b"\0" * (-len(row) % 4)) * size
+    return (struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+            + struct.pack("<IiiHHIIiiII", 40, size, size, 1, 24, 0, len(data), 2835, 2835, 0, 0) + data)
+
+
+def quadrants_png():
+    """The quadrants of quadrants_bmp() as a PNG (rows top down)."""
+    size = 64
+    colours = {(0, 0): (220, 40, 40), (1, 0): (40, 200, 40), (0, 1): (40, 40, 220), (1, 1): (230, 220, 40)}
+    rgb = b"".join(bytes(colours[(2 * x // size, 1 - 2 * y // size)]) for y in range(size) for x in range(size))
+    return Image(size, size, rgb).png_data()
+
+
+def scenario_texture_lookup(a, c, viewers):
+    """The bitmap is C:\\Documents and Settings\\...\\quadrants.bmp, a path of the
+    machine the model was made on; the model is scene/MODEL. Found by its base
+    name beside the model, in its media/ in another letter case, under another
+    image extension, or in --textures DIR, which comes first; found nowhere,
+    one line on standard error names the places looked and the square is
+    drawn in its material's grey."""
+    fixture = os.path.basename(a.model)
+    model = "scene/" + fixture
+    quadrants, magenta = quadrants_bmp(), one_colour_bmp((220, 40, 220))
+    cases = [
+        ("beside the model", [], [("scene/quadrants.bmp", quadrants)], "scene/quadrants.bmp"),
+        ("media/, another letter case", [], [("scene/media/Quadrants.BMP", quadrants)], "scene/media/Quadrants.BMP"),
+        ("another image extension", [], [("scene/quadrants.png", quadrants_png())], "scene/quadrants.png"),
+        ("--textures DIR", ["--textures", "maps"], [("maps/quadrants.bmp", quadrants)], "maps/quadrants.bmp"),
+        ("--textures DIR before the model's folder", ["--textures", "maps"],
+         [("maps/quadrants.bmp", quadrants), ("scene/quadrants.bmp", magenta)], "maps/quadrants.bmp"),
+        ("nowhere", [], [], None),
+    ]
+    bitmap = b"C:\\Documents and Settings\\artist\\My Documents\\maps\\quadrants.bmp"
+    for i, (what, args, files, found) in enumerate(cases):
+        v, status, image = scene_run(a, viewers, fixture, args, "shot%d.png" % i, files, at=model)
+        out, err = v.stdout(), v.stderr()
+        c.expect(status == 0, "%s: picture written (status %s)" % (what, status))
+        if found:
+            grid = hue_grid(image)
+            first = re.search(rb"^Texture file: (.*)\n(.*)\n", out, re.M)
+            c.expect(first is not None and first.group(1) == found.encode() and first.group(2) == b" OK"
+                     and out.count(b"Texture file:") == 1 and err == b"",
+                     "%s: %s is the file tried, and it loads (%r)" % (what, found, first and first.group(0)))
+            c.expect(grid == "bbyy/bbyy/rrgg/rrgg", "%s: the quadrants show (%s)" % (what, grid))
+        else:
+            f = Facts(image)
+            c.expect(b"Texture file:" not in out, "%s: no file is tried" % what)
+            c.expect(err.startswith(b'aseviewer: texture "' + bitmap + b'" not found; looked for ')
+                     and err.endswith(b"; drawn in its material's colour\n") and err.count(b"\n") == 1
+                     and b"scene/quadrants.bmp" in err, "%s: one line names the bitmap and where it was looked "
+                     "for (%r)" % (what, err[:200]))
+            c.expect(f.lit > 10000 and f.grey > 0.95, "%s: the square in its material's grey (%.0f%% grey)"
+                     % (what, 100 * f.grey))
+
+
 COMMAND_LINE_SCENARIOS.update({
     "texture-orientation": scenario_texture_orientation,
     "ground-plane": scenario_ground_plane,
     "seam-sphere": scenario_seam_sphere,
     "vertex-colours": scenario_vertex_colours,
     "glass": scenario_glass,
+    "texture-lookup": scenario_texture_lookup,
 })
 
 
