@@ -1092,13 +1092,8 @@ def hue_grid(image, n=4):
     return "/".join("".join(letter for letter, _ in row) for row in grid_cells(image, n))
 
 
-# The quadrant texture on a square facing the camera, u to the right and v up
-# (tvert (0, 0) at its bottom-left corner), at the centres of a 4 x 4 grid,
-# rows top to bottom. The material maps (u, v) to
-#   (du, dv) = (u - u_offset - 0.5, v - v_offset - 0.5),  (a, b) = R(angle) (du, dv),
-#   (u', v') = (0.5 + u_tiling a, 0.5 + v_tiling b), repeated,
-# R counter-clockwise, and the image's bottom row is at v' = 0: red and green
-# below v' = 0.5, blue and yellow above; red and blue left of u' = 0.5.
+# Each square and its colours at the centres of a 4 x 4 grid, rows top to
+# bottom, worked out as scenario_texture_orientation says.
 MAPPED_QUADS = [
     # No transform: the image as it is, red bottom-left, yellow top-right.
     ("textured-quad.ase", "bbyy/bbyy/rrgg/rrgg"),
@@ -1120,7 +1115,15 @@ MAPPED_QUADS = [
 
 def scenario_texture_orientation(a, c, viewers):
     """Each square of MAPPED_QUADS, with the quadrant texture beside it, shows
-    its colours where the material's mapping puts them."""
+    its colours where the material's mapping puts them. The square faces the
+    camera, u to the right and v up (tvert (0, 0) at its bottom-left corner).
+    The material maps (u, v) to
+        (du, dv) = (u - u_offset - 0.5, v - v_offset - 0.5),
+        (a, b) = R(angle) (du, dv), R counter-clockwise,
+        (u', v') = (0.5 + u_tiling a, 0.5 + v_tiling b), repeated,
+    and the image's bottom row is at v' = 0: red and green below v' = 0.5,
+    blue and yellow above, red and blue left of u' = 0.5. Each row of the
+    table says what that gives for its material."""
     for fixture, expected in MAPPED_QUADS:
         v, status, image = scene_run(a, viewers, fixture, [], fixture.replace(".ase", ".png"), QUADRANTS)
         c.expect(status == 0 and b"\nTexture file: ./quadrants.bmp\n OK\n" in v.stdout(),
