@@ -1221,18 +1221,23 @@ def scenario_vertex_colours(a, c, viewers):
     """vertex-colours.ase, one square at a time, facing the camera.
     Painted (--object 1): a blue material, its left corners red and its right
     corners green through colour faces that number them otherwise than the
-    vertices: the colours replace the blue, red down the left half and green
-    down the right, no blue anywhere.
+    vertices: the colours replace the blue, red down the left side and green
+    down the right, shading from one to the other, no blue anywhere.
     Tinted (--object 2): the quadrant texture, every corner yellow (1, 1, 0):
     the colour modulates the texture, so red, green and yellow keep their hue
     and the blue quadrant (top-left) goes dark.
     --mode plain: no vertex colours, the square is grey."""
     fixture = os.path.basename(a.model)
     v, status, painted = scene_run(a, viewers, fixture, ["--object", "1"], "painted.png")
-    grid, hues = hue_grid(painted), hue_counts(painted)
-    print("painted: %s, %s" % (grid, hues))
-    c.expect(status == 0 and grid == "rrgg/rrgg/rrgg/rrgg",
-             "painted: red down the left half, green down the right (%s, expected rrgg in every row)" % grid)
+    cells, hues = grid_cells(painted), hue_counts(painted)
+    edges = "/".join(row[0][0] + row[-1][0] for row in cells)
+    # Across the square the red falls and the green rises, 55 a cell (measured).
+    steps = [(row[i][1][0] - row[i + 1][1][0], row[i + 1][1][1] - row[i][1][1]) for row in cells for i in range(3)]
+    print("painted: left and right columns %s; red falls, green rises by %s; %s"
+          % (edges, sorted(set((round(r), round(g)) for r, g in steps)), hues))
+    c.expect(status == 0 and edges == "rg/rg/rg/rg", "painted: red down the left side, green down the right (%s)" % edges)
+    c.expect(all(r > 30 and g > 30 for r, g in steps),
+             "painted: from left to right the red falls and the green rises (by more than 30 a cell)")
     c.expect(hues["blue"] == 0, "painted: the blue material does not show (%d blue pixels)" % hues["blue"])
     v, status, tinted = scene_run(a, viewers, fixture, ["--object", "2"], "tinted.png", QUADRANTS)
     cells = grid_cells(tinted, 2)
