@@ -1038,6 +1038,8 @@ COMMAND_LINE_SCENARIOS.update({
 # vertex colours, transparency and where textures are found ------------------------
 
 QUADRANTS = [("quadrants.bmp", quadrants_bmp())]
+# Where a few colours are all a check looks at: a quarter of the pixels to decode.
+SMALL = ["--size", "400x300"]
 HUE_LETTERS = {"red": "r", "green": "g", "blue": "b", "yellow": "y", "other": "o"}
 
 
@@ -1125,7 +1127,7 @@ def scenario_texture_orientation(a, c, viewers):
     blue and yellow above, red and blue left of u' = 0.5. Each row of the
     table says what that gives for its material."""
     for fixture, expected in MAPPED_QUADS:
-        v, status, image = scene_run(a, viewers, fixture, [], fixture.replace(".ase", ".png"), QUADRANTS)
+        v, status, image = scene_run(a, viewers, fixture, SMALL, fixture.replace(".ase", ".png"), QUADRANTS)
         c.expect(status == 0 and b"\nTexture file: ./quadrants.bmp\n OK\n" in v.stdout(),
                  "%s: picture written, its texture loaded (status %s)" % (fixture, status))
         grid = hue_grid(image)
@@ -1346,7 +1348,7 @@ def scenario_texture_lookup(a, c, viewers):
     ]
     bitmap = b"C:\\Documents and Settings\\artist\\My Documents\\maps\\quadrants.bmp"
     for i, (what, args, files, found) in enumerate(cases):
-        v, status, image = scene_run(a, viewers, fixture, args, "shot%d.png" % i, files, at=model)
+        v, status, image = scene_run(a, viewers, fixture, SMALL + args, "shot%d.png" % i, files, at=model)
         out, err = v.stdout(), v.stderr()
         c.expect(status == 0, "%s: picture written (status %s)" % (what, status))
         if found:
