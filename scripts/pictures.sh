@@ -1,22 +1,80 @@
 #!/usr/bin/env bash
-# Saves the sample statue in each render mode as PNG pictures, with the
-# viewer's --output: OUT_DIR/sample-textured.png, -wireframe.png, -plain.png;
-# and a whole scene, three objects in three colours: OUT_DIR/scene.png.
-# Usage: scripts/pictures.sh [OUT_DIR]   (default docs/; needs a build)
+# Saves the pictures in docs/, with the viewer's --output:
+#  - the sample statue in each render mode: OUT_DIR/sample-textured.png,
+#    -wireframe.png, -plain.png; a whole scene, three objects in three
+#    colours: OUT_DIR/scene.png;
+#  - before and after the viewer took the modelling tool's conventions (v up,
+#    the top view of a flat model, smoothing by position): for a square facing
+#    the camera with the quadrant texture (quadrant-quad-), a square in the
+#    ground plane (quadrant-plane-) and a sphere split at its seam
+#    (seam-sphere-), OUT_DIR/NAME-before.png and -after.png.
+# "Before" is the viewer of commit 7ff9c2c: built into a temporary folder from
+# that commit (git archive), or taken from BEFORE_BUILD_DIR/aseviewer;
+# BEFORE_BUILD_DIR=none, or a clone without that commit, makes no "before".
+# Usage: scripts/pictures.sh [OUT_DIR]   (default docs/; needs a build in
+# BUILD_DIR, default build/)
 # Without a display it runs the viewer on a virtual one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}
 out=${1:-docs}
+before_commit=7ff9c2c
 exe=$(cd "$build_dir" && pwd)/aseviewer
 mkdir -p "$out"
 
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$0" "$out"
 fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+before=
+if [ "${BEFORE_BUILD_DIR:-}" = none ]; then
+  :
+elif [ -n "${BEFORE_BUILD_DIR:-}" ]; then
+  before=$(cd "$BEFORE_BUILD_DIR" && pwd)/aseviewer
+elif ! git cat-file -e "$before_commit^{commit}" 2>/dev/null; then
+  echo "no \"before\" pictures: commit $before_commit is not in this clone (set BEFORE_BUILD_DIR to a build of it)" >&2
+else
+  echo "building the viewer of $before_commit (set BEFORE_BUILD_DIR to use a build of it)"
+  mkdir "$work/before-src"
+  git archive "$before_commit" | tar -x -C "$work/before-src"
+  cmake -S "$work/before-src" -B "$work/before-build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$work/before-build" --target aseviewer >/dev/null
+  before=$work/before-build/aseviewer
+fi
+
 for mode in textured wireframe plain; do
   "$exe" --mode "$mode" --output "$out/sample-$mode.png" sample/statue.ase >/dev/null
   echo "$out/sample-$mode.png"
 done
 "$exe" --angle 30 --output "$out/scene.png" tests/data/three-objects-three-colours.ase >/dev/null
 echo "$out/scene.png"
+
+# The fixtures name quadrants.bmp, which the tests make: make it beside them.
+models=$work/models
+mkdir "$models"
+cp tests/data/textured-quad.ase tests/data/quadrant-plane-ground.ase tests/data/seam-sphere-split.ase "$models"
+python3 -c 'import sys; sys.path.insert(0, "tests/e2e"); import drive; sys.stdout.buffer.write(drive.quadrants_bmp())' \
+  >"$models/quadrants.bmp"
+out_abs=$(cd "$out" && pwd)
+
+# picture NAME MODEL [OPTIONS...]: NAME-before.png and NAME-after.png of MODEL.
+# The viewer's folder is the models' so that the old one finds the texture too.
+picture() {
+  local name=$1 model=$2
+  shift 2
+  for when in before after; do
+    local viewer=$exe
+    if [ "$when" = before ]; then
+      [ -n "$before" ] || continue
+      viewer=$before
+    fi
+    (cd "$models" && "$viewer" "$model" "$@" --output "$out_abs/$name-$when.png" >/dev/null)
+    echo "$out/$name-$when.png"
+  done
+}
+picture quadrant-quad textured-quad.ase
+picture quadrant-plane quadrant-plane-ground.ase
+picture seam-sphere seam-sphere-split.ase --angle -90

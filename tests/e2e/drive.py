@@ -222,17 +222,18 @@ class Image:
         rows = [self.rgb[(y * self.width + x0) * 3:(y * self.width + x1) * 3] for y in range(y0, y1)]
         return Image(x1 - x0, y1 - y0, b"".join(rows))
 
-    def save_png(self, path):
+    def png_data(self):
         raw = b"".join(b"\0" + self.rgb[y * self.width * 3:(y + 1) * self.width * 3] for y in range(self.height))
 
         def chunk(kind, body):
             return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
 
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+
+    def save_png(self, path):
         with open(path, "wb") as f:
-            f.write(b"\x89PNG\r\n\x1a\n")
-            f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)))
-            f.write(chunk(b"IDAT", zlib.compress(raw, 6)))
-            f.write(chunk(b"IEND", b""))
+            f.write(self.png_data())
 
 
 class Facts:
@@ -895,11 +896,15 @@ COMMAND_LINE_SCENARIOS = {
 # ---- whole scenes: a model given by path is drawn with every object ------------
 
 
-def scene_run(a, viewers, fixture, args, name, files=()):
+def scene_run(a, viewers, fixture, args, name, files=(), at=None):
     """--output of the fixture (a file beside a.model) copied into a fresh folder
-    with `files` ((name, bytes) pairs) beside it."""
-    v = new_viewer(a, viewers, model=False, texture=False, args=[fixture] + list(args) + ["--output", name])
-    shutil.copy(os.path.join(os.path.dirname(os.path.abspath(a.model)), fixture), v.workdir)
+    as `at` (default: its own name) with `files` ((name, bytes) pairs) beside
+    it; a fixture that `files` holds is not copied."""
+    at = at or fixture
+    v = new_viewer(a, viewers, model=False, texture=False, args=[at] + list(args) + ["--output", name])
+    if not any(path == at for path, _ in files):
+        os.makedirs(os.path.dirname(os.path.join(v.workdir, at)), exist_ok=True)
+        shutil.copy(os.path.join(os.path.dirname(os.path.abspath(a.model)), fixture), os.path.join(v.workdir, at))
     for path, data in files:
         os.makedirs(os.path.dirname(os.path.join(v.workdir, path)) or v.workdir, exist_ok=True)
         with open(os.path.join(v.workdir, path), "wb") as f:
@@ -1026,6 +1031,351 @@ COMMAND_LINE_SCENARIOS.update({
     "scene-colours": scenario_scene_colours,
     "scene-renumbered": scenario_scene_renumbered,
     "scene-flat-cube": scenario_scene_flat_cube,
+})
+
+
+# ---- the modelling tool's conventions: texture orientation, views, smoothing,
+# vertex colours, transparency and where textures are found ------------------------
+
+QUADRANTS = [("quadrants.bmp", quadrants_bmp())]
+# Where a few colours are all a check looks at: a quarter of the pixels to decode.
+SMALL = ["--size", "400x300"]
+HUE_LETTERS = {"red": "r", "green": "g", "blue": "b", "yellow": "y", "other": "o"}
+
+
+def lit_box(image, floor=LIT):
+    """The smallest box (x0, y0, x1, y1; ends excluded) holding every pixel
+    brighter than floor on some channel, or None."""
+    d, w = image.rgb, image.width
+    x0 = y0 = x1 = y1 = None
+    for y in range(image.height):
+        row = d[y * w * 3:(y + 1) * w * 3]
+        if max(row) <= floor:
+            continue
+        xs = [x for x in range(w) if max(row[3 * x:3 * x + 3]) > floor]
+        if not xs:
+            continue
+        x0 = xs[0] if x0 is None else min(x0, xs[0])
+        x1 = xs[-1] + 1 if x1 is None else max(x1, xs[-1] + 1)
+        y0 = y if y0 is None else y0
+        y1 = y + 1
+    return None if x0 is None else (x0, y0, x1, y1)
+
+
+def grid_cells(image, n=4, half=4):
+    """An n x n grid over the lit part of the picture (a square facing the
+    camera): for each cell, rows top to bottom, the dominant hue of a small
+    patch at its centre as a letter (r, g, b, y; o another colour; . mostly
+    dark) and the patch's mean colour."""
+    box = lit_box(image)
+    if box is None:
+        return [[(".", (0.0, 0.0, 0.0))] * n for _ in range(n)]
+    x0, y0, x1, y1 = box
+    rows = []
+    for j in range(n):
+        row = []
+        for i in range(n):
+            cx = x0 + (2 * i + 1) * (x1 - x0) // (2 * n)
+            cy = y0 + (2 * j + 1) * (y1 - y0) // (2 * n)
+            patch = image.crop(cx - half, cy - half, cx + half + 1, cy + half + 1)
+            counts = hue_counts(patch)
+            size = (2 * half + 1) ** 2
+            top = max(counts, key=counts.get)
+            letter = HUE_LETTERS[top] if sum(counts.values()) > size // 2 else "."
+            p = patch.rgb
+            mean = tuple(sum(p[k::3]) / size for k in range(3))
+            row.append((letter, mean))
+        rows.append(row)
+    return rows
+
+
+def hue_grid(image, n=4):
+    """The letters of grid_cells, rows top to bottom joined by '/'."""
+    return "/".join("".join(letter for letter, _ in row) for row in grid_cells(image, n))
+
+
+# Each square and its colours at the centres of a 4 x 4 grid, rows top to
+# bottom, worked out as scenario_texture_orientation says.
+MAPPED_QUADS = [
+    # No transform: the image as it is, red bottom-left, yellow top-right.
+    ("textured-quad.ase", "bbyy/bbyy/rrgg/rrgg"),
+    # angle pi/2: (a, b) = (-dv, du), so (u', v') = (1 - v, u): the bottom-left
+    # cell takes the image's bottom-right (green); the image turns clockwise.
+    ("quadrant-quad-turned.ase", "rrbb/rrbb/ggyy/ggyy"),
+    # u tiling 2, v offset 0.25: u' = 2u - 0.5, so the columns take the right,
+    # left, right, left halves; v' = v - 0.25, so the rows, bottom up, take
+    # the top, bottom, bottom, top halves (an offset added would give bottom,
+    # top, top, bottom).
+    ("quadrant-quad-tiled.ase", "ybyb/grgr/grgr/ybyb"),
+    # u offset 0.25, angle pi/2, u tiling 2: (a, b) = (-(v - 0.5), u - 0.75),
+    # u' = 1.5 - 2v (rows bottom up: left, right, left, right halves) and
+    # v' = u - 0.25 (columns: top, bottom, bottom, top halves). Tiling before
+    # the turn would give u' = 1 - v, v' = 2u - 1.
+    ("quadrant-quad-turned-tiled.ase", "yggy/brrb/yggy/brrb"),
+]
+
+
+def scenario_texture_orientation(a, c, viewers):
+    """Each square of MAPPED_QUADS, with the quadrant texture beside it, shows
+    its colours where the material's mapping puts them. The square faces the
+    camera, u to the right and v up (tvert (0, 0) at its bottom-left corner).
+    The material maps (u, v) to
+        (du, dv) = (u - u_offset - 0.5, v - v_offset - 0.5),
+        (a, b) = R(angle) (du, dv), R counter-clockwise,
+        (u', v') = (0.5 + u_tiling a, 0.5 + v_tiling b), repeated,
+    and the image's bottom row is at v' = 0: red and green below v' = 0.5,
+    blue and yellow above, red and blue left of u' = 0.5. Each row of the
+    table says what that gives for its material."""
+    for fixture, expected in MAPPED_QUADS:
+        v, status, image = scene_run(a, viewers, fixture, SMALL, fixture.replace(".ase", ".png"), QUADRANTS)
+        c.expect(status == 0 and b"\nTexture file: ./quadrants.bmp\n OK\n" in v.stdout(),
+                 "%s: picture written, its texture loaded (status %s)" % (fixture, status))
+        grid = hue_grid(image)
+        c.expect(grid == expected, "%s: colours at the cell centres, top row first: %s (expected %s)"
+                 % (fixture, grid, expected))
+
+
+def scenario_ground_plane(a, c, viewers):
+    """A square in the ground plane (the file's XY) with the quadrant texture,
+    u along +X and v along +Y. --elevation 90 looks from above with +X to the
+    right and +Y up, as the modelling tool's top view: red and green along the
+    bottom (-Y), red at -X. With no --elevation the model is found flat: one
+    line says so and the picture is that top view. --elevation 0 keeps the
+    camera level: the square is edge-on and the picture (nearly) black."""
+    fixture = os.path.basename(a.model)
+    v, status, top = scene_run(a, viewers, fixture, ["--elevation", "90"], "top.png", QUADRANTS)
+    grid = hue_grid(top)
+    c.expect(status == 0 and v.stderr() == b"", "--elevation 90: picture written, nothing on standard error")
+    c.expect(grid == "bbyy/bbyy/rrgg/rrgg", "--elevation 90: the top view, colours %s (expected bbyy/bbyy/rrgg/rrgg)"
+             % grid)
+    v, status, auto = scene_run(a, viewers, fixture, [], "auto.png", QUADRANTS)
+    line = ("aseviewer: %s is flat and would be seen edge-on; shown from above (--elevation to choose)\n"
+            % fixture).encode()
+    c.expect(status == 0 and v.stderr() == line, "no --elevation: one line says it is shown from above (%r)"
+             % v.stderr())
+    shown, moved = silhouette(auto), changed_pixels(top, auto)
+    print("no --elevation: %d pixels not black, %d differ from --elevation 90" % (shown, moved))
+    c.expect(shown > 0.1 * auto.width * auto.height and moved < 100,
+             "no --elevation: the top view (> 10%% of the picture not black, %d pixels differ from it, < 100)" % moved)
+    v, status, level = scene_run(a, viewers, fixture, ["--elevation", "0"], "level.png", QUADRANTS)
+    edge = silhouette(level)
+    print("--elevation 0: %d pixels not black" % edge)
+    c.expect(status == 0 and v.stderr() == b"", "--elevation 0: picture written, nothing on standard error")
+    c.expect(edge < 0.005 * level.width * level.height, "--elevation 0: edge-on, nearly black (%d pixels, < 0.5%%)"
+             % edge)
+
+
+def apart_at_seam(text):
+    """The model with each vertex that repeats an earlier vertex's position
+    moved 0.1 % away from the centre: split vertices no longer share their
+    position, so each side of the seam averages its own faces, as averaging
+    by vertex number does."""
+    seen = set()
+
+    def move(m):
+        p = tuple(float(x) + 0.0 for x in m.group(2, 3, 4))
+        if p in seen:
+            return m.group(1) + b"\t%.4f\t%.4f\t%.4f" % tuple(1.001 * x for x in p)
+        seen.add(p)
+        return m.group(0)
+
+    return re.sub(rb"(\*MESH_VERTEX\s+\d+)\s+(\S+)\s+(\S+)\s+(\S+)", move, text)
+
+
+def scenario_seam_sphere(a, c, viewers):
+    """A sphere in one smoothing group with its seam meridian (at file +X) and
+    poles split, as converters write it, shades as its welded twin: corners
+    average their faces by position. --angle -90 turns the seam to face the
+    camera. The check is shown to see the fault: the same sphere with the
+    split vertices moved apart by a hair, which shades as averaging by vertex
+    number would, shows a crease down the middle of the picture.
+    Measured: 0 pixels differ by more than 8 between split and welded; 10,506
+    with the vertices apart, 95 % of them within 40 pixels of the middle
+    column; as the viewer was before it smoothed by position, the split and
+    welded spheres differed in 7,428."""
+    split = os.path.basename(a.model)
+    with open(a.model, "rb") as f:
+        apart = apart_at_seam(f.read())
+    pictures = {}
+    for fixture, files in ((split, ()), ("seam-sphere-welded.ase", ()),
+                           ("seam-sphere-apart.ase", [("seam-sphere-apart.ase", apart)])):
+        v, status, image = scene_run(a, viewers, fixture, ["--angle", "-90"], fixture.replace(".ase", ".png"), files)
+        c.expect(status == 0 and silhouette(image) > 0.2 * image.width * image.height,
+                 "%s: picture written, the sphere fills a fair share of it" % fixture)
+        pictures[fixture] = image
+    welded = pictures["seam-sphere-welded.ase"]
+    same = changed_pixels(pictures[split], welded, tolerance=8)
+    apart_image = pictures["seam-sphere-apart.ase"]
+    w = apart_image.width
+    crease = [i // 3 % w for i in range(0, len(welded.rgb), 3)
+              if max(abs(apart_image.rgb[i + k] - welded.rgb[i + k]) for k in range(3)) > 8]
+    middle = sum(1 for x in crease if abs(x - w // 2) <= 40)
+    print("split against welded: %d pixels differ by more than 8; apart: %d, %d of them within 40 pixels of the middle"
+          % (same, len(crease), middle))
+    c.expect(same < 300, "split at the seam: shaded as the welded sphere (%d pixels differ by > 8, < 300)" % same)
+    c.expect(len(crease) > 3000, "apart at the seam: a crease the check sees (%d pixels differ by > 8, > 3000)"
+             % len(crease))
+    c.expect(middle > 0.8 * len(crease), "apart at the seam: the crease runs down the middle, where --angle -90 "
+             "turns the seam (%d of %d pixels within 40 of the middle column)" % (middle, len(crease)))
+
+
+def scenario_vertex_colours(a, c, viewers):
+    """vertex-colours.ase, one square at a time, facing the camera.
+    Painted (--object 1): a blue material, its left corners red and its right
+    corners green through colour faces that number them otherwise than the
+    vertices: the colours replace the blue, red down the left side and green
+    down the right, shading from one to the other, no blue anywhere.
+    Tinted (--object 2): the quadrant texture, every corner yellow (1, 1, 0):
+    the colour modulates the texture, so red, green and yellow keep their hue
+    and the blue quadrant (top-left) goes dark.
+    --mode plain: no vertex colours, the square is grey."""
+    fixture = os.path.basename(a.model)
+    v, status, painted = scene_run(a, viewers, fixture, ["--object", "1"], "painted.png")
+    cells, hues = grid_cells(painted), hue_counts(painted)
+    edges = "/".join(row[0][0] + row[-1][0] for row in cells)
+    # Across the square the red falls and the green rises, 55 a cell (measured).
+    steps = [(row[i][1][0] - row[i + 1][1][0], row[i + 1][1][1] - row[i][1][1]) for row in cells for i in range(3)]
+    print("painted: left and right columns %s; red falls, green rises by %s; %s"
+          % (edges, sorted(set((round(r), round(g)) for r, g in steps)), hues))
+    c.expect(status == 0 and edges == "rg/rg/rg/rg", "painted: red down the left side, green down the right (%s)" % edges)
+    c.expect(all(r > 30 and g > 30 for r, g in steps),
+             "painted: from left to right the red falls and the green rises (by more than 30 a cell)")
+    c.expect(hues["blue"] == 0, "painted: the blue material does not show (%d blue pixels)" % hues["blue"])
+    v, status, tinted = scene_run(a, viewers, fixture, ["--object", "2"], "tinted.png", QUADRANTS)
+    cells = grid_cells(tinted, 2)
+    dark = cells[0][0][1]
+    letters = "/".join("".join(letter for letter, _ in row) for row in cells)
+    print("tinted: %s; top-left mean (%.0f, %.0f, %.0f)" % ((letters,) + dark))
+    c.expect(status == 0 and b"\nTexture file: ./quadrants.bmp\n OK\n" in v.stdout(),
+             "tinted: picture written, texture loaded")
+    c.expect(letters[1:] == "y/rg", "tinted: red, green and yellow quadrants keep their hue (%s)" % letters)
+    c.expect(max(dark) < 80 and dark[2] < 60,
+             "tinted: the blue quadrant goes dark (mean (%.0f, %.0f, %.0f): every channel < 80, blue < 60)" % dark)
+    v, status, plain = scene_run(a, viewers, fixture, ["--object", "1", "--mode", "plain"], "plain.png")
+    f = Facts(plain)
+    print("plain: %s" % f)
+    c.expect(status == 0 and f.lit > 10000 and f.grey > 0.95,
+             "--mode plain: the painted square is grey, no vertex colours (%.0f%% grey)" % (100 * f.grey))
+
+
+def region_means(pictures, behind, front):
+    """Mean colour of each picture over three regions told apart by two more
+    pictures of the same view: where only `behind` is drawn, where only
+    `front` is, where both are. Pixels within 4 of another region are left
+    out (edges)."""
+    w, h = behind.width, behind.height
+
+    def region(x, y):
+        i = 3 * (y * w + x)
+        b, f = max(behind.rgb[i:i + 3]) > 8, max(front.rgb[i:i + 3]) > 8
+        return "both" if b and f else "behind" if b else "front" if f else None
+
+    points = {"behind": [], "front": [], "both": []}
+    for y in range(4, h - 4, 2):
+        for x in range(4, w - 4, 2):
+            r = region(x, y)
+            if r and all(region(x + dx, y + dy) == r for dx, dy in ((4, 0), (-4, 0), (0, 4), (0, -4))):
+                points[r].append(3 * (y * w + x))
+    means = {}
+    for r, at in points.items():
+        n = max(len(at), 1)
+        means[r] = [tuple(sum(p.rgb[i + k] for i in at) / n for k in range(3)) for p in pictures]
+        means[r].append(len(at))
+    return means
+
+
+def scenario_glass(a, c, viewers):
+    """glass-over-box.ase in its own units (--no-fit, so that pictures of one
+    object at a time line up): a pane of transparency 0.6 in front of a red
+    box, first in the file. Blended with opacity 0.4 over what is behind it,
+    where the pane covers the box: whole = pane alone (over black) + 0.6 box
+    alone, so (whole - pane) / box = 0.6 on every channel. Drawn opaque it
+    would be 0; drawn first with depth writes the box would not show, 0 too.
+    Measured 0.60 on red (177 - 24) / 255, 0.59 green, 0.61 blue."""
+    fixture = os.path.basename(a.model)
+    v, status, whole = scene_run(a, viewers, fixture, ["--no-fit"], "whole.png")
+    c.expect(status == 0 and v.stderr() == b"", "whole: picture written, nothing on standard error")
+    v, s1, pane = scene_run(a, viewers, fixture, ["--no-fit", "--object", "1"], "pane.png")
+    v, s2, box = scene_run(a, viewers, fixture, ["--no-fit", "--object", "2"], "box.png")
+    c.expect((s1, s2) == (0, 0), "pane and box alone: pictures written")
+    means = region_means([whole, pane, box], box, pane)
+    for r in ("behind", "front", "both"):
+        print("%-6s %6d pixels: whole (%.0f, %.0f, %.0f), pane (%.0f, %.0f, %.0f), box (%.0f, %.0f, %.0f)"
+              % ((r, means[r][3]) + means[r][0] + means[r][1] + means[r][2]))
+    c.expect(all(means[r][3] > 1000 for r in means), "the pane covers part of the box and reaches past it "
+             "(> 1000 pixels each: %s)" % ", ".join("%s %d" % (r, means[r][3]) for r in means))
+    (w_both, p_both, b_both, _), (w_box, _, b_box, _) = means["both"], means["behind"]
+    seen = [(w_both[k] - p_both[k]) / max(b_both[k], 1) for k in range(3)]
+    print("share of the box through the pane: %.2f, %.2f, %.2f" % tuple(seen))
+    c.expect(max(b_both) > 150 and all(abs(s - 0.6) < 0.08 for s in seen),
+             "through the pane the box shows at 0.6 of its colour (%.2f, %.2f, %.2f; within 0.08)" % tuple(seen))
+    c.expect(max(abs(w_box[k] - b_box[k]) for k in range(3)) < 4, "beside the pane the box is as drawn alone")
+
+
+def one_colour_bmp(colour, size=8):
+    row = bytes(reversed(colour)) * size
+    data = (row + b"\0" * (-len(row) % 4)) * size
+    return (struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+            + struct.pack("<IiiHHIIiiII", 40, size, size, 1, 24, 0, len(data), 2835, 2835, 0, 0) + data)
+
+
+def quadrants_png():
+    """The quadrants of quadrants_bmp() as a PNG (rows top down)."""
+    size = 64
+    colours = {(0, 0): (220, 40, 40), (1, 0): (40, 200, 40), (0, 1): (40, 40, 220), (1, 1): (230, 220, 40)}
+    rgb = b"".join(bytes(colours[(2 * x // size, 1 - 2 * y // size)]) for y in range(size) for x in range(size))
+    return Image(size, size, rgb).png_data()
+
+
+def scenario_texture_lookup(a, c, viewers):
+    """The bitmap is C:\\Documents and Settings\\...\\quadrants.bmp, a path of the
+    machine the model was made on; the model is scene/MODEL. Found by its base
+    name beside the model, in its media/ in another letter case, under another
+    image extension, or in --textures DIR, which comes first; found nowhere,
+    one line on standard error names the places looked and the square is
+    drawn in its material's grey."""
+    fixture = os.path.basename(a.model)
+    model = "scene/" + fixture
+    quadrants, magenta = quadrants_bmp(), one_colour_bmp((220, 40, 220))
+    cases = [
+        ("beside the model", [], [("scene/quadrants.bmp", quadrants)], "scene/quadrants.bmp"),
+        ("media/, another letter case", [], [("scene/media/Quadrants.BMP", quadrants)], "scene/media/Quadrants.BMP"),
+        ("another image extension", [], [("scene/quadrants.png", quadrants_png())], "scene/quadrants.png"),
+        ("--textures DIR", ["--textures", "maps"], [("maps/quadrants.bmp", quadrants)], "maps/quadrants.bmp"),
+        ("--textures DIR before the model's folder", ["--textures", "maps"],
+         [("maps/quadrants.bmp", quadrants), ("scene/quadrants.bmp", magenta)], "maps/quadrants.bmp"),
+        ("nowhere", [], [], None),
+    ]
+    bitmap = b"C:\\Documents and Settings\\artist\\My Documents\\maps\\quadrants.bmp"
+    for i, (what, args, files, found) in enumerate(cases):
+        v, status, image = scene_run(a, viewers, fixture, SMALL + args, "shot%d.png" % i, files, at=model)
+        out, err = v.stdout(), v.stderr()
+        c.expect(status == 0, "%s: picture written (status %s)" % (what, status))
+        if found:
+            grid = hue_grid(image)
+            first = re.search(rb"^Texture file: (.*)\n(.*)\n", out, re.M)
+            c.expect(first is not None and first.group(1) == found.encode() and first.group(2) == b" OK"
+                     and out.count(b"Texture file:") == 1 and err == b"",
+                     "%s: %s is the file tried, and it loads (%r)" % (what, found, first and first.group(0)))
+            c.expect(grid == "bbyy/bbyy/rrgg/rrgg", "%s: the quadrants show (%s)" % (what, grid))
+        else:
+            f = Facts(image)
+            c.expect(b"Texture file:" not in out, "%s: no file is tried" % what)
+            c.expect(err.startswith(b'aseviewer: texture "' + bitmap + b'" not found; looked for ')
+                     and err.endswith(b"; drawn in its material's colour\n") and err.count(b"\n") == 1
+                     and b"scene/quadrants.bmp" in err, "%s: one line names the bitmap and where it was looked "
+                     "for (%r)" % (what, err[:200]))
+            c.expect(f.lit > 10000 and f.grey > 0.95, "%s: the square in its material's grey (%.0f%% grey)"
+                     % (what, 100 * f.grey))
+
+
+COMMAND_LINE_SCENARIOS.update({
+    "texture-orientation": scenario_texture_orientation,
+    "ground-plane": scenario_ground_plane,
+    "seam-sphere": scenario_seam_sphere,
+    "vertex-colours": scenario_vertex_colours,
+    "glass": scenario_glass,
+    "texture-lookup": scenario_texture_lookup,
 })
 
 
