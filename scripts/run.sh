@@ -18,5 +18,6 @@ if [ -n "${DISPLAY:-}" ]; then
   cd "$work"
   "$exe"
 else
-  bash scripts/pictures.sh "$build_dir/screenshots"
+  # The pictures of this build only: no older viewer to build for "before".
+  BEFORE_BUILD_DIR=none bash scripts/pictures.sh "$build_dir/screenshots"
 fi
