@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <tuple>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
 
 #include "mathlib.h"
 
@@ -40,28 +42,33 @@ SceneVec2 map_uv(const SceneMaterial& m, SceneVec2 uv) {
 std::vector<int> position_ids(const SceneObject& o) {
     const size_t n = o.vertices.size();
     std::vector<int> ids(n);
-    // Sorted by coordinates, equal positions stand together; -0 equals 0.
-    std::vector<int> order(n);
-    for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
-    auto key = [&o](int i) {
-        const SceneVec3& p = o.vertices[i];
-        return std::make_tuple(p.x + 0.0f, p.y + 0.0f, p.z + 0.0f);
+    // Equal coordinates by their bits, -0 taken as 0. A NaN equals nothing:
+    // such a vertex stands alone.
+    struct Key {
+        uint32_t x, y, z;
+        bool operator==(const Key& k) const { return x == k.x && y == k.y && z == k.z; }
     };
-    auto same = [&](int a, int b) {
-        const SceneVec3 &p = o.vertices[a], &q = o.vertices[b];
-        return p.x == q.x && p.y == q.y && p.z == q.z;
+    struct Hash {
+        size_t operator()(const Key& k) const {
+            uint64_t h = k.x * 0x9E3779B97F4A7C15ull;
+            h = (h ^ (h >> 29) ^ k.y) * 0xBF58476D1CE4E5B9ull;
+            h = (h ^ (h >> 31) ^ k.z) * 0x94D049BB133111EBull;
+            return static_cast<size_t>(h ^ (h >> 32));
+        }
     };
-    // NaN coordinates compare unequal to everything: such a vertex stands alone.
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const auto ka = key(a), kb = key(b);
-        const bool nan_a = std::isnan(std::get<0>(ka)) || std::isnan(std::get<1>(ka)) || std::isnan(std::get<2>(ka));
-        const bool nan_b = std::isnan(std::get<0>(kb)) || std::isnan(std::get<1>(kb)) || std::isnan(std::get<2>(kb));
-        if (nan_a || nan_b) return !nan_a && nan_b;
-        return ka < kb;
-    });
+    auto bits = [](float f) {
+        uint32_t u;
+        f += 0.0f;  // -0 becomes 0
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    };
+    std::unordered_map<Key, int, Hash> first;
+    first.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-        const int v = order[i];
-        ids[v] = i > 0 && same(order[i - 1], v) ? ids[order[i - 1]] : v;
+        const SceneVec3& p = o.vertices[i];
+        ids[i] = static_cast<int>(i);
+        if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) continue;
+        ids[i] = first.emplace(Key{bits(p.x), bits(p.y), bits(p.z)}, static_cast<int>(i)).first->second;
     }
     return ids;
 }
