@@ -121,6 +121,11 @@ enum class Ctx {
     cvert_list,
     cface_list,
     node,
+    scene_info,
+    node_tm,
+    tm_animation,
+    track,
+    camera_settings,
     skip
 };
 
@@ -129,6 +134,41 @@ struct Frame {
     SceneMaterial* material = nullptr;  // material, diffuse_map
     int declared = -1;                  // *MATERIAL_COUNT or *NUMSUBMTLS
     int held = 0;                       // materials or sub-materials opened in it
+    int xform = -1;                     // object, node, node_tm: the transform node it sets
+    int node = -1;                      // node, node_tm, camera_settings: the index in Scene::nodes
+    int anim = -1;                      // tm_animation, track: the index in the reader's animations
+    const struct TrackKeyword* track = nullptr;  // track: what its keys are
+};
+
+// A *TM_ANIMATION block: its tracks wait for the end of the file, where the
+// node it names is looked up.
+struct Animation {
+    std::string node;
+    int owner = -1;  // the transform node of the block it stands in
+    std::vector<SceneTrack> tracks;
+};
+
+// What a track block is and how many values each of its keys has.
+struct TrackKeyword {
+    const char* block;
+    const char* key;
+    SceneTrack::Channel channel;
+    SceneTrack::Kind kind;
+    int values;
+};
+const TrackKeyword kTrackKeywords[] = {
+    {"*CONTROL_POS_TRACK", "*CONTROL_POS_SAMPLE", SceneTrack::position, SceneTrack::sample, 3},
+    {"*CONTROL_ROT_TRACK", "*CONTROL_ROT_SAMPLE", SceneTrack::rotation, SceneTrack::sample, 4},
+    {"*CONTROL_SCALE_TRACK", "*CONTROL_SCALE_SAMPLE", SceneTrack::scale, SceneTrack::sample, 7},
+    {"*CONTROL_POS_LINEAR", "*CONTROL_POS_KEY", SceneTrack::position, SceneTrack::linear, 3},
+    {"*CONTROL_ROT_LINEAR", "*CONTROL_ROT_KEY", SceneTrack::rotation, SceneTrack::linear, 4},
+    {"*CONTROL_SCALE_LINEAR", "*CONTROL_SCALE_KEY", SceneTrack::scale, SceneTrack::linear, 7},
+    {"*CONTROL_POS_BEZIER", "*CONTROL_BEZIER_POS_KEY", SceneTrack::position, SceneTrack::bezier, 3},
+    {"*CONTROL_ROT_BEZIER", "*CONTROL_BEZIER_ROT_KEY", SceneTrack::rotation, SceneTrack::bezier, 4},
+    {"*CONTROL_SCALE_BEZIER", "*CONTROL_BEZIER_SCALE_KEY", SceneTrack::scale, SceneTrack::bezier, 7},
+    {"*CONTROL_POS_TCB", "*CONTROL_TCB_POS_KEY", SceneTrack::position, SceneTrack::tcb, 3},
+    {"*CONTROL_ROT_TCB", "*CONTROL_TCB_ROT_KEY", SceneTrack::rotation, SceneTrack::tcb, 4},
+    {"*CONTROL_SCALE_TCB", "*CONTROL_TCB_SCALE_KEY", SceneTrack::scale, SceneTrack::tcb, 7},
 };
 
 // What the reader learns of an object besides its data: the written indices
@@ -153,8 +193,14 @@ private:
     void open_block();
     void close_block();
     void keyword(std::string_view t);
+    bool node_keyword(std::string_view t, Frame& f);
     void face_label(std::string_view t);
     void finish_object(SceneObject& o, ObjectNotes& n);
+    void finish_animation();
+    int new_xform() {
+        scene_.xforms.emplace_back();
+        return static_cast<int>(scene_.xforms.size()) - 1;
+    }
 
     // A value after a keyword; a missing or malformed one leaves the default
     // and is counted, and a keyword standing in its place is left to be read.
@@ -183,6 +229,8 @@ private:
     int bad_values_ = 0;
     std::string first_bad_after_;
     bool stray_brace_ = false;
+    std::vector<Animation> animations_;
+    const TrackKeyword* pending_track_ = nullptr;
 };
 
 void SceneReader::run() {
@@ -219,6 +267,7 @@ void SceneReader::run() {
         warn(std::to_string(bad_values_) + " value" + (bad_values_ == 1 ? " is" : "s are") +
              " missing or not a number (the first after " + first_bad_after_ + ")");
     for (size_t i = 0; i < scene_.objects.size(); ++i) finish_object(scene_.objects[i], notes_[i]);
+    finish_animation();
 }
 
 void SceneReader::open_block() {
@@ -241,8 +290,35 @@ void SceneReader::open_block() {
         case Ctx::object:
             scene_.objects.emplace_back();
             notes_.emplace_back();
+            f.xform = scene_.objects.back().xform = new_xform();
             break;
-        case Ctx::node: scene_.nodes.push_back(SceneNode{pending_kind_, std::string()}); break;
+        case Ctx::node: {
+            SceneNode node;
+            node.kind = pending_kind_;
+            f.xform = node.xform = new_xform();
+            scene_.nodes.push_back(node);
+            f.node = static_cast<int>(scene_.nodes.size()) - 1;
+            break;
+        }
+        case Ctx::node_tm:
+        case Ctx::camera_settings:
+            f.xform = parent.xform;
+            f.node = parent.node;
+            break;
+        case Ctx::tm_animation:
+            animations_.emplace_back();
+            animations_.back().owner = parent.xform;
+            f.anim = static_cast<int>(animations_.size()) - 1;
+            break;
+        case Ctx::track: {
+            f.anim = parent.anim;
+            SceneTrack track;
+            track.channel = pending_track_->channel;
+            track.kind = pending_track_->kind;
+            animations_[f.anim].tracks.push_back(track);
+            f.track = pending_track_;
+            break;
+        }
         case Ctx::face_list: notes().face_open = false; break;
         default: break;
     }
@@ -277,6 +353,8 @@ void SceneReader::keyword(std::string_view t) {
             } else if (t == "*GROUP") {
                 // A group holds objects as the top level does.
                 pending_ = Ctx::top;
+            } else if (t == "*SCENE") {
+                pending_ = Ctx::scene_info;
             } else if (t == "*GEOMOBJECT") {
                 pending_ = Ctx::object;
             } else if (t == "*HELPEROBJECT" || t == "*CAMERAOBJECT" || t == "*LIGHTOBJECT" || t == "*SHAPEOBJECT") {
@@ -328,8 +406,10 @@ void SceneReader::keyword(std::string_view t) {
             break;
         }
         case Ctx::object:
-            if (t == "*NODE_NAME") {
+            if (node_keyword(t, f)) {
+            } else if (t == "*NODE_NAME") {
                 object().name = text();
+                scene_.xforms[f.xform].name = object().name;
             } else if (t == "*MESH") {
                 pending_ = Ctx::mesh;
             } else if (t == "*MATERIAL_REF") {
@@ -444,10 +524,96 @@ void SceneReader::keyword(std::string_view t) {
             break;
         }
         case Ctx::node:
-            if (t == "*NODE_NAME") scene_.nodes.back().name = text();
+            if (node_keyword(t, f)) {
+            } else if (t == "*NODE_NAME") {
+                scene_.nodes[f.node].name = text();
+                scene_.xforms[f.xform].name = scene_.nodes[f.node].name;
+            } else if (t == "*CAMERA_SETTINGS") {
+                pending_ = Ctx::camera_settings;
+            }
             break;
+        case Ctx::scene_info:
+            if (t == "*SCENE_FIRSTFRAME") {
+                integer(scene_.timing.first_frame);
+            } else if (t == "*SCENE_LASTFRAME") {
+                integer(scene_.timing.last_frame);
+            } else if (t == "*SCENE_FRAMESPEED") {
+                float speed = 0.0f;
+                if (number(speed)) scene_.timing.frame_speed = speed;
+            } else if (t == "*SCENE_TICKSPERFRAME") {
+                integer(scene_.timing.ticks_per_frame);
+            }
+            break;
+        case Ctx::node_tm: {
+            SceneXform* x = &scene_.xforms[f.xform];
+            if (t == "*NODE_NAME") {
+                const std::string name = text();
+                // A second transform in a camera or a light is its target's.
+                if (x->has_tm && f.node >= 0) {
+                    f.xform = new_xform();
+                    scene_.nodes[f.node].target = f.xform;
+                    x = &scene_.xforms[f.xform];
+                    x->name = name;
+                } else if (x->name.empty()) {
+                    x->name = name;
+                }
+            } else if (t.size() == 8 && t.substr(0, 7) == "*TM_ROW" && t[7] >= '0' && t[7] <= '3') {
+                double* row = x->tm[t[7] - '0'];
+                for (int k = 0; k < 3; ++k) {
+                    float c = static_cast<float>(row[k]);
+                    if (number(c)) row[k] = c;
+                }
+                x->has_tm = true;
+            }
+            break;
+        }
+        case Ctx::camera_settings: {
+            if (f.node < 0) break;
+            SceneCamera& c = scene_.nodes[f.node].settings;
+            if (t == "*CAMERA_NEAR") number(c.near_clip);
+            else if (t == "*CAMERA_FAR") number(c.far_clip);
+            else if (t == "*CAMERA_FOV") number(c.fov);
+            else if (t == "*CAMERA_TDIST") number(c.target_distance);
+            break;
+        }
+        case Ctx::tm_animation:
+            if (t == "*NODE_NAME") {
+                animations_[f.anim].node = text();
+            } else {
+                for (const TrackKeyword& k : kTrackKeywords)
+                    if (t == k.block) {
+                        pending_ = Ctx::track;
+                        pending_track_ = &k;
+                    }
+            }
+            break;
+        case Ctx::track: {
+            const TrackKeyword& k = *f.track;
+            if (t == k.key) {
+                SceneKey key;
+                integer(key.tick);
+                for (int i = 0; i < k.values; ++i) number(key.v[i]);
+                animations_[f.anim].tracks.back().keys.push_back(key);
+            }
+            break;
+        }
         case Ctx::skip: break;
     }
+}
+
+// What every object and node block holds besides its own data: its parent,
+// its transform, its animation.
+bool SceneReader::node_keyword(std::string_view t, Frame& f) {
+    if (t == "*NODE_PARENT") {
+        scene_.xforms[f.xform].parent = text();
+    } else if (t == "*NODE_TM") {
+        pending_ = Ctx::node_tm;
+    } else if (t == "*TM_ANIMATION") {
+        pending_ = Ctx::tm_animation;
+    } else {
+        return false;
+    }
+    return true;
 }
 
 // Inside a face line: "A:" 0 "B:" 1 "C:" 2, edge flags "AB:" 1..., also
@@ -571,6 +737,76 @@ bool place_by_index(std::vector<T>& items, const std::vector<int>& ids) {
     for (size_t i = 0; i < n; ++i) placed[ids[i]] = items[i];
     items.swap(placed);
     return true;
+}
+
+// Tracks to their nodes, parents to theirs; what cannot be placed is dropped
+// with a warning.
+void SceneReader::finish_animation() {
+    std::vector<SceneXform>& xs = scene_.xforms;
+    auto find = [&xs](const std::string& name, int prefer) {
+        if (prefer >= 0 && xs[prefer].name == name) return prefer;
+        for (size_t i = 0; i < xs.size(); ++i)
+            if (xs[i].name == name) return static_cast<int>(i);
+        return -1;
+    };
+    static const char* const kChannel[] = {"position", "rotation", "scale"};
+    for (Animation& a : animations_) {
+        int node = a.node.empty() ? a.owner : find(a.node, a.owner);
+        // A camera's target animates in a block of the camera's own.
+        if (node < 0 && a.owner >= 0) {
+            for (const SceneNode& n : scene_.nodes)
+                if (n.xform == a.owner && n.target >= 0 && xs[n.target].name == a.node) node = n.target;
+        }
+        if (node < 0) {
+            if (!a.tracks.empty())
+                warn("*TM_ANIMATION names no node \"" + a.node + "\"; its " + std::to_string(a.tracks.size()) +
+                     (a.tracks.size() == 1 ? " track is" : " tracks are") + " dropped");
+            continue;
+        }
+        for (SceneTrack& t : a.tracks) {
+            bool ordered = true;
+            for (size_t k = 1; k < t.keys.size() && ordered; ++k) ordered = t.keys[k].tick > t.keys[k - 1].tick;
+            if (!ordered) {
+                warn(quoted_name("node", xs[node].name) + ": the " + kChannel[t.channel] +
+                     " track has keys out of order; dropped");
+                continue;
+            }
+            if (t.keys.empty()) continue;
+            std::vector<SceneTrack>& tracks = xs[node].tracks;
+            auto same = std::find_if(tracks.begin(), tracks.end(),
+                                     [&t](const SceneTrack& u) { return u.channel == t.channel; });
+            if (same != tracks.end()) {
+                *same = std::move(t);
+            } else {
+                tracks.push_back(std::move(t));
+            }
+        }
+    }
+
+    for (size_t i = 0; i < xs.size(); ++i) {
+        if (xs[i].parent.empty()) continue;
+        int p = -1;
+        for (size_t j = 0; j < xs.size() && p < 0; ++j)
+            if (j != i && xs[j].name == xs[i].parent) p = static_cast<int>(j);
+        if (p < 0) warn(quoted_name("node", xs[i].name) + ": *NODE_PARENT \"" + xs[i].parent + "\" names no node; taken as a root");
+        xs[i].parent_index = p;
+    }
+    // A parent chain that comes back to where it started is cut there.
+    std::vector<char> state(xs.size(), 0);  // 0 unseen, 1 on the walk, 2 done
+    for (size_t i = 0; i < xs.size(); ++i) {
+        std::vector<int> walk;
+        int at = static_cast<int>(i);
+        while (at >= 0 && state[at] == 0) {
+            state[at] = 1;
+            walk.push_back(at);
+            at = xs[at].parent_index;
+        }
+        if (at >= 0 && state[at] == 1) {
+            warn(quoted_name("node", xs[at].name) + ": its parents come back to it; taken as a root");
+            xs[at].parent_index = -1;
+        }
+        for (int w : walk) state[w] = 2;
+    }
 }
 
 void SceneReader::finish_object(SceneObject& o, ObjectNotes& n) {

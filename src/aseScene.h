@@ -55,13 +55,63 @@ struct SceneObject {
     std::vector<std::array<int, 3>> cfaces;
     int material_ref = -1;  // index into Scene::materials, -1: none
     float wireframe[3] = {1.0f, 1.0f, 1.0f};
+    int xform = -1;  // its place in Scene::xforms
+};
+
+// A camera's settings as the file writes them (the first *CAMERA_SETTINGS).
+struct SceneCamera {
+    float fov = 0.7853982f;  // radians, across the width, as the modelling tool measures it
+    float near_clip = 1.0f, far_clip = 1000.0f;
+    float target_distance = 160.0f;
 };
 
 // A helper, camera, light or shape: listed, not drawn.
 struct SceneNode {
     enum Kind { helper, camera, light, shape };
-    Kind kind;
+    Kind kind = helper;
     std::string name;
+    int xform = -1;   // its place in Scene::xforms
+    int target = -1;  // a camera's or light's target ("<name>.Target"), in Scene::xforms; -1: none
+    SceneCamera settings;  // a camera's
+};
+
+// One key of a transform track, as written, in the file's axes: a position
+// (x, y, z); a rotation (axis x, y, z, angle in radians: the turn since the
+// key before); a scale (x, y, z, then the axis and angle of the scale's
+// frame). Bezier and TCB keys keep their key value; tangents and tension are
+// passed over.
+struct SceneKey {
+    int tick = 0;
+    float v[7] = {0, 0, 0, 0, 0, 0, 0};
+};
+
+struct SceneTrack {
+    enum Channel { position, rotation, scale };
+    enum Kind { sample, linear, bezier, tcb };
+    Channel channel = position;
+    Kind kind = sample;
+    std::vector<SceneKey> keys;  // ticks strictly increasing (the reader drops a track that is not)
+};
+
+// A node of the transform hierarchy: every object, helper, camera, light and
+// shape, and each camera's or light's target.
+struct SceneXform {
+    std::string name;
+    std::string parent;      // *NODE_PARENT as written; empty: none
+    int parent_index = -1;   // resolved: an index into Scene::xforms, never a cycle
+    bool has_tm = false;
+    // *NODE_TM: its world transform at export, rows 0..3 as written (file
+    // axes; a point p goes to p.x * row0 + p.y * row1 + p.z * row2 + row3).
+    double tm[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+    std::vector<SceneTrack> tracks;  // at most one per channel
+};
+
+// *SCENE: the frame range and how key times count.
+struct SceneTiming {
+    int first_frame = 0;
+    int last_frame = 100;
+    double frame_speed = 30.0;  // frames per second
+    int ticks_per_frame = 160;
 };
 
 struct Scene {
@@ -69,6 +119,8 @@ struct Scene {
     std::vector<SceneMaterial> materials;
     std::vector<SceneObject> objects;
     std::vector<SceneNode> nodes;
+    SceneTiming timing;
+    std::vector<SceneXform> xforms;
     std::vector<std::string> warnings;
 };
 

@@ -215,6 +215,7 @@ SceneMesh build_scene_mesh(const Scene& scene, int only_object) {
     // Pass 2: every corner written at its slot's next place.
     std::vector<size_t> next(mesh.slots.size());
     for (size_t s = 0; s < mesh.slots.size(); ++s) next[s] = mesh.slots[s].first;
+    std::vector<std::vector<MeshRun>> slot_runs(mesh.slots.size());
     for (int i = first; i < last; ++i) {
         const SceneObject& o = scene.objects[i];
         const std::vector<SceneVec3> normals = corner_normals(o);
@@ -224,6 +225,9 @@ SceneMesh build_scene_mesh(const Scene& scene, int only_object) {
             const bool mapped = f < o.tfaces.size();
             const bool coloured = any_colours && f < o.cfaces.size();
             size_t& at = next[face_slot[i - first][f]];
+            std::vector<MeshRun>& runs = slot_runs[face_slot[i - first][f]];
+            if (runs.empty() || runs.back().object != i) runs.push_back(MeshRun{at, 0, i});
+            runs.back().count += 3;
             for (int k = 0; k < 3; ++k, ++at) {
                 const SceneVec3& p = o.vertices[face.v[k]];
                 const SceneVec3& n = normals[3 * f + k];
@@ -248,5 +252,6 @@ SceneMesh build_scene_mesh(const Scene& scene, int only_object) {
             }
         }
     }
+    for (const std::vector<MeshRun>& runs : slot_runs) mesh.runs.insert(mesh.runs.end(), runs.begin(), runs.end());
     return mesh;
 }

@@ -31,6 +31,13 @@ struct MeshSlot {
     size_t count = 0;      // its corners, three per triangle
 };
 
+// Corners of one object inside one slot: contiguous, since the builder
+// writes each object's faces in turn.
+struct MeshRun {
+    size_t first = 0, count = 0;
+    int object = -1;  // index into Scene::objects
+};
+
 struct SceneMesh {
     std::vector<float> positions;  // x, y, z per corner
     std::vector<float> normals;    // x, y, z per corner, unit length
@@ -39,6 +46,7 @@ struct SceneMesh {
     // a is 1 where the corner has a vertex colour, 0 where it has none.
     std::vector<float> colours;
     std::vector<MeshSlot> slots;   // in order of first use; their corners are contiguous
+    std::vector<MeshRun> runs;     // in order of their corners
     SceneBox bounds;               // of the drawn objects' vertices
     size_t corners() const { return positions.size() / 3; }
 };
