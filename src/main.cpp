@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -24,6 +26,7 @@
 #include "glSetup.h"
 #include "options.h"
 #include "picture.h"
+#include "playback.h"
 #include "sceneView.h"
 #include "texture.h"
 #include "textureLookup.h"
@@ -212,12 +215,30 @@ std::string cannot_open(const std::string& path) {
     return "";
 }
 
+// What a model named on the command line brings: the scene drawn and, for
+// an animation or a scene camera, the scene kept to play it.
+struct NamedModel {
+    std::unique_ptr<SceneView> view;
+    std::unique_ptr<Playback> playback;
+    int objects = 0;
+    int camera = -1;  // --camera: its index in the scene's nodes
+    SceneBox bounds;  // of every frame's mesh, once worked out
+};
+
+std::vector<Point3> box_corners(const SceneBox& box) {
+    std::vector<Point3> corners;
+    if (box.empty) return corners;
+    for (int c = 0; c < 8; ++c)
+        corners.push_back(Point3{c & 1 ? box.hi.x : box.lo.x, c & 2 ? box.hi.y : box.lo.y, c & 4 ? box.hi.z : box.lo.z});
+    return corners;
+}
+
 // The command line, then the model it names, both before any window. False,
 // with the exit status, when the run ends here (help, a mistake, a model
-// that cannot be read or lacks the --object asked for, no display). A model
-// named on the command line is shown as a whole scene, read here.
-bool start_from_command_line(int argc, char** argv, Options& opts, std::unique_ptr<SceneView>& scene,
-                             int& scene_objects, int& status) {
+// that cannot be read or lacks the --object or --camera asked for, no
+// display). A model named on the command line is shown as a whole scene,
+// read here.
+bool start_from_command_line(int argc, char** argv, Options& opts, NamedModel& model, int& status) {
     const ParsedOptions parsed = parse_options(std::vector<std::string>(argv + (argc > 0), argv + argc));
     if (parsed.status == ParsedOptions::Help) {
         std::cout << usage_text();
@@ -248,18 +269,38 @@ bool start_from_command_line(int argc, char** argv, Options& opts, std::unique_p
         return false;
     }
     if (!opts.model.empty()) {
-        const Scene read = read_scene(opts.model.c_str());
-        scene_objects = static_cast<int>(read.objects.size());
-        if (opts.object > scene_objects) {
-            std::cerr << "aseviewer: --object " << opts.object << ": " << opts.model << " holds " << scene_objects
-                      << (scene_objects == 1 ? " object" : " objects") << "\n"
+        Scene read = read_scene(opts.model.c_str());
+        const int objects = static_cast<int>(read.objects.size());
+        model.objects = objects;
+        if (opts.object > objects) {
+            std::cerr << "aseviewer: --object " << opts.object << ": " << opts.model << " holds " << objects
+                      << (objects == 1 ? " object" : " objects") << "\n"
                       << usage_text();
             return false;
         }
-        scene.reset(new SceneView);
-        scene->mesh = build_scene_mesh(read, opts.object - 1);
+        if (!opts.camera.empty()) {
+            model.camera = find_camera(read, opts.camera);
+            if (model.camera < 0) {
+                std::string cameras;
+                for (const SceneNode& n : read.nodes)
+                    if (n.kind == SceneNode::camera) cameras += (cameras.empty() ? "" : ", ") + ("\"" + n.name + "\"");
+                std::cerr << "aseviewer: --camera " << opts.camera << ": " << opts.model << " has no camera of that name"
+                          << (cameras.empty() ? std::string(" (it has none)") : " (it has " + cameras + ")") << "\n";
+                return false;
+            }
+        }
+        model.view.reset(new SceneView);
+        model.view->mesh = build_scene_mesh(read, opts.object - 1);
+        bool animated = false;
+        for (const SceneXform& x : read.xforms) animated = animated || !x.tracks.empty();
+        // Only a scene that moves, or is seen through its own camera, is kept.
+        if (animated || model.camera >= 0) {
+            model.playback.reset(new Playback(std::move(read), model.view->mesh));
+            if (opts.frame_given) model.playback->set_frame(opts.frame);
+            if (opts.frames_given) model.playback->set_frame(opts.frames_first);
+        }
         // A camera level with a flat model sees a line: look from above instead.
-        const SceneBox& box = scene->mesh.bounds;
+        const SceneBox& box = model.view->mesh.bounds;
         Bounds bounds;
         if (!box.empty) {
             bounds.add(Point3{box.lo.x, box.lo.y, box.lo.z});
@@ -367,10 +408,42 @@ struct FrameClock {
     }
 };
 
+// The projection and the camera of one frame: the viewer's own, or a scene
+// camera's at the pose shown.
+void place_view(const Options& opts, ViewState& view, Fitting& fitting, NamedModel* model) {
+    Playback* playback = model != nullptr ? model->playback.get() : nullptr;
+    if (playback == nullptr || model->camera < 0) {
+        ViewPerspective(opts.width, opts.height);
+        // A scene is lit from the camera, wherever the view turns: a light
+        // from behind the viewer, set while the model-view is the identity.
+        if (model != nullptr) glLightfv(GL_LIGHT1, GL_POSITION, kHeadlight);
+        glEnable(GL_DEPTH_TEST);
+        place_camera(view, view.fit ? &fitting.framing() : nullptr);
+        step_turn(view);
+        return;
+    }
+    // Through the scene's camera: its place, its aim, its field of view; the
+    // model stays as the scene has it.
+    const CameraView c = camera_view(playback->scene(), playback->animator(), model->camera,
+                                     double(opts.width) / opts.height, model->bounds);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(c.fovy_degrees, double(opts.width) / opts.height, c.near_clip, c.far_clip);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glLightfv(GL_LIGHT1, GL_POSITION, kHeadlight);
+    glEnable(GL_DEPTH_TEST);
+    gluLookAt(c.eye[0], c.eye[1], c.eye[2], c.centre[0], c.centre[1], c.centre[2], c.up[0], c.up[1], c.up[2]);
+}
+
 // The frame loop until Escape or the close request; for a picture, one frame
 // left in the back buffer.
-void run_frames(const Options& opts, ViewState& view, Fitting& fitting, const SceneView* scene, FrameClock& clock) {
+void run_frames(const Options& opts, ViewState& view, Fitting& fitting, NamedModel* model, FrameClock& clock) {
     const bool picture = !opts.output.empty();
+    const SceneView* scene = model != nullptr ? model->view.get() : nullptr;
+    Playback* playback = model != nullptr ? model->playback.get() : nullptr;
+    const bool plays = playback != nullptr && playback->animated();
+    Uint32 last_tick = plays && !picture ? SDL_GetTicks() : 0;
     int running = 1;
     while (running) {
         ++clock.frames;
@@ -383,20 +456,28 @@ void run_frames(const Options& opts, ViewState& view, Fitting& fitting, const Sc
             if (event.type == SDL_KEYDOWN && MODE_RENDU > 2) MODE_RENDU = 0;
             if (command == ViewCommand::ToggleLight) has_light = !has_light;
             if (command == ViewCommand::ToggleFit) view.fit = fitting.turn(!view.fit);
+            // Stepping holds the animation where it steps to.
+            if (plays && (command == ViewCommand::FrameBack || command == ViewCommand::FrameOn)) {
+                view.paused = true;
+                playback->step(command == ViewCommand::FrameOn ? 1 : -1);
+            }
         }
+        if (plays && !picture) {
+            const Uint32 now = SDL_GetTicks();
+            if (!view.paused) playback->advance((now - last_tick) / 1000.0);
+            last_tick = now;
+        }
+        if (plays) playback->pose(model->view->mesh);
 
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        ViewPerspective(opts.width, opts.height);
-        // A scene is lit from the camera, wherever the view turns: a light
-        // from behind the viewer, set while the model-view is the identity.
-        if (scene != nullptr) glLightfv(GL_LIGHT1, GL_POSITION, kHeadlight);
-        glEnable(GL_DEPTH_TEST);
-        place_camera(view, view.fit ? &fitting.framing() : nullptr);
-        step_turn(view);
-
         if (scene != nullptr) {
+            place_view(opts, view, fitting, model);
             drawGL_scene(*scene, MODE_RENDU, has_light);
         } else {
+            ViewPerspective(opts.width, opts.height);
+            glEnable(GL_DEPTH_TEST);
+            place_camera(view, view.fit ? &fitting.framing() : nullptr);
+            step_turn(view);
             drawGL_ase(MODE_RENDU);
         }
 
@@ -406,18 +487,36 @@ void run_frames(const Options& opts, ViewState& view, Fitting& fitting, const Sc
     }
 }
 
-// The frame still in the back buffer into the --output file. Rows come
-// bottom up, each padded to OpenGL's default pack alignment of 4 bytes.
-int write_picture(const Options& opts) {
+// The frame still in the back buffer into `path`. Rows come bottom up, each
+// padded to OpenGL's default pack alignment of 4 bytes.
+int write_picture(const Options& opts, const std::string& path) {
     const int stride = (opts.width * 3 + 3) & ~3;
     std::vector<unsigned char> pixels(static_cast<size_t>(stride) * opts.height);
     glReadPixels(0, 0, opts.width, opts.height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     std::string why;
-    if (!write_png(opts.output, opts.width, opts.height, pixels.data(), stride, &why)) {
-        std::cerr << "aseviewer: cannot write " << opts.output << ": " << why << "\n";
+    if (!write_png(path, opts.width, opts.height, pixels.data(), stride, &why)) {
+        std::cerr << "aseviewer: cannot write " << path << ": " << why << "\n";
         return kNoPicture;
     }
-    std::cout << "Picture: " << opts.output << " (" << opts.width << "x" << opts.height << ")\n";
+    std::cout << "Picture: " << path << " (" << opts.width << "x" << opts.height << ")\n";
+    return 0;
+}
+
+// --frames: a picture of each frame asked for, named by the --output
+// pattern; the turn goes on as it would between the frames.
+int write_frames(const Options& opts, ViewState& view, Fitting& fitting, NamedModel& model, FrameClock& clock) {
+    const long count = static_cast<long>(std::floor((opts.frames_last - opts.frames_first) / opts.frames_step)) + 1;
+    for (long i = 0; i < count; ++i) {
+        const double frame = opts.frames_first + i * opts.frames_step;
+        if (model.playback) model.playback->set_frame(frame);
+        run_frames(opts, view, fitting, &model, clock);
+        char name[4096];
+        std::snprintf(name, sizeof name, opts.output.c_str(), static_cast<int>(std::lround(frame)));
+        const int status = write_picture(opts, name);
+        if (status != 0) return status;
+        // run_frames turned the view once; the frames between turn it too.
+        for (int k = 1; k < static_cast<int>(std::lround(opts.frames_step)); ++k) step_turn(view);
+    }
     return 0;
 }
 
@@ -425,10 +524,10 @@ int write_picture(const Options& opts) {
 
 int SDL_main(int argc, char** argv) {
     Options opts;
-    std::unique_ptr<SceneView> scene;
-    int scene_objects = 0;
+    NamedModel model;
     int status = 0;
-    if (!start_from_command_line(argc, argv, opts, scene, scene_objects, status)) return status;
+    if (!start_from_command_line(argc, argv, opts, model, status)) return status;
+    SceneView* scene = model.view.get();
 
     // Read first, so the first frame-rate interval includes all of start-up.
     FrameClock clock;
@@ -449,20 +548,33 @@ int SDL_main(int argc, char** argv) {
 
     const std::string model_path = opts.model.empty() ? "./statue.ase" : opts.model;
     const Material material = load_model(model_path);
-    load_textures(opts, material, scene.get(), scene_objects);
+    load_textures(opts, material, scene, model.objects);
     redimensionner(opts.width, opts.height);
     // Texturing is on from start-up and only the textured mode switches it
     // off again: a run that starts in another mode must find it off.
     if (MODE_RENDU != 0) glDisable(GL_TEXTURE_2D);
 
+    // An animation is framed over all its frames, so that nothing runs out
+    // of the picture.
+    if (model.playback) {
+        model.bounds = model.playback->animated() ? model.playback->bounds() : scene->mesh.bounds;
+        model.playback->pose(scene->mesh);
+    }
     Fitting fitting(
         model_path,
-        [&] { return scene ? scene_points(scene->mesh) : drawn_points(*laseobject); },
+        [&] {
+            if (model.playback && model.playback->animated()) return box_corners(model.bounds);
+            return scene ? scene_points(scene->mesh) : drawn_points(*laseobject);
+        },
         double(opts.width) / opts.height, scene ? kSceneFill : kModelFill);
     if (opts.fit) view.fit = fitting.turn(true);
 
-    run_frames(opts, view, fitting, scene.get(), clock);
-    if (!opts.output.empty()) status = write_picture(opts);
+    if (opts.frames_given) {
+        status = write_frames(opts, view, fitting, model, clock);
+    } else {
+        run_frames(opts, view, fitting, scene ? &model : nullptr, clock);
+        if (!opts.output.empty()) status = write_picture(opts, opts.output);
+    }
 
     delete laseobject;
     SDL_Quit();

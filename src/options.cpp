@@ -45,6 +45,46 @@ bool parse_angle(const std::string& text, float* out) {
     return true;
 }
 
+bool parse_frame(const std::string& text, double* out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(v) || std::fabs(v) > 1e9) return false;
+    *out = v;
+    return true;
+}
+
+// A:B or A:B:STEP, A no more than B, STEP above 0.
+bool parse_frames(const std::string& text, double* first, double* last, double* step) {
+    const size_t a = text.find(':');
+    if (a == std::string::npos) return false;
+    const size_t b = text.find(':', a + 1);
+    *step = 1;
+    if (!parse_frame(text.substr(0, a), first)) return false;
+    if (!parse_frame(text.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1), last)) return false;
+    if (b != std::string::npos && (!parse_frame(text.substr(b + 1), step) || !(*step > 0))) return false;
+    return *first <= *last && (*last - *first) / *step < 1e6;
+}
+
+// One printf number (%d, %4d, %04d) in a --frames file name, nothing else
+// taken for a conversion but %%.
+bool frame_pattern(const std::string& name) {
+    int numbers = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] != '%') continue;
+        if (i + 1 < name.size() && name[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < name.size() && j - i <= 3 && name[j] >= '0' && name[j] <= '9') ++j;
+        if (j >= name.size() || name[j] != 'd') return false;
+        ++numbers;
+        i = j;
+    }
+    return numbers == 1;
+}
+
 bool parse_mode(const std::string& text, int* out) {
     static const char* const kModes[] = {"textured", "wireframe", "plain"};
     for (int i = 0; i < 3; ++i)
@@ -123,6 +163,18 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             if (!parse_angle(value, &o.elevation) || o.elevation < -90.0f || o.elevation > 90.0f)
                 return fail("--elevation: not a number of degrees from -90 to 90: " + value);
             o.elevation_given = true;
+        } else if (name == "--frame") {
+            if (!take_value()) return fail("--frame needs a frame number");
+            if (!parse_frame(value, &o.frame)) return fail("--frame: not a frame number: " + value);
+            o.frame_given = true;
+        } else if (name == "--frames") {
+            if (!take_value()) return fail("--frames needs A:B or A:B:STEP");
+            if (!parse_frames(value, &o.frames_first, &o.frames_last, &o.frames_step))
+                return fail("--frames: not A:B or A:B:STEP with A <= B and STEP > 0: " + value);
+            o.frames_given = true;
+        } else if (name == "--camera") {
+            if (!take_value() || value.empty()) return fail("--camera needs a camera's name");
+            o.camera = value;
         } else if (name == "--textures") {
             if (!take_value() || value.empty()) return fail("--textures needs a folder");
             o.textures = value;
@@ -137,6 +189,12 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     if (o.object > 0 && o.model.empty()) return fail("--object needs a MODEL");
     if (o.elevation_given && o.model.empty()) return fail("--elevation needs a MODEL");
     if (!o.textures.empty() && o.model.empty()) return fail("--textures needs a MODEL");
+    if (o.frame_given && o.model.empty()) return fail("--frame needs a MODEL");
+    if (!o.camera.empty() && o.model.empty()) return fail("--camera needs a MODEL");
+    if (o.frames_given && o.model.empty()) return fail("--frames needs a MODEL");
+    if (o.frames_given && o.frame_given) return fail("--frame and --frames do not go together");
+    if (o.frames_given && !frame_pattern(o.output))
+        return fail("--frames needs --output with one frame number in its name, such as shot-%04d.png");
     o.fit = !o.model.empty() && !no_fit;
     return r;
 }
@@ -163,9 +221,16 @@ const char* usage_text() {
            "                                   top view); a flat model seen edge-on is shown\n"
            "                                   from above unless this is given\n"
            "  --textures DIR                   look for the model's textures in DIR first\n"
+           "  --frame N                        start an animated MODEL at frame N (with\n"
+           "                                   --output, draw that frame)\n"
+           "  --frames A:B[:STEP]              draw frames A to B (every STEP-th) to the\n"
+           "                                   --output pattern, such as shot-%04d.png; the\n"
+           "                                   turn goes on with the frames (a turntable)\n"
+           "  --camera NAME                    look through the scene camera NAME\n"
            "  --help                           print this help and exit\n"
            "\n"
-           "Keys: R next render mode, L lighting, F framing, Space pause the turn, Escape quit.\n"
+           "Keys: R next render mode, L lighting, F framing, Space pause the turn and the\n"
+           "animation, comma and period one frame back and on, Escape quit.\n"
            "Mouse: drag with the left button to turn the model (up and down: look from higher\n"
            "or lower), wheel to move nearer or farther.\n"
            "Exit status: 0 quit or picture written; 2 no window, bad arguments or a model\n"

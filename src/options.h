@@ -19,6 +19,12 @@ struct Options {
     float elevation = 0.0f;   // degrees above the model the camera looks from, -90..90
     bool elevation_given = false;  // --elevation: the edge-on check leaves the view alone
     std::string textures;     // a folder searched first for the model's textures
+    double frame = 0;         // --frame: the animation's frame to start at (or to draw)
+    bool frame_given = false;
+    std::string camera;       // --camera: look through the scene camera of this name
+    // --frames A:B[:STEP]: one picture per frame, to the --output pattern.
+    bool frames_given = false;
+    double frames_first = 0, frames_last = 0, frames_step = 1;
 };
 
 struct ParsedOptions {

@@ -20,6 +20,8 @@ ViewCommand handle_event(ViewState& view, const SDL_Event& event) {
                 case SDLK_l: return ViewCommand::ToggleLight;
                 case SDLK_f: return ViewCommand::ToggleFit;
                 case SDLK_SPACE: view.paused = !view.paused; return ViewCommand::None;
+                case SDLK_COMMA: return ViewCommand::FrameBack;
+                case SDLK_PERIOD: return ViewCommand::FrameOn;
                 default: return ViewCommand::None;
             }
         case SDL_QUIT: return ViewCommand::Quit;

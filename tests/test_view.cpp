@@ -23,6 +23,8 @@ const char* name_of(ViewCommand c) {
         case ViewCommand::NextMode: return "next mode";
         case ViewCommand::ToggleLight: return "toggle light";
         case ViewCommand::ToggleFit: return "toggle fit";
+        case ViewCommand::FrameBack: return "frame back";
+        case ViewCommand::FrameOn: return "frame on";
     }
     return "?";
 }
@@ -93,6 +95,9 @@ TEST(View, EventsFromATable) {
          state(10, 0, 15, false, false, true), ViewCommand::ToggleFit},
         {"Space pauses", state(10), key(SDL_KEYDOWN, SDLK_SPACE), state(10, 0, 15, false, true), ViewCommand::None},
         {"Space resumes", state(10, 0, 15, false, true), key(SDL_KEYDOWN, SDLK_SPACE), state(10), ViewCommand::None},
+        {"comma: a frame back", state(10, 0, 15, false, true), key(SDL_KEYDOWN, SDLK_COMMA),
+         state(10, 0, 15, false, true), ViewCommand::FrameBack},
+        {"period: a frame on", state(10), key(SDL_KEYDOWN, SDLK_PERIOD), state(10), ViewCommand::FrameOn},
         {"key-up does nothing", state(10), key(SDL_KEYUP, SDLK_SPACE), state(10), ViewCommand::None},
         {"key-up of Escape does not quit", state(10), key(SDL_KEYUP, SDLK_ESCAPE), state(10), ViewCommand::None},
         {"any other key does nothing", state(10), key(SDL_KEYDOWN, SDLK_a), state(10), ViewCommand::None},

@@ -55,7 +55,11 @@ struct Rec {
 #define FAKE_GL_SCENE_CALLS(X)                                       \
     X(glColorMaterial, (GLenum face, GLenum mode), (face, mode))     \
     X(glBlendFunc, (GLenum sfactor, GLenum dfactor), (sfactor, dfactor)) \
-    X(glDepthMask, (GLboolean flag), (flag))
+    X(glDepthMask, (GLboolean flag), (flag))                             \
+    X(gluLookAt,                                                         \
+      (GLdouble ex, GLdouble ey, GLdouble ez, GLdouble cx, GLdouble cy, GLdouble cz, GLdouble ux, GLdouble uy, \
+       GLdouble uz),                                                     \
+      (ex, ey, ez, cx, cy, cz, ux, uy, uz))
 
 #define FAKE_GL_DEFINE(name, params, args) \
     void GLAPIENTRY name params { Rec{#name} args; }
