@@ -1555,3 +1555,130 @@ TEST_F(Viewer, MainFramesTheWholeScene) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string fixture_text(const std::string& name) {
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The vertices sent in the frame that ends at the n-th read-back or swap.
+std::vector<std::vector<double>> vertices_of_frame(int n) {
+    std::vector<std::vector<double>> out;
+    int frame = 0;
+    for (const fake::Call& c : fake::calls()) {
+        if (c.name == "glClear") out.clear();
+        if (c.name == "glVertex3f") out.push_back(c.args);
+        if ((c.name == "glReadPixels" || c.name == "SDL_GL_SwapBuffers") && frame++ == n) return out;
+    }
+    return {};
+}
+
+// --frame draws the pose of that frame: a quarter turn of the cube turns
+// every corner a quarter turn about the vertical, (x, y, z) -> (z, y, -x).
+TEST_F(Viewer, MainDrawsTheFrameAskedFor) {
+    TempDir dir;
+    dir.write("cube.ase", fixture_text("anim-turning-cube.ase"));
+    ArgsRun run = run_args(dir, {"cube.ase", "--frame", "0", "--output", "a.png"});
+    ASSERT_EQ(0, run.status) << run.err;
+    const auto rest = vertices_of_frame(0);
+    reset();
+    run = run_args(dir, {"cube.ase", "--frame", "30", "--output", "b.png"});
+    ASSERT_EQ(0, run.status) << run.err;
+    const auto turned = vertices_of_frame(0);
+    ASSERT_EQ(36u, rest.size());
+    ASSERT_EQ(rest.size(), turned.size());
+    for (size_t i = 0; i < rest.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(rest[i][2], turned[i][0], 1e-5);
+        EXPECT_NEAR(rest[i][1], turned[i][1], 1e-5);
+        EXPECT_NEAR(-rest[i][0], turned[i][2], 1e-5);
+    }
+    // Framing holds the whole turn: the same scale whatever the frame.
+    EXPECT_EQ(1, fake::count("glScalef"));
+}
+
+// --frames: one frame drawn and written for each frame asked for, named by
+// the pattern, the turn going on with the frames.
+TEST_F(Viewer, MainWritesASequenceOfFrames) {
+    TempDir dir;
+    dir.write("cube.ase", fixture_text("anim-turning-cube.ase"));
+    ArgsRun run = run_args(dir, {"cube.ase", "--frames", "0:25:10", "--output", "s-%02d.png", "--size", "40x30"});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos,
+              run.out.find("Picture: s-00.png (40x30)\nPicture: s-10.png (40x30)\nPicture: s-20.png (40x30)\n"))
+        << run.out;
+    for (const char* name : {"s-00.png", "s-10.png", "s-20.png"}) EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
+    EXPECT_FALSE(fs::exists(dir.path() / "s-30.png"));
+    EXPECT_EQ(3, fake::count("glReadPixels"));
+    EXPECT_EQ(0, fake::count("SDL_GL_SwapBuffers"));
+    // The turn: 0.5 degrees a frame, ten frames between pictures.
+    std::vector<std::string> turns;
+    for (const fake::Call& c : fake::calls_named("glRotatef"))
+        if (c.args[2] == 1) turns.push_back(c.text());
+    EXPECT_EQ((std::vector<std::string>{call("glRotatef", {0, 0, 1, 0}), call("glRotatef", {5, 0, 1, 0}),
+                                        call("glRotatef", {10, 0, 1, 0})}),
+              turns);
+}
+
+// --camera looks through the scene's camera at its target, with its field of
+// view across the width; a name the scene lacks stops the run before a window.
+TEST_F(Viewer, MainLooksThroughASceneCamera) {
+    TempDir dir;
+    dir.write("h.ase", fixture_text("anim-hierarchy.ase"));
+    ArgsRun run = run_args(dir, {"h.ase", "--camera", "Camera01", "--output", "c.png"});
+    ASSERT_EQ(0, run.status) << run.err;
+    const auto looks = fake::calls_named("gluLookAt");
+    ASSERT_EQ(1u, looks.size());
+    // File (5, -30, 2) looking at (5, 0, 0), Z up: in the viewer's axes.
+    const std::vector<double> expected = {5, 2, 30, 5, 0, 0, 0, 1, 0};
+    for (size_t k = 0; k < expected.size(); ++k) EXPECT_NEAR(expected[k], looks[0].args[k], 1e-4) << k;
+    const auto projections = fake::calls_named("gluPerspective");
+    ASSERT_FALSE(projections.empty());
+    // The file's 0.7854 radians across a 4:3 window: 2 atan(tan(0.7854 / 2) * 3 / 4) up and down.
+    EXPECT_NEAR(2 * std::atan(std::tan(0.7854 / 2) * 0.75) * 180 / 3.14159265358979323846, projections.back().args[0],
+                1e-4);
+    EXPECT_EQ(0, fake::count("glScalef")) << "the scene as its camera sees it: no framing";
+
+    reset();
+    run = run_args(dir, {"h.ase", "--camera", "Camera02"});
+    EXPECT_EQ(2, run.status);
+    EXPECT_EQ("aseviewer: --camera Camera02: h.ase has no camera of that name (it has \"Camera01\")\n", run.err);
+    EXPECT_EQ("", fake::log()) << "no window, no SDL, no OpenGL";
+}
+
+// In a window the animation follows the clock at its frame speed (30 a
+// second): 0.5 s on, the cube is at frame 15 (45 degrees); Space, read
+// before the clock, holds it there however long the next frame took; a
+// period steps one frame on (3 degrees).
+TEST_F(Viewer, MainPlaysPausesAndSteps) {
+    TempDir dir;
+    dir.write("cube.ase", fixture_text("anim-turning-cube.ase"));
+    // SDL_GetTicks: start-up, the loop's first reading, then one a frame.
+    fake::script().ticks = [](int read) { return static_cast<Uint32>(read < 2 ? 0 : 500 * (read - 1)); };
+    fake::frame({});
+    fake::frame({fake::key_down(SDLK_SPACE)});
+    fake::frame({fake::key_down(SDLK_PERIOD)});
+    fake::frame({fake::key_down(SDLK_ESCAPE)});
+    ArgsRun run = run_args(dir, {"cube.ase", "--no-fit", "--unlit"});
+    ASSERT_EQ(0, run.status) << run.err;
+    // The cube's first corner, frame by frame: file (-2, -1, -0.5) at rest.
+    auto angle_of = [](const std::vector<std::vector<double>>& v) {
+        // Viewer (x, z) of a corner at file (x, y): (x, -y); the turn about the file's Z.
+        return std::atan2(-v[0][2], v[0][0]) * 180 / 3.14159265358979323846;
+    };
+    const double rest = std::atan2(-1.0, -2.0) * 180 / 3.14159265358979323846;
+    auto turned = [&](int frame) {
+        double a = angle_of(vertices_of_frame(frame)) - rest;
+        while (a < -1e-6) a += 360;
+        return a;
+    };
+    EXPECT_NEAR(45, turned(0), 1e-3);
+    EXPECT_NEAR(45, turned(1), 1e-3);
+    EXPECT_NEAR(48, turned(2), 1e-3);
+}
+
+}  // namespace

@@ -83,6 +83,52 @@ TEST(Options, ElevationAndTextureFolder) {
     }
 }
 
+// Frames and cameras of an animated model: what they take and what they refuse.
+TEST(Options, FramesAndCameras) {
+    const ParsedOptions one = parse_options({"m.ase", "--frame", "12.5", "--camera=Camera 01"});
+    ASSERT_EQ(ParsedOptions::Run, one.status) << one.error;
+    EXPECT_TRUE(one.options.frame_given);
+    EXPECT_EQ(12.5, one.options.frame);
+    EXPECT_EQ("Camera 01", one.options.camera);
+
+    const ParsedOptions seq = parse_options({"m.ase", "--frames", "0:30:10", "--output", "out/shot-%04d.png"});
+    ASSERT_EQ(ParsedOptions::Run, seq.status) << seq.error;
+    EXPECT_TRUE(seq.options.frames_given);
+    EXPECT_EQ(0, seq.options.frames_first);
+    EXPECT_EQ(30, seq.options.frames_last);
+    EXPECT_EQ(10, seq.options.frames_step);
+    EXPECT_EQ(1, parse_options({"m.ase", "--frames=5:5", "--output=%d.png"}).options.frames_step);
+    EXPECT_EQ(ParsedOptions::Run, parse_options({"m.ase", "--frames=1:2", "--output=100%%-%3d.png"}).status);
+
+    const std::string pattern = "--frames needs --output with one frame number in its name, such as shot-%04d.png";
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } mistakes[] = {
+        {{"m.ase", "--frame", "x"}, "--frame: not a frame number: x"},
+        {{"--frame", "3"}, "--frame needs a MODEL"},
+        {{"m.ase", "--camera="}, "--camera needs a camera's name"},
+        {{"--camera", "C"}, "--camera needs a MODEL"},
+        {{"m.ase", "--frames", "30:0", "--output", "%d.png"},
+         "--frames: not A:B or A:B:STEP with A <= B and STEP > 0: 30:0"},
+        {{"m.ase", "--frames", "0:30:0", "--output", "%d.png"},
+         "--frames: not A:B or A:B:STEP with A <= B and STEP > 0: 0:30:0"},
+        {{"m.ase", "--frames", "0-30", "--output", "%d.png"}, "--frames: not A:B or A:B:STEP with A <= B and STEP > 0: 0-30"},
+        {{"m.ase", "--frames", "0:3"}, pattern},
+        {{"m.ase", "--frames", "0:3", "--output", "shot.png"}, pattern},
+        {{"m.ase", "--frames", "0:3", "--output", "%d-%d.png"}, pattern},
+        {{"m.ase", "--frames", "0:3", "--output", "%s.png"}, pattern},
+        {{"m.ase", "--frames", "0:3", "--frame", "1", "--output", "%d.png"}, "--frame and --frames do not go together"},
+        {{"--frames", "0:3", "--output", "%d.png"}, "--frames needs a MODEL"},
+    };
+    for (const auto& row : mistakes) {
+        SCOPED_TRACE(row.error);
+        const ParsedOptions p = parse_options(row.args);
+        EXPECT_EQ(ParsedOptions::Error, p.status);
+        EXPECT_EQ(row.error, p.error);
+    }
+}
+
 TEST(Options, HelpWinsWhereverItStands) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--help"}, {"-h"}, {"m.ase", "--mode", "plain", "--help"}}) {
@@ -92,7 +138,8 @@ TEST(Options, HelpWinsWhereverItStands) {
     const std::string usage = usage_text();
     EXPECT_EQ(0u, usage.find("usage: aseviewer [OPTIONS] [MODEL]\n"));
     for (const char* option :
-         {"--mode", "--unlit", "--size", "--no-fit", "--output", "--angle", "--elevation", "--textures", "--help"})
+         {"--mode", "--unlit", "--size", "--no-fit", "--output", "--angle", "--elevation", "--textures", "--frame",
+          "--frames", "--camera", "--help"})
         EXPECT_NE(std::string::npos, usage.find(option)) << option;
 }
 
