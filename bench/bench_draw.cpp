@@ -1,7 +1,8 @@
 // Drawing benchmark: frames of the viewer's drawGL_ase in each render mode,
 // beside a feed of the same immediate-mode calls from flat arrays copied
 // from the mesh once; and frames of the whole scene (drawGL_scene) of the
-// same file beside the same feed. Needs a window (run it under xvfb-run without a
+// same file beside the same feed; for an animated file, frames of the scene
+// playing (posed a frame further each time) beside the same scene still. Needs a window (run it under xvfb-run without a
 // display), and media/ of the model's texture in the working directory.
 //
 //     bench_draw [benchmark flags] MODEL.ase
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "camera.h"
 #include "glSetup.h"
 #include "main.h"
+#include "playback.h"
 #include "quiet_cout.h"
 #include "sceneView.h"
 #include "textureLookup.h"
@@ -150,6 +153,15 @@ SceneView scene_view;
 
 void draw_scene(int mode) { drawGL_scene(scene_view, mode, has_light); }
 
+std::unique_ptr<Playback> playback;
+
+// A frame of the animation further each time, posed as the viewer poses it.
+void draw_playing(int mode) {
+    playback->advance(1.0 / playback->frame_speed());
+    playback->pose(scene_view.mesh);
+    drawGL_scene(scene_view, mode, has_light);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,9 +200,13 @@ int main(int argc, char** argv) {
     {
         // As the viewer sets a scene up for a model on its command line.
         QuietCout quiet;
-        scene_view.mesh = build_scene_mesh(read_scene(path.c_str()));
+        Scene scene = read_scene(path.c_str());
+        scene_view.mesh = build_scene_mesh(scene);
         std::map<std::string, GLuint> loaded;
         load_scene_textures(scene_view, path, "", loaded);
+        bool animated = false;
+        for (const SceneXform& x : scene.xforms) animated = animated || !x.tracks.empty();
+        if (animated) playback.reset(new Playback(std::move(scene), scene_view.mesh));
     }
     if (scene_view.mesh.corners() != feed.faces.size())
         std::cerr << "bench_draw: the scene has " << scene_view.mesh.corners() / 3 << " faces, the mesh "
@@ -205,6 +221,9 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("draw/drawGL_scene" + suffix).c_str(), BM_Frames, draw_scene, mode)
             ->Unit(benchmark::kMillisecond);
+        if (playback)
+            benchmark::RegisterBenchmark(("draw/scene_playing" + suffix).c_str(), BM_Frames, draw_playing, mode)
+                ->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -98,6 +98,21 @@ def main(argv):
             cells.append("%s / %s ms = %s" % (fmt_ms(scene), fmt_ms(fed), ratio(scene, fed)))
         print("| " + " | ".join(cells) + " |")
 
+    skeleton = os.path.join(results, "draw-skeleton-26.json")
+    if os.path.exists(skeleton):
+        draw = load_runs(skeleton)
+        print()
+        print("An animation playing (posed a frame further each frame) against the same scene still:")
+        print()
+        print("| model | mode 0 textured: playing / still | mode 1 wireframe | mode 2 plain |")
+        print("|---|---|---|---|")
+        cells = ["skeleton-26"]
+        for mode in range(3):
+            playing = draw.get("draw/scene_playing/mode%d/skeleton-26" % mode)
+            still = draw.get("draw/drawGL_scene/mode%d/skeleton-26" % mode)
+            cells.append("%s / %s ms = %s" % (fmt_ms(playing), fmt_ms(still), ratio(playing, still)))
+        print("| " + " | ".join(cells) + " |")
+
     print()
     print("Load phases (ms; the constructor's steps in its order, and one keyword count):")
     print()

@@ -1,10 +1,13 @@
 // Fuzz target of the scene reader: read_scene, the mesh the viewer draws from
-// it, and aseinfo's whole output (the exact reader's load, then the report).
+// it, the pose of its animation, and aseinfo's whole output (the exact
+// reader's load, then the report).
 // A count mismatch in the exact reader is its documented exit; the scene
 // reader must never end the process.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
+#include "animation.h"
 #include "aseScene.h"
 #include "harness.h"
 #include "sceneMesh.h"
@@ -17,6 +20,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Scene scene = read_scene(path.c_str());
     const SceneMesh mesh = build_scene_mesh(scene);
     for (int i = 0; i < static_cast<int>(scene.objects.size()) && i < 4; ++i) build_scene_mesh(scene, i);
+    // The pose at a few times, forwards and back, and the mesh it moves.
+    {
+        Animator animator(scene);
+        SceneMesh posed = mesh;
+        for (double frame : {0.0, 1.5, -3.0, 1e6, double(scene.timing.last_frame), 0.25}) {
+            animator.pose(frame_to_tick(scene.timing, frame));
+            pose_mesh(animator, scene, mesh.positions, mesh.normals, posed);
+        }
+        animation_bounds(animator, scene, mesh, scene.timing.first_frame, scene.timing.last_frame,
+                         std::max(1.0, (double(scene.timing.last_frame) - scene.timing.first_frame) / 8));
+    }
     // The report of a file whose exact load stops is made too, from what
     // the scene reader alone knows.
     if (fuzz_catch_exit([&] { print_report(path, scene, load_exactly(path.c_str())); }) >= 0)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, build-bench/), generates the large models
-# if they are missing, runs every benchmark one after the other and prints
-# one table. Drawing runs under Xvfb when there is no display.
+# and the animated skeleton if they are missing, runs every benchmark one
+# after the other and prints the tables. Drawing runs under Xvfb when there is no display.
 #
 #   bash scripts/bench.sh           # both models: torus-100k, torus-1m
 #   bash scripts/bench.sh 100k      # only the 100k-face model
@@ -71,6 +71,15 @@ for i in "${!stems[@]}"; do
     "$stem.ase" >"../results/draw-$stem.log" 2>&1) ||
     { tail -5 "$results/draw-$stem.log" >&2; exit 1; }
 done
+
+# The animated skeleton: the scene playing against it still, drawing only.
+[ -f "$models_dir/skeleton-26.ase" ] || python3 bench/make_skeleton.py "$models_dir" >/dev/null
+echo "== drawing benchmarks: skeleton-26 playing and still"
+(cd "$models_dir" && "${run_display[@]}" ../bench/bench_draw --benchmark_filter='scene' \
+  --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+  --benchmark_out="../results/draw-skeleton-26.json" --benchmark_out_format=json \
+  skeleton-26.ase >"../results/draw-skeleton-26.log" 2>&1) ||
+  { tail -5 "$results/draw-skeleton-26.log" >&2; exit 1; }
 
 echo
 python3 bench/report.py "$results" "${stems[@]}"

@@ -284,15 +284,23 @@ void pose_mesh(const Animator& animator, const Scene& scene, const std::vector<f
         const Mat4 m = animator.object_motion(xform);
         // Normals go by the inverse transpose; OpenGL makes them unit length again.
         const Mat4 inv = affine_inverse(m);
+        float a[12], b[9];
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 4; ++j) a[4 * i + j] = static_cast<float>(m.at(i, j));
+            for (int j = 0; j < 3; ++j) b[3 * i + j] = static_cast<float>(inv.at(j, i));
+        }
         const float* p = &rest_positions[3 * run.first];
         const float* n = &rest_normals[3 * run.first];
         float* out_p = &mesh.positions[3 * run.first];
         float* out_n = &mesh.normals[3 * run.first];
         for (size_t c = 0; c < run.count; ++c, p += 3, n += 3, out_p += 3, out_n += 3) {
-            for (int i = 0; i < 3; ++i) {
-                out_p[i] = static_cast<float>(m.at(i, 0) * p[0] + m.at(i, 1) * p[1] + m.at(i, 2) * p[2] + m.at(i, 3));
-                out_n[i] = static_cast<float>(inv.at(0, i) * n[0] + inv.at(1, i) * n[1] + inv.at(2, i) * n[2]);
-            }
+            const float x = p[0], y = p[1], z = p[2], nx = n[0], ny = n[1], nz = n[2];
+            out_p[0] = a[0] * x + a[1] * y + a[2] * z + a[3];
+            out_p[1] = a[4] * x + a[5] * y + a[6] * z + a[7];
+            out_p[2] = a[8] * x + a[9] * y + a[10] * z + a[11];
+            out_n[0] = b[0] * nx + b[1] * ny + b[2] * nz;
+            out_n[1] = b[3] * nx + b[4] * ny + b[5] * nz;
+            out_n[2] = b[6] * nx + b[7] * ny + b[8] * nz;
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string_view>
 
 #include "aseStream.h"
@@ -301,6 +302,14 @@ void SceneReader::open_block() {
             break;
         }
         case Ctx::node_tm:
+            f.xform = parent.xform;
+            f.node = parent.node;
+            // A second transform in a camera or a light is its target's.
+            if (++parent.held == 2 && parent.node >= 0) {
+                f.xform = new_xform();
+                scene_.nodes[parent.node].target = f.xform;
+            }
+            break;
         case Ctx::camera_settings:
             f.xform = parent.xform;
             f.node = parent.node;
@@ -539,24 +548,22 @@ void SceneReader::keyword(std::string_view t) {
                 integer(scene_.timing.last_frame);
             } else if (t == "*SCENE_FRAMESPEED") {
                 float speed = 0.0f;
-                if (number(speed)) scene_.timing.frame_speed = speed;
+                // A speed of nothing (or not a number) would stop the clock: the default stays.
+                if (number(speed) && speed > 0 && std::isfinite(speed)) scene_.timing.frame_speed = speed;
             } else if (t == "*SCENE_TICKSPERFRAME") {
-                integer(scene_.timing.ticks_per_frame);
+                int ticks = 0;
+                if (integer(ticks) && ticks <= 0) {
+                    warn("*SCENE_TICKSPERFRAME " + std::to_string(ticks) + " is not a number of ticks; taken as 160");
+                } else if (ticks > 0) {
+                    scene_.timing.ticks_per_frame = ticks;
+                }
             }
             break;
         case Ctx::node_tm: {
             SceneXform* x = &scene_.xforms[f.xform];
             if (t == "*NODE_NAME") {
                 const std::string name = text();
-                // A second transform in a camera or a light is its target's.
-                if (x->has_tm && f.node >= 0) {
-                    f.xform = new_xform();
-                    scene_.nodes[f.node].target = f.xform;
-                    x = &scene_.xforms[f.xform];
-                    x->name = name;
-                } else if (x->name.empty()) {
-                    x->name = name;
-                }
+                if (x->name.empty()) x->name = name;
             } else if (t.size() == 8 && t.substr(0, 7) == "*TM_ROW" && t[7] >= '0' && t[7] <= '3') {
                 double* row = x->tm[t[7] - '0'];
                 for (int k = 0; k < 3; ++k) {

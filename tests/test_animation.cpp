@@ -194,6 +194,8 @@ TEST(Animation, BadTracksAndParentsAreDropped) {
         {"a parent cycle", node, "node \"A\": its parents come back to it; taken as a root\n", 0},
         {"a parent that is not there", "*GEOMOBJECT { *NODE_NAME \"A\" *NODE_PARENT \"Ghost\" }",
          "node \"A\": *NODE_PARENT \"Ghost\" names no node; taken as a root\n", 0},
+        {"no ticks in a frame", "*SCENE { *SCENE_TICKSPERFRAME 0 *SCENE_FRAMESPEED 0 }\n*GEOMOBJECT { *NODE_NAME \"A\" }",
+         "*SCENE_TICKSPERFRAME 0 is not a number of ticks; taken as 160\n", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,6 +205,8 @@ TEST(Animation, BadTracksAndParentsAreDropped) {
         EXPECT_EQ(c.warnings, warnings);
         ASSERT_GE(s.xforms.size(), 1u);
         EXPECT_EQ(c.tracks, s.xforms[0].tracks.size());
+        EXPECT_EQ(160, s.timing.ticks_per_frame);
+        EXPECT_EQ(30.0, s.timing.frame_speed);
         Animator a(s);  // a pose whatever was dropped
         a.pose(0);
         a.pose(1000);
