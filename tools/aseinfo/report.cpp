@@ -1,6 +1,7 @@
 // aseinfo's report: the whole scene (counts, box, materials), per object its
-// counts, material, bitmaps, smoothing groups and box, the nodes that are not
-// drawn; then warnings, notes and one verdict line.
+// parent, counts, material, bitmaps, smoothing groups and box, the nodes that
+// are not drawn (cameras and lights with their settings); then warnings, notes
+// and one verdict line.
 #include "report.h"
 
 #include <algorithm>
@@ -59,6 +60,44 @@ void print_nodes(const Scene& scene, const char* label, SceneNode::Kind kind) {
     std::cout << (n ? "\n" : "none\n");
 }
 
+// A node moves when it or any of its parents has a track.
+bool moves(const Scene& scene, int xform) {
+    for (int at = xform; at >= 0; at = scene.xforms[at].parent_index)
+        if (!scene.xforms[at].tracks.empty()) return true;
+    return false;
+}
+
+// Whether a camera or a light is animated: it moves, or its target does.
+std::string motion_of(const Scene& scene, const SceneNode& node) {
+    const bool self = node.xform >= 0 && moves(scene, node.xform);
+    const bool target = node.target >= 0 && moves(scene, node.target);
+    if (self && target) return "animated: it and its target move";
+    if (self) return "animated: it moves";
+    if (target) return "animated: its target moves";
+    return "still";
+}
+
+// Cameras and lights one a line: a camera's settings, the target, whether it moves.
+void print_cameras_and_lights(const Scene& scene, const char* label, SceneNode::Kind kind) {
+    std::cout << label;
+    int n = 0;
+    for (const SceneNode& node : scene.nodes) {
+        if (node.kind != kind) continue;
+        std::cout << (n++ ? "" : ":\n") << "  " << quoted(node.name) << ": ";
+        if (kind == SceneNode::camera) {
+            const SceneCamera& c = node.settings;
+            std::ostringstream degrees;
+            degrees.precision(4);  // 0.7854 radians reads as 45
+            degrees << c.fov * 180.0 / 3.14159265358979323846;
+            std::cout << "field of view " << degrees.str() << " degrees, near " << c.near_clip << ", far "
+                      << c.far_clip << ", target distance " << c.target_distance << ", ";
+        }
+        if (node.target >= 0) std::cout << "target " << quoted(scene.xforms[node.target].name) << ", ";
+        std::cout << motion_of(scene, node) << "\n";
+    }
+    if (n == 0) std::cout << ": none\n";
+}
+
 // What an object's faces use, in the order they first use it.
 struct ObjectUse {
     std::vector<int> submaterials;
@@ -84,6 +123,8 @@ ObjectUse use_of(const Scene& scene, const SceneObject& o) {
 void print_object(const Scene& scene, size_t i, const ObjectUse& use) {
     const SceneObject& o = scene.objects[i];
     std::cout << "Object " << i + 1 << " " << quoted(o.name) << "\n";
+    if (o.xform >= 0 && scene.xforms[o.xform].parent_index >= 0)
+        std::cout << "  Parent: " << quoted(scene.xforms[scene.xforms[o.xform].parent_index].name) << "\n";
     std::cout << "  Vertices: " << o.vertices.size() << "\n";
     std::cout << "  Faces: " << o.faces.size() << "\n";
     std::cout << "  Texture vertices: " << o.tvertices.size() << "\n";
@@ -262,8 +303,8 @@ int print_report(const std::string& path, const Scene& scene, const ExactLoad& e
     for (size_t m = 0; m < scene.materials.size(); ++m) print_material("  ", "Material", m, scene.materials[m]);
     for (size_t i = 0; i < scene.objects.size(); ++i) print_object(scene, i, uses[i]);
     print_nodes(scene, "Helpers: ", SceneNode::helper);
-    print_nodes(scene, "Cameras: ", SceneNode::camera);
-    print_nodes(scene, "Lights: ", SceneNode::light);
+    print_cameras_and_lights(scene, "Cameras", SceneNode::camera);
+    print_cameras_and_lights(scene, "Lights", SceneNode::light);
     print_nodes(scene, "Shapes: ", SceneNode::shape);
 
     Findings found;
