@@ -1,7 +1,7 @@
 // aseinfo's report: the whole scene (counts, box, materials), per object its
 // parent, counts, material, bitmaps, smoothing groups and box, the nodes that
-// are not drawn (cameras and lights with their settings); then warnings, notes
-// and one verdict line.
+// are not drawn (cameras and lights with their settings), the animation; then
+// warnings, notes and one verdict line.
 #include "report.h"
 
 #include <algorithm>
@@ -96,6 +96,51 @@ void print_cameras_and_lights(const Scene& scene, const char* label, SceneNode::
         std::cout << motion_of(scene, node) << "\n";
     }
     if (n == 0) std::cout << ": none\n";
+}
+
+// The frame range, then one line per track of every node that has one. A
+// still scene has no such part.
+void print_animation(const Scene& scene) {
+    bool animated = false;
+    for (const SceneXform& x : scene.xforms) animated = animated || !x.tracks.empty();
+    if (!animated) return;
+    const SceneTiming& t = scene.timing;
+    std::cout << "Animation: frames " << t.first_frame << " to " << t.last_frame << " at " << t.frame_speed
+              << " per second (" << t.ticks_per_frame << (t.ticks_per_frame == 1 ? " tick" : " ticks")
+              << " a frame)\n";
+    // Without a positive tick count a key's time is no frame: it stays in ticks.
+    const bool in_frames = t.ticks_per_frame > 0;
+    auto time = [&](int tick) {
+        std::ostringstream out;
+        if (in_frames)
+            out << static_cast<double>(tick) / t.ticks_per_frame;
+        else
+            out << tick;
+        return out.str();
+    };
+    static const char* const kChannel[] = {"position", "rotation", "scale"};
+    static const char* const kKind[][2] = {
+        {"sample", "samples"}, {"linear key", "linear keys"}, {"Bezier key", "Bezier keys"}, {"TCB key", "TCB keys"}};
+    for (const SceneXform& x : scene.xforms) {
+        // Position, rotation, scale, whatever order the file wrote them in.
+        for (int channel = SceneTrack::position; channel <= SceneTrack::scale; ++channel) {
+            for (const SceneTrack& track : x.tracks) {
+                if (track.channel != channel) continue;
+                const size_t keys = track.keys.size();
+                std::cout << "  Track " << quoted(x.name) << " " << kChannel[channel] << ": "
+                          << count_of(keys, kKind[track.kind][0], kKind[track.kind][1]) << ", ";
+                const char* unit = in_frames ? "frame" : "tick";
+                // The reader keeps no empty track; a Scene built otherwise may hold one.
+                if (keys == 0)
+                    std::cout << "no time\n";
+                else if (keys == 1)
+                    std::cout << unit << " " << time(track.keys.front().tick) << "\n";
+                else
+                    std::cout << unit << "s " << time(track.keys.front().tick) << " to "
+                              << time(track.keys.back().tick) << "\n";
+            }
+        }
+    }
 }
 
 // What an object's faces use, in the order they first use it.
@@ -306,6 +351,7 @@ int print_report(const std::string& path, const Scene& scene, const ExactLoad& e
     print_cameras_and_lights(scene, "Cameras", SceneNode::camera);
     print_cameras_and_lights(scene, "Lights", SceneNode::light);
     print_nodes(scene, "Shapes: ", SceneNode::shape);
+    print_animation(scene);
 
     Findings found;
     check_scene(path, scene, uses, box, faces, found);
