@@ -597,9 +597,16 @@ TEST(AseScene, AseinfoSceneReport) {
               "above (--elevation DEG chooses another view)\n"
               "3 warnings\n");
 
-    // Nodes by name, and one warning line per dropped-face object.
+    // Helpers and shapes by name, cameras and lights one a line with their
+    // settings (those the file leaves out at their defaults), and one warning
+    // line per dropped-face object.
     const RunResult nodes = run_command(std::string(ASEINFO_EXE) + " " + data_path("helpers-cameras-lights.ase"));
-    EXPECT_NE(nodes.out.find("\nHelpers: \"Dummy01\"\nCameras: \"Camera01\"\nLights: \"Omni01\", \"Sun Light\"\n"
+    EXPECT_NE(nodes.out.find("\nHelpers: \"Dummy01\"\n"
+                             "Cameras:\n"
+                             "  \"Camera01\": field of view 45 degrees, near 1, far 1000, target distance 160, still\n"
+                             "Lights:\n"
+                             "  \"Omni01\": still\n"
+                             "  \"Sun Light\": still\n"
                              "Shapes: \"Line01\"\n"),
               std::string::npos)
         << nodes.out;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -63,6 +64,24 @@ std::string replaced(std::string text, const std::string& what, const std::strin
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
         text.replace(at, what.size(), with);
     return text;
+}
+
+// The summary's lines from "Helpers:" up to the findings: the nodes that are
+// not drawn, then the animation.
+std::string nodes_and_animation(const std::string& out) {
+    const std::string summary = summary_of(out);
+    const size_t from = summary.find("\nHelpers: ");
+    const size_t to = from == std::string::npos ? from : summary.find("\n\n", from);
+    return to == std::string::npos ? std::string() : summary.substr(from + 1, to - from);
+}
+
+// Each object's first line and its parent line, if any.
+std::string objects_and_parents(const std::string& out) {
+    std::istringstream in(summary_of(out));
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("Object ", 0) == 0 || line.rfind("  Parent:", 0) == 0) kept += line + "\n";
+    return kept;
 }
 
 const std::string kNoArguments = "run without arguments (`aseviewer` with this file as ./statue.ase), ";
@@ -538,5 +557,136 @@ TEST(Aseinfo, NotesAboutTheRunWithoutArguments) {
         const RunResult r = aseinfo("--strict " + m.path());
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(replaced(findings_of(r.out), m.path(), "MODEL"), row.notes + "No problems found\n");
+    }
+}
+
+// An animated scene: its frame range and speed, one line per track (its
+// node, channel, kind, key count and time span in frames, position before
+// rotation before scale whatever the file's order), cameras and lights with
+// their settings, target and whether they move, and an object's parent. A
+// still scene has no animation part, *SCENE block or not.
+TEST(Aseinfo, AnimationCamerasLightsAndParents) {
+    const struct {
+        const char* fixture;
+        const char* objects;  // each object's first line and its parent line
+        const char* nodes;    // from "Helpers:" to the findings
+    } cases[] = {
+        // Three relative turns from frame 10; nothing before it is written.
+        {"anim-turning-cube.ase", "Object 1 \"Turning Cube\"\n",
+         "Helpers: none\n"
+         "Cameras: none\n"
+         "Lights: none\n"
+         "Shapes: none\n"
+         "Animation: frames 0 to 30 at 30 per second (160 ticks a frame)\n"
+         "  Track \"Turning Cube\" rotation: 3 samples, frames 10 to 30\n"},
+        // The camera stands still; its target, animated in the camera's block, moves.
+        {"anim-hierarchy.ase", "Object 1 \"Parent\"\nObject 2 \"Child\"\n  Parent: \"Parent\"\n",
+         "Helpers: none\n"
+         "Cameras:\n"
+         "  \"Camera01\": field of view 45 degrees, near 0, far 1000, target distance 30, target "
+         "\"Camera01.Target\", animated: its target moves\n"
+         "Lights:\n"
+         "  \"Omni01\": still\n"
+         "Shapes: none\n"
+         "Animation: frames 0 to 20 at 30 per second (160 ticks a frame)\n"
+         "  Track \"Parent\" position: 2 samples, frames 0 to 20\n"
+         "  Track \"Parent\" rotation: 1 sample, frame 0\n"
+         "  Track \"Camera01.Target\" position: 2 Bezier keys, frames 0 to 20\n"},
+        // 192 ticks a frame, keys between frames; the camera has no track but
+        // its parent has; the light and its target both move.
+        {"info-anim-kinds.ase", "Object 1 \"Wheel\"\n  Parent: \"Rig\"\n",
+         "Helpers: \"Rig\"\n"
+         "Cameras:\n"
+         "  \"Free Cam\": field of view 60 degrees, near 2.5, far 500, target distance 100, animated: it moves\n"
+         "Lights:\n"
+         "  \"Spot\": target \"Spot.Target\", animated: it and its target move\n"
+         "Shapes: none\n"
+         "Animation: frames 0 to 50 at 25 per second (192 ticks a frame)\n"
+         "  Track \"Rig\" position: 3 linear keys, frames 0 to 50\n"
+         "  Track \"Rig\" rotation: 2 Bezier keys, frames 0.5 to 10\n"
+         "  Track \"Rig\" scale: 1 TCB key, frame 5\n"
+         "  Track \"Spot\" position: 2 samples, frames 0 to 50\n"
+         "  Track \"Spot.Target\" position: 2 TCB keys, frames 25 to 37.5\n"},
+        // A *SCENE block and no track.
+        {"info-three-objects.ase", "Object 1 \"Wall North\"\nObject 2 \"Roof\"\nObject 3 \"Guide Line\"\n",
+         "Helpers: \"Sun Target\"\n"
+         "Cameras: none\n"
+         "Lights: none\n"
+         "Shapes: none\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const RunResult r = aseinfo(quote(data_path(c.fixture)));
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(objects_and_parents(r.out), c.objects);
+        EXPECT_EQ(nodes_and_animation(r.out), c.nodes);
+        const std::string verdict = "\nNo problems found\n";
+        ASSERT_GE(r.out.size(), verdict.size());
+        EXPECT_EQ(r.out.substr(r.out.size() - verdict.size()), verdict);
+    }
+}
+
+// Tracks the scene reader drops (keys out of order, a block naming no node)
+// are warned of and counted, and left out of the animation part; so is a
+// parent that names no node, and the object is shown without one.
+TEST(Aseinfo, DroppedTracksAreWarnedAndCounted) {
+    const std::string path = quote(data_path("info-anim-dropped-tracks.ase"));
+    const RunResult r = aseinfo(path);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(objects_and_parents(r.out), "Object 1 \"Sliding\"\n");
+    EXPECT_EQ(nodes_and_animation(r.out),
+              "Helpers: \"Dummy01\"\n"
+              "Cameras: none\n"
+              "Lights: none\n"
+              "Shapes: none\n"
+              "Animation: frames 0 to 10 at 30 per second (160 ticks a frame)\n"
+              "  Track \"Sliding\" position: 3 linear keys, frames 0 to 10\n");
+    EXPECT_EQ(findings_of(r.out),
+              "Warning: node \"Sliding\": the rotation track has keys out of order; dropped\n"
+              "Warning: *TM_ANIMATION names no node \"Dummy02\"; its 2 tracks are dropped\n"
+              "Warning: node \"Sliding\": *NODE_PARENT \"Nobody\" names no node; taken as a root\n"
+              "3 warnings\n");
+    EXPECT_EQ(aseinfo("--strict " + path).status, 4);
+}
+
+// Frame speed and ticks a frame as the file gives them, its defaults
+// without a *SCENE block; with no positive tick count a key's time cannot
+// be told in frames and stays in ticks.
+TEST(Aseinfo, AnimationTimesInFramesOrTicks) {
+    const std::string track =
+        "*GEOMOBJECT { *NODE_NAME \"Tri\" *MESH {\n" + std::string(kUprightTriangle) +
+        "}\n*TM_ANIMATION { *NODE_NAME \"Tri\"\n"
+        "*CONTROL_POS_TRACK { *CONTROL_POS_SAMPLE 0 0 0 0 *CONTROL_POS_SAMPLE 160 1 0 0 } } }\n";
+    const struct {
+        const char* name;
+        std::string scene;  // the *SCENE block
+        const char* animation;
+    } cases[] = {
+        {"no *SCENE block", "",
+         "Animation: frames 0 to 100 at 30 per second (160 ticks a frame)\n"
+         "  Track \"Tri\" position: 2 samples, frames 0 to 1\n"},
+        {"NTSC speed, negative first frame",
+         "*SCENE { *SCENE_FIRSTFRAME -10 *SCENE_LASTFRAME 5 *SCENE_FRAMESPEED 29.97 *SCENE_TICKSPERFRAME 160 }\n",
+         "Animation: frames -10 to 5 at 29.97 per second (160 ticks a frame)\n"
+         "  Track \"Tri\" position: 2 samples, frames 0 to 1\n"},
+        {"one tick a frame", "*SCENE { *SCENE_TICKSPERFRAME 1 }\n",
+         "Animation: frames 0 to 100 at 30 per second (1 tick a frame)\n"
+         "  Track \"Tri\" position: 2 samples, frames 0 to 160\n"},
+        {"no ticks a frame", "*SCENE { *SCENE_TICKSPERFRAME 0 }\n",
+         "Animation: frames 0 to 100 at 30 per second (0 ticks a frame)\n"
+         "  Track \"Tri\" position: 2 samples, ticks 0 to 160\n"},
+        {"negative ticks a frame", "*SCENE { *SCENE_TICKSPERFRAME -160 }\n",
+         "Animation: frames 0 to 100 at 30 per second (-160 ticks a frame)\n"
+         "  Track \"Tri\" position: 2 samples, ticks 0 to 160\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempModel m(c.scene + track);
+        const RunResult r = aseinfo(m.path());
+        EXPECT_EQ(r.status, 0);
+        const std::string nodes = nodes_and_animation(r.out);
+        const size_t at = nodes.find("Animation:");
+        ASSERT_NE(at, std::string::npos) << nodes;
+        EXPECT_EQ(nodes.substr(at), c.animation);
     }
 }

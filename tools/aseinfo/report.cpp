@@ -1,6 +1,7 @@
 // aseinfo's report: the whole scene (counts, box, materials), per object its
-// counts, material, bitmaps, smoothing groups and box, the nodes that are not
-// drawn; then warnings, notes and one verdict line.
+// parent, counts, material, bitmaps, smoothing groups and box, the nodes that
+// are not drawn (cameras and lights with their settings), the animation; then
+// warnings, notes and one verdict line.
 #include "report.h"
 
 #include <algorithm>
@@ -59,6 +60,89 @@ void print_nodes(const Scene& scene, const char* label, SceneNode::Kind kind) {
     std::cout << (n ? "\n" : "none\n");
 }
 
+// A node moves when it or any of its parents has a track.
+bool moves(const Scene& scene, int xform) {
+    for (int at = xform; at >= 0; at = scene.xforms[at].parent_index)
+        if (!scene.xforms[at].tracks.empty()) return true;
+    return false;
+}
+
+// Whether a camera or a light is animated: it moves, or its target does.
+std::string motion_of(const Scene& scene, const SceneNode& node) {
+    const bool self = node.xform >= 0 && moves(scene, node.xform);
+    const bool target = node.target >= 0 && moves(scene, node.target);
+    if (self && target) return "animated: it and its target move";
+    if (self) return "animated: it moves";
+    if (target) return "animated: its target moves";
+    return "still";
+}
+
+// Cameras and lights one a line: a camera's settings, the target, whether it moves.
+void print_cameras_and_lights(const Scene& scene, const char* label, SceneNode::Kind kind) {
+    std::cout << label;
+    int n = 0;
+    for (const SceneNode& node : scene.nodes) {
+        if (node.kind != kind) continue;
+        std::cout << (n++ ? "" : ":\n") << "  " << quoted(node.name) << ": ";
+        if (kind == SceneNode::camera) {
+            const SceneCamera& c = node.settings;
+            std::ostringstream degrees;
+            degrees.precision(4);  // 0.7854 radians reads as 45
+            degrees << c.fov * 180.0 / 3.14159265358979323846;
+            std::cout << "field of view " << degrees.str() << " degrees, near " << c.near_clip << ", far "
+                      << c.far_clip << ", target distance " << c.target_distance << ", ";
+        }
+        if (node.target >= 0) std::cout << "target " << quoted(scene.xforms[node.target].name) << ", ";
+        std::cout << motion_of(scene, node) << "\n";
+    }
+    if (n == 0) std::cout << ": none\n";
+}
+
+// The frame range, then one line per track of every node that has one. A
+// still scene has no such part.
+void print_animation(const Scene& scene) {
+    bool animated = false;
+    for (const SceneXform& x : scene.xforms) animated = animated || !x.tracks.empty();
+    if (!animated) return;
+    const SceneTiming& t = scene.timing;
+    std::cout << "Animation: frames " << t.first_frame << " to " << t.last_frame << " at " << t.frame_speed
+              << " per second (" << t.ticks_per_frame << (t.ticks_per_frame == 1 ? " tick" : " ticks")
+              << " a frame)\n";
+    // Without a positive tick count a key's time is no frame: it stays in ticks.
+    const bool in_frames = t.ticks_per_frame > 0;
+    auto time = [&](int tick) {
+        std::ostringstream out;
+        if (in_frames)
+            out << static_cast<double>(tick) / t.ticks_per_frame;
+        else
+            out << tick;
+        return out.str();
+    };
+    static const char* const kChannel[] = {"position", "rotation", "scale"};
+    static const char* const kKind[][2] = {
+        {"sample", "samples"}, {"linear key", "linear keys"}, {"Bezier key", "Bezier keys"}, {"TCB key", "TCB keys"}};
+    for (const SceneXform& x : scene.xforms) {
+        // Position, rotation, scale, whatever order the file wrote them in.
+        for (int channel = SceneTrack::position; channel <= SceneTrack::scale; ++channel) {
+            for (const SceneTrack& track : x.tracks) {
+                if (track.channel != channel) continue;
+                const size_t keys = track.keys.size();
+                std::cout << "  Track " << quoted(x.name) << " " << kChannel[channel] << ": "
+                          << count_of(keys, kKind[track.kind][0], kKind[track.kind][1]) << ", ";
+                const char* unit = in_frames ? "frame" : "tick";
+                // The reader keeps no empty track; a Scene built otherwise may hold one.
+                if (keys == 0)
+                    std::cout << "no time\n";
+                else if (keys == 1)
+                    std::cout << unit << " " << time(track.keys.front().tick) << "\n";
+                else
+                    std::cout << unit << "s " << time(track.keys.front().tick) << " to "
+                              << time(track.keys.back().tick) << "\n";
+            }
+        }
+    }
+}
+
 // What an object's faces use, in the order they first use it.
 struct ObjectUse {
     std::vector<int> submaterials;
@@ -84,6 +168,8 @@ ObjectUse use_of(const Scene& scene, const SceneObject& o) {
 void print_object(const Scene& scene, size_t i, const ObjectUse& use) {
     const SceneObject& o = scene.objects[i];
     std::cout << "Object " << i + 1 << " " << quoted(o.name) << "\n";
+    if (o.xform >= 0 && scene.xforms[o.xform].parent_index >= 0)
+        std::cout << "  Parent: " << quoted(scene.xforms[scene.xforms[o.xform].parent_index].name) << "\n";
     std::cout << "  Vertices: " << o.vertices.size() << "\n";
     std::cout << "  Faces: " << o.faces.size() << "\n";
     std::cout << "  Texture vertices: " << o.tvertices.size() << "\n";
@@ -262,9 +348,10 @@ int print_report(const std::string& path, const Scene& scene, const ExactLoad& e
     for (size_t m = 0; m < scene.materials.size(); ++m) print_material("  ", "Material", m, scene.materials[m]);
     for (size_t i = 0; i < scene.objects.size(); ++i) print_object(scene, i, uses[i]);
     print_nodes(scene, "Helpers: ", SceneNode::helper);
-    print_nodes(scene, "Cameras: ", SceneNode::camera);
-    print_nodes(scene, "Lights: ", SceneNode::light);
+    print_cameras_and_lights(scene, "Cameras", SceneNode::camera);
+    print_cameras_and_lights(scene, "Lights", SceneNode::light);
     print_nodes(scene, "Shapes: ", SceneNode::shape);
+    print_animation(scene);
 
     Findings found;
     check_scene(path, scene, uses, box, faces, found);
