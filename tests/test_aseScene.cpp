@@ -603,7 +603,8 @@ TEST(AseScene, AseinfoSceneReport) {
     const RunResult nodes = run_command(std::string(ASEINFO_EXE) + " " + data_path("helpers-cameras-lights.ase"));
     EXPECT_NE(nodes.out.find("\nHelpers: \"Dummy01\"\n"
                              "Cameras:\n"
-                             "  \"Camera01\": field of view 45 degrees, near 1, far 1000, target distance 160, still\n"
+                             "  \"Camera01\": field of view 45 degrees, near 1, far 1000, target distance 160, "
+                             "target \"Camera01.Target\", still\n"
                              "Lights:\n"
                              "  \"Omni01\": still\n"
                              "  \"Sun Light\": still\n"

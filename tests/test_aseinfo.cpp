@@ -650,9 +650,9 @@ TEST(Aseinfo, DroppedTracksAreWarnedAndCounted) {
 }
 
 // Frame speed and ticks a frame as the file gives them, its defaults
-// without a *SCENE block; with no positive tick count a key's time cannot
-// be told in frames and stays in ticks.
-TEST(Aseinfo, AnimationTimesInFramesOrTicks) {
+// without a *SCENE block or with a tick count that is no count; key times
+// in frames.
+TEST(Aseinfo, AnimationTimesInFrames) {
     const std::string track =
         "*GEOMOBJECT { *NODE_NAME \"Tri\" *MESH {\n" + std::string(kUprightTriangle) +
         "}\n*TM_ANIMATION { *NODE_NAME \"Tri\"\n"
@@ -672,12 +672,13 @@ TEST(Aseinfo, AnimationTimesInFramesOrTicks) {
         {"one tick a frame", "*SCENE { *SCENE_TICKSPERFRAME 1 }\n",
          "Animation: frames 0 to 100 at 30 per second (1 tick a frame)\n"
          "  Track \"Tri\" position: 2 samples, frames 0 to 160\n"},
+        // The reader warns of no ticks in a frame and keeps the default.
         {"no ticks a frame", "*SCENE { *SCENE_TICKSPERFRAME 0 }\n",
-         "Animation: frames 0 to 100 at 30 per second (0 ticks a frame)\n"
-         "  Track \"Tri\" position: 2 samples, ticks 0 to 160\n"},
+         "Animation: frames 0 to 100 at 30 per second (160 ticks a frame)\n"
+         "  Track \"Tri\" position: 2 samples, frames 0 to 1\n"},
         {"negative ticks a frame", "*SCENE { *SCENE_TICKSPERFRAME -160 }\n",
-         "Animation: frames 0 to 100 at 30 per second (-160 ticks a frame)\n"
-         "  Track \"Tri\" position: 2 samples, ticks 0 to 160\n"},
+         "Animation: frames 0 to 100 at 30 per second (160 ticks a frame)\n"
+         "  Track \"Tri\" position: 2 samples, frames 0 to 1\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

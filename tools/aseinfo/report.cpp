@@ -108,14 +108,10 @@ void print_animation(const Scene& scene) {
     std::cout << "Animation: frames " << t.first_frame << " to " << t.last_frame << " at " << t.frame_speed
               << " per second (" << t.ticks_per_frame << (t.ticks_per_frame == 1 ? " tick" : " ticks")
               << " a frame)\n";
-    // Without a positive tick count a key's time is no frame: it stays in ticks.
-    const bool in_frames = t.ticks_per_frame > 0;
+    // The reader keeps the tick count positive.
     auto time = [&](int tick) {
         std::ostringstream out;
-        if (in_frames)
-            out << static_cast<double>(tick) / t.ticks_per_frame;
-        else
-            out << tick;
+        out << static_cast<double>(tick) / t.ticks_per_frame;
         return out.str();
     };
     static const char* const kChannel[] = {"position", "rotation", "scale"};
@@ -129,15 +125,14 @@ void print_animation(const Scene& scene) {
                 const size_t keys = track.keys.size();
                 std::cout << "  Track " << quoted(x.name) << " " << kChannel[channel] << ": "
                           << count_of(keys, kKind[track.kind][0], kKind[track.kind][1]) << ", ";
-                const char* unit = in_frames ? "frame" : "tick";
                 // The reader keeps no empty track; a Scene built otherwise may hold one.
                 if (keys == 0)
                     std::cout << "no time\n";
                 else if (keys == 1)
-                    std::cout << unit << " " << time(track.keys.front().tick) << "\n";
+                    std::cout << "frame " << time(track.keys.front().tick) << "\n";
                 else
-                    std::cout << unit << "s " << time(track.keys.front().tick) << " to "
-                              << time(track.keys.back().tick) << "\n";
+                    std::cout << "frames " << time(track.keys.front().tick) << " to " << time(track.keys.back().tick)
+                              << "\n";
             }
         }
     }
