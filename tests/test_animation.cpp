@@ -2,6 +2,7 @@
 // time, and what the pose does to the objects' vertices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -169,6 +170,37 @@ TEST(Animation, EveryKindOfKey) {
         a.pose(1000);
         expect_point(transform_point(a.world(0), p), c.at10.x, c.at10.y, c.at10.z);
     }
+}
+
+// On every fixture laid out as the modelling tool exports, the animated ones
+// above all: the pose at the first frame puts every vertex where the file
+// wrote it, within 1e-4 of the scene's size. (aseinfo's info-* fixtures are
+// made for its listing: their tracks need not agree with their transforms.)
+TEST(Animation, FirstFramePoseReproducesEveryFixture) {
+    int animated = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(TEST_DATA_DIR)) {
+        if (entry.path().extension() != ".ase" || entry.path().filename().string().rfind("info-", 0) == 0) continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        const Scene s = read_scene(entry.path().c_str());
+        SceneBox box;
+        for (const SceneObject& o : s.objects)
+            for (const SceneVec3& v : o.vertices) box.add(v);
+        if (box.empty) continue;
+        const double size = std::max({box.hi.x - box.lo.x, box.hi.y - box.lo.y, box.hi.z - box.lo.z, 1e-6f});
+        Animator a(s);
+        animated += a.animated();
+        a.pose(frame_to_tick(s.timing, s.timing.first_frame));
+        for (const SceneObject& o : s.objects) {
+            const Mat4 m = a.object_motion(o.xform);
+            for (const SceneVec3& v : o.vertices) {
+                const SceneVec3 p = transform_point(m, v);
+                ASSERT_NEAR(p.x, v.x, 1e-4 * size) << o.name;
+                ASSERT_NEAR(p.y, v.y, 1e-4 * size) << o.name;
+                ASSERT_NEAR(p.z, v.z, 1e-4 * size) << o.name;
+            }
+        }
+    }
+    EXPECT_GE(animated, 2);
 }
 
 // What a file gets wrong in its animation is dropped with a warning; the rest
