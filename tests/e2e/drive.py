@@ -20,6 +20,7 @@ runs can go side by side. Python stdlib only.
 
 import argparse
 import ctypes
+import math
 import os
 import re
 import select
@@ -1376,6 +1377,288 @@ COMMAND_LINE_SCENARIOS.update({
     "vertex-colours": scenario_vertex_colours,
     "glass": scenario_glass,
     "texture-lookup": scenario_texture_lookup,
+})
+
+
+# ---- animated scenes: the frame drawn, --frames, --camera ----------------------------
+# Where a box should land is worked out here from the geometry: the viewer's
+# own camera (45 degrees vertical field of view, the framed model 15 units in
+# front, its bounding sphere filling 0.9 of the view), or a scene camera's
+# place, target and horizontal field of view. The pictures are compared with
+# the projected corners, edge by edge.
+
+FIELD_OF_VIEW = 45.0
+CAMERA_DISTANCE = 15.0
+SCENE_FILL = 0.9
+
+
+def box_corners(lo, hi, offset=(0.0, 0.0, 0.0)):
+    return [(x + offset[0], y + offset[1], z + offset[2]) for x in (lo[0], hi[0]) for y in (lo[1], hi[1])
+            for z in (lo[2], hi[2])]
+
+
+def turned_about_z(points, degrees):
+    """Counter-clockwise seen from the file's +Z (right-handed)."""
+    c, s = math.cos(math.radians(degrees)), math.sin(math.radians(degrees))
+    return [(x * c - y * s, x * s + y * c, z) for x, y, z in points]
+
+
+def framing_scale(points):
+    """The framing of a scene whose points are centred at the origin: the
+    sphere through the farthest fills SCENE_FILL of the vertical field of view
+    (the narrower one of a window wider than high)."""
+    radius = max(math.sqrt(x * x + y * y + z * z) for x, y, z in points)
+    return SCENE_FILL * CAMERA_DISTANCE * math.sin(math.radians(FIELD_OF_VIEW / 2)) / radius
+
+
+def front_view(points, scale, width, height):
+    """Pixels (x right, y down) where the viewer's own camera, level and not
+    turned, puts file points of a scene centred at the origin: the file's +X
+    to the right, +Z up, looking along +Y."""
+    f = height / 2 / math.tan(math.radians(FIELD_OF_VIEW / 2))
+    return [(width / 2 + f * scale * x / (CAMERA_DISTANCE + scale * y),
+             height / 2 - f * scale * z / (CAMERA_DISTANCE + scale * y)) for x, y, z in points]
+
+
+def camera_view(points, eye, target, up, hfov_degrees, width, height):
+    """Pixels where a camera at eye looking at target, up towards up, with a
+    horizontal field of view, puts file points."""
+    def sub(a, b):
+        return [a[k] - b[k] for k in range(3)]
+
+    def dot(a, b):
+        return sum(a[k] * b[k] for k in range(3))
+
+    def cross(a, b):
+        return [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]]
+
+    def unit(a):
+        n = math.sqrt(dot(a, a))
+        return [x / n for x in a]
+
+    forward = unit(sub(target, eye))
+    right = unit(cross(forward, up))
+    upward = cross(right, forward)
+    f = width / 2 / math.tan(math.radians(hfov_degrees / 2))
+    pixels = []
+    for p in points:
+        d = sub(p, eye)
+        depth = dot(d, forward)
+        pixels.append((width / 2 + f * dot(d, right) / depth, height / 2 - f * dot(d, upward) / depth))
+    return pixels
+
+
+def pixel_box(pixels):
+    """The box (x0, y0, x1, y1) of projected points, as lit_box gives it for
+    the convex shape they span."""
+    xs, ys = [x for x, _ in pixels], [y for _, y in pixels]
+    return (round(min(xs)), round(min(ys)), round(max(xs)), round(max(ys)))
+
+
+def box_off(seen, expected):
+    """The largest distance between an edge of the box seen and the expected one."""
+    return max(abs(a - b) for a, b in zip(seen, expected)) if seen else float("inf")
+
+
+def box_text(box):
+    return "x %d..%d, y %d..%d" % (box[0], box[2], box[1], box[3]) if box else "nothing"
+
+
+# Every edge of a silhouette lands within this many pixels of the projected
+# box (measured: 0 on each, frames 0, 15 and 30 of the cube and both ends of
+# the hierarchy through its camera).
+EDGE_PIXELS = 4
+TURNING_CUBE = box_corners((-2, -1, -0.5), (2, 1, 0.5))
+
+
+def cube_at(frame):
+    """anim-turning-cube.ase at a frame: 30 degrees every 10 frames, a right-handed turn about the file's Z."""
+    return turned_about_z(TURNING_CUBE, 3.0 * frame)
+
+
+def swept_box(frames):
+    points = [p for frame in frames for p in cube_at(frame)]
+    return box_corners([min(p[k] for p in points) for k in range(3)], [max(p[k] for p in points) for k in range(3)])
+
+
+def scenario_anim_turning(a, c, viewers):
+    """anim-turning-cube.ase, a 4 x 2 x 1 box turning a quarter turn about the
+    file's Z over frames 0 to 30, drawn at frames 0, 15 and 30 from the
+    viewer's level front view (no turn in a picture). Its face towards the
+    camera is 4 wide and 1 high at frame 0, 2 wide at frame 30: a
+    silhouette about 4 times as wide as high, then about 2 times. Framed
+    over every frame, the box it stays in reaches sqrt(5) from the axis (at
+    frame 9); framed on frame 0 alone, the box would be drawn half as large
+    again. At frame 15 the box has turned 45 degrees, counter-clockwise seen
+    from above: its nearest vertical edge is left of the middle (turned the
+    other way, the silhouette would be mirrored). Each silhouette's box is
+    checked against the projected corners."""
+    fixture = os.path.basename(a.model)
+    scale = framing_scale(swept_box(range(31)))
+    first_only = pixel_box(front_view(cube_at(0), framing_scale(swept_box([0])), WIDTH, HEIGHT))
+    mirrored = pixel_box(front_view(turned_about_z(TURNING_CUBE, -45.0), scale, WIDTH, HEIGHT))
+    ratios = {}
+    for frame in (0, 15, 30):
+        v, status, image = scene_run(a, viewers, fixture, ["--frame", str(frame)], "frame%d.png" % frame)
+        seen = lit_box(image, 8)
+        projected = front_view(cube_at(frame), scale, WIDTH, HEIGHT)
+        expected = pixel_box(projected)
+        off = box_off(seen, expected)
+        ratios[frame] = (seen[2] - seen[0]) / (seen[3] - seen[1]) if seen else 0.0
+        print("frame %d: silhouette %s, width / height %.2f; projected %s" % (frame, box_text(seen), ratios[frame],
+                                                                            box_text(expected)))
+        c.expect(status == 0 and seen is not None, "frame %d: picture written (status %s)" % (frame, status))
+        c.expect(off <= EDGE_PIXELS, "frame %d: the silhouette is the projected box's (%s against %s, edges within "
+                 "%d pixels)" % (frame, box_text(seen), box_text(expected), EDGE_PIXELS))
+        if frame == 0:
+            c.expect(box_off(seen, first_only) > 40, "frame 0: framed over every frame, smaller than framed on "
+                     "frame 0 alone (%s)" % box_text(first_only))
+        if frame == 15:
+            c.expect(box_off(seen, mirrored) > 10, "frame 15: turned counter-clockwise seen from above, not "
+                     "clockwise (%s)" % box_text(mirrored))
+            # The nearest vertical edge is the tallest column of the silhouette;
+            # its top is the corner drawn highest.
+            near = min(projected, key=lambda p: p[1])[0]
+            heights = [silhouette(image.crop(x, 0, x + 1, image.height)) for x in range(seen[0], seen[2])]
+            tallest = [seen[0] + i for i, h in enumerate(heights) if h >= max(heights) - 1]
+            edge = sum(tallest) / len(tallest)
+            c.expect(abs(edge - near) <= 8 and edge < WIDTH / 2 - 40,
+                     "frame 15: the nearest edge stands left of the middle (at x %.0f, projected %.0f)" % (edge, near))
+    c.expect(abs(ratios[0] - 4) < 0.2 and abs(ratios[30] - 2) < 0.1 and ratios[30] + 0.5 < ratios[15] < ratios[0] - 0.3,
+             "width / height of the silhouette: about 4 at frame 0, about 2 at frame 30, between at frame 15 "
+             "(%.2f, %.2f, %.2f)" % (ratios[0], ratios[15], ratios[30]))
+
+
+def fixture_run(a, viewers, fixture, args):
+    """The viewer on the fixture (a file beside a.model), copied into a fresh
+    folder, run to its end: the viewer, its status and the PNG files it left."""
+    v = new_viewer(a, viewers, model=False, texture=False, args=[fixture] + list(args))
+    shutil.copy(os.path.join(os.path.dirname(os.path.abspath(a.model)), fixture), v.workdir)
+    status = v.run_to_end()
+    return v, status, sorted(n for n in os.listdir(v.workdir) if n.endswith(".png"))
+
+
+def scenario_anim_frames(a, c, viewers):
+    """--frames A:B:STEP writes one picture per frame, named by the --output
+    pattern, in order, one report line each. The turn goes on by 0.5 degree
+    a frame between them: each is the picture --frame N --angle N/2 draws
+    (measured at 400 x 300: 2210 to 5324 pixels change from one to the next).
+    On a still model --frames makes a turntable: each picture the last
+    turned half a degree, a small change (measured at 800 x 600: 240 to 640
+    pixels of three cubes, the whole scene about 54 000)."""
+    fixture = os.path.basename(a.model)
+    v, status, files = fixture_run(a, viewers, fixture, SMALL + ["--frames", "0:30:10", "--output", "shot-%02d.png"])
+    names = ["shot-%02d.png" % n for n in (0, 10, 20, 30)]
+    lines = re.findall(rb"^Picture: .*$", v.stdout(), re.M)
+    c.expect(status == 0 and files == names, "--frames 0:30:10: exactly %s written (status %s, %s)"
+             % (", ".join(names), status, ", ".join(files)))
+    c.expect(lines == [("Picture: %s (400x300)" % n).encode() for n in names],
+             "--frames 0:30:10: one report line each, in order (%r)" % lines)
+    if files != names:
+        return
+    shots = [v.picture(n, os.path.splitext(n)[0]) for n in names]
+    moved = [changed_pixels(shots[i], shots[i + 1]) for i in range(3)]
+    print("--frames 0:30:10: %s pixels change from one picture to the next" % moved)
+    c.expect(min(moved) > 1000, "--frames 0:30:10: each picture differs from the one before (> 1000 pixels)")
+    for n, shot in zip((0, 10, 20, 30), shots):
+        w, s, image = scene_run(a, viewers, fixture, SMALL + ["--frame", str(n), "--angle", str(n / 2)],
+                                "single.png")
+        same = changed_pixels(shot, image)
+        c.expect(s == 0 and same < 50, "shot-%02d.png is frame %d turned %g degrees (%d pixels differ from "
+                 "--frame %d --angle %g, < 50)" % (n, n, n / 2, same, n, n / 2))
+
+    still = "three-objects-three-colours.ase"
+    v, status, files = fixture_run(a, viewers, still, ["--frames", "0:3", "--output", "turn-%d.png"])
+    names = ["turn-%d.png" % n for n in range(4)]
+    c.expect(status == 0 and files == names, "still model, --frames 0:3: %s written (%s)" % (", ".join(names), files))
+    if files != names:
+        return
+    turns = [v.picture(n, os.path.splitext(n)[0]) for n in names]
+    moved = [changed_pixels(turns[i], turns[i + 1]) for i in range(3)]
+    print("still model: %s pixels change from one picture to the next; the scene %d" % (moved, silhouette(turns[0])))
+    c.expect(all(50 < m < 3000 for m in moved), "still model: each picture turned a little from the one before "
+             "(50 to 3000 pixels change: %s)" % moved)
+    w, s, image = scene_run(a, viewers, still, ["--angle", "1.5"], "angle.png")
+    same = changed_pixels(turns[3], image)
+    c.expect(s == 0 and same < 50, "still model: turn-3.png is the model turned 1.5 degrees (%d pixels differ "
+             "from --angle 1.5, < 50)" % same)
+
+
+HIERARCHY_EYE = (5.0, -30.0, 2.0)
+
+
+def hue_middle_row(image, hue):
+    """The mean row of the pixels hue_counts counts as red or blue."""
+    d, w = image.rgb, image.width
+    total = count = 0
+    for y in range(image.height):
+        row = d[y * w * 3:(y + 1) * w * 3]
+        for i in range(0, len(row), 3):
+            r, g, b = row[i], row[i + 1], row[i + 2]
+            if hue == "red" and r > g + 50 and r > b + 50 or hue == "blue" and b > r + 50 and b > g + 50:
+                total += y
+                count += 1
+    return total / max(count, 1)
+
+
+def hierarchy_at(frame):
+    """anim-hierarchy.ase at frame 0 or 20, the ends of its motion: the blue
+    parent box and the red child box above it, +10 along X at frame 20."""
+    offset = (10.0 * frame / 20, 0.0, 0.0)
+    return box_corners((1, -1, -1), (3, 1, 1), offset), box_corners((1.5, -0.5, 2.5), (2.5, 0.5, 3.5), offset)
+
+
+def scenario_anim_camera(a, c, viewers):
+    """--camera Camera01 on anim-hierarchy.ase looks through the scene's target
+    camera: from file (5, -30, 2), its Y (the file's Z) up, a 45 degree field
+    of view across the width, at its target, which moves from (5, 0, 0) at
+    frame 0 to (8, 0, 0) at frame 20 while the boxes move +10 along X. The
+    silhouette of both boxes is checked against their projected corners at
+    both ends; taken as the vertical field of view the boxes would be drawn
+    three quarters as large, a child left behind would stretch the box. The
+    model does not turn through a scene camera: --angle changes nothing. An
+    unknown camera is a usage error that names the cameras there are."""
+    fixture = os.path.basename(a.model)
+    v, status, default = scene_run(a, viewers, fixture, [], "default.png")
+    c.expect(status == 0, "default view: picture written (status %s)" % status)
+    seen_at = {}
+    for frame, target in ((0, (5.0, 0.0, 0.0)), (20, (8.0, 0.0, 0.0))):
+        v, status, image = scene_run(a, viewers, fixture, ["--camera", "Camera01", "--frame", str(frame)],
+                                     "camera%d.png" % frame)
+        parent, child = hierarchy_at(frame)
+        expected = pixel_box(camera_view(parent + child, HIERARCHY_EYE, target, (0, 0, 1), 45.0, WIDTH, HEIGHT))
+        seen = lit_box(image, 8)
+        seen_at[frame] = image
+        hues = hue_counts(image)
+        # The child is above the parent: compare the middle rows of the red and the blue.
+        rows = {hue: hue_middle_row(image, hue) for hue in ("red", "blue")}
+        print("camera, frame %d: silhouette %s, projected %s; %s; mean row red %.0f, blue %.0f"
+              % (frame, box_text(seen), box_text(expected), hues, rows["red"], rows["blue"]))
+        c.expect(status == 0 and v.stderr() == b"", "camera, frame %d: picture written, nothing on standard error"
+                 % frame)
+        c.expect(box_off(seen, expected) <= EDGE_PIXELS, "camera, frame %d: both boxes where the camera sees them "
+                 "(%s against %s, edges within %d pixels)" % (frame, box_text(seen), box_text(expected), EDGE_PIXELS))
+        c.expect(hues["blue"] > 2000 and hues["red"] > 500 and rows["red"] < rows["blue"] - 50,
+                 "camera, frame %d: the blue box and the red box above it show (%d and %d pixels)"
+                 % (frame, hues["blue"], hues["red"]))
+    moved = silhouette_moved(default, seen_at[0])
+    print("default view against the camera's: %d pixels of the silhouette differ" % moved)
+    c.expect(moved > 1000, "the camera's view is not the default view (%d pixels of the silhouette differ, > 1000)"
+             % moved)
+    v, status, turned = scene_run(a, viewers, fixture, ["--camera", "Camera01", "--angle", "90"], "turned.png")
+    same = changed_pixels(seen_at[0], turned)
+    c.expect(status == 0 and same < 50, "--angle 90 through the camera: the same picture (%d pixels differ, < 50)"
+             % same)
+    v, status, files = fixture_run(a, viewers, fixture, ["--camera", "Nope", "--output", "x.png"])
+    message = b'aseviewer: --camera Nope: %s has no camera of that name (it has "Camera01")\n' % fixture.encode()
+    c.expect(status == 2 and v.stderr() == message and files == [],
+             "unknown camera: status 2, one line that names the cameras, no picture (%s, %r)" % (status, v.stderr()))
+
+
+COMMAND_LINE_SCENARIOS.update({
+    "anim-turning": scenario_anim_turning,
+    "anim-frames": scenario_anim_frames,
+    "anim-camera": scenario_anim_camera,
 })
 
 
