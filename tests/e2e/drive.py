@@ -376,11 +376,13 @@ class Viewer:
         self._point_into_window()
 
     def _point_into_window(self):
-        # No window manager: the keyboard goes to the window under the pointer.
+        # No window manager: the keyboard goes to the window under the pointer,
+        # put in its middle (a window of another --size too).
         for _ in range(5):
-            x_tool("xdotool", "mousemove", "--window", self.window, str(WIDTH // 2), str(HEIGHT // 2))
-            where = shell_vars(x_tool("xdotool", "getmouselocation", "--shell"))
             geo = shell_vars(x_tool("xdotool", "getwindowgeometry", "--shell", self.window))
+            x_tool("xdotool", "mousemove", "--window", self.window, str(int(geo["WIDTH"]) // 2),
+                   str(int(geo["HEIGHT"]) // 2))
+            where = shell_vars(x_tool("xdotool", "getmouselocation", "--shell"))
             x, y = int(where["X"]) - int(geo["X"]), int(where["Y"]) - int(geo["Y"])
             if 0 <= x < int(geo["WIDTH"]) and 0 <= y < int(geo["HEIGHT"]):
                 return
@@ -1380,7 +1382,7 @@ COMMAND_LINE_SCENARIOS.update({
 })
 
 
-# ---- animated scenes: the frame drawn, --frames, --camera ----------------------------
+# ---- animated scenes: the frame drawn, --frames, --camera, playing in the window ---
 # Where a box should land is worked out here from the geometry: the viewer's
 # own camera (45 degrees vertical field of view, the framed model 15 units in
 # front, its bounding sphere filling 0.9 of the view), or a scene camera's
@@ -1655,10 +1657,154 @@ def scenario_anim_camera(a, c, viewers):
              "unknown camera: status 2, one line that names the cameras, no picture (%s, %r)" % (status, v.stderr()))
 
 
+def settle(v, label, timeout=KEY_TIMEOUT):
+    """Screenshots 0.7 s apart until two agree (the frame in flight when a key
+    came may still land on a busy machine): the pixels that changed between
+    the last two, and the last."""
+    deadline = time.monotonic() + timeout
+    before = v.screenshot(label)
+    while True:
+        time.sleep(0.7)
+        after = v.screenshot(label)
+        idle = changed_pixels(before, after)
+        if idle < 50 or time.monotonic() > deadline:
+            return idle, after
+        before = after
+
+
+def key_changes(v, key, before, label, enough=100):
+    """Presses key and takes screenshots until the picture moved from before:
+    the picture, and how many pixels changed."""
+    v.key(key)
+    moved, _ = changed_until(v, before, label, enough)
+    return v.shots[label], moved
+
+
+# A frame or two of the turning cube (3 or 6 degrees) change at most 2556
+# and 4904 pixels (measured over all 31 frames at six view angles); from the
+# last frame round to the first, 8404 or more.
+SMALL_STEP_MOST = 6000
+
+
+def scenario_anim_live(a, c, viewers):
+    """The turning cube in the window: it plays (and turns); Space pauses both,
+    the picture stays; period steps on, comma back, each a small change, and
+    the picture stays paused; period then comma comes back to the same
+    picture; Space plays again, and period while it plays pauses it. Where
+    the pause fell is not known: of a step on and a step back from one frame,
+    one may go round the loop's end, not both, so the smaller of the two is
+    held to a small change. That a step is one frame exactly is checked
+    through a scene camera (scenario_anim_camera_live), where no turn blurs
+    which frame is shown."""
+    v = new_viewer(a, viewers, texture=False, args=["statue.ase"])
+    v.start()
+    v.first_frame()
+    playing, took = changed_until(v, v.shots["first-frame"], "playing", 2000)
+    print("playing: %d pixels changed in %.1f s" % (playing, took))
+    c.expect(playing > 2000, "playing: the picture changes (%d pixels, > 2000)" % playing)
+    v.key("space")
+    time.sleep(0.3)
+    idle, paused = settle(v, "paused")
+    print("Space: %d pixels changed in 0.7 s" % idle)
+    c.expect(idle < 50, "Space: the animation and the turn stop (%d pixels change in 0.7 s, < 50)" % idle)
+    stepped, first = key_changes(v, "period", paused, "period")
+    time.sleep(0.7)
+    held = changed_pixels(stepped, v.screenshot("period-later"))
+    on, forward = key_changes(v, "period", stepped, "period-again")
+    back, returned = key_changes(v, "comma", on, "comma")
+    same = changed_pixels(stepped, back)
+    _, backward = key_changes(v, "comma", back, "comma-again")
+    print("period: %d pixels changed, then %d in 0.7 s; period again %d; comma: %d from the picture after the first "
+          "period; comma again %d" % (first, held, forward, same, backward))
+    c.expect(first > 100, "period: the picture moves on (%d pixels change, > 100)" % first)
+    c.expect(held < 50, "period: paused after the step (%d pixels change in 0.7 s, < 50)" % held)
+    c.expect(forward > 100 and backward > 100 and min(forward, backward) < SMALL_STEP_MOST,
+             "period and comma: each a small step (%d pixels change on, %d back; the smaller < %d)"
+             % (forward, backward, SMALL_STEP_MOST))
+    c.expect(returned > 100 and same < 50, "period then comma: back to the same picture (%d pixels differ, < 50)"
+             % same)
+    v.key("space")
+    again, _ = changed_until(v, v.shots["comma-again"], "resumed", 2000)
+    c.expect(again > 2000, "Space again: it plays on (%d pixels changed, > 2000)" % again)
+    v.key("period")
+    time.sleep(0.3)
+    idle, _ = settle(v, "stepped-while-playing")
+    c.expect(idle < 50, "period while playing: paused (%d pixels change in 0.7 s, < 50)" % idle)
+    v.key("Escape")
+    expect_quit(v, c, "Escape")
+
+
+def scenario_anim_camera_live(a, c, viewers):
+    """anim-hierarchy.ase through Camera01 in a 400 x 300 window: the view does
+    not turn, so what changes is the animation alone, and each frame has a
+    picture of its own: --frames 0:20 draws them all. Playing, the boxes
+    move; Space holds them, where the camera sees them at some frame between
+    the ends of the motion (the silhouette's top and bottom as at both ends,
+    its left side between). Period shows a whole frame K, one of the 21
+    pictures; period again K + 1 (after the last frame, the first), comma K,
+    comma again K - 1 (before the first, the last)."""
+    fixture = os.path.basename(a.model)
+    size = ["--size", "400x300"]
+    width, height = 400, 300
+    r, status, files = fixture_run(a, viewers, fixture, size + ["--camera", "Camera01", "--frames", "0:20",
+                                                               "--output", "frame-%02d.png"])
+    c.expect(status == 0 and len(files) == 21, "--frames 0:20 through the camera: 21 pictures (%d)" % len(files))
+    if len(files) != 21:
+        return
+    frames = []
+    for name in files:
+        with open(os.path.join(r.workdir, name), "rb") as f:
+            image = Image.from_png(f.read())
+        frames.append((image, lit_box(image, 8)))
+
+    def which_frame(image):
+        """The frame whose picture this is, by the silhouette's box, checked pixel by pixel; or None."""
+        box = lit_box(image, 8)
+        k = min(range(len(frames)), key=lambda i: box_off(box, frames[i][1]))
+        differ = changed_pixels(image, frames[k][0])
+        return (k if differ < 50 else None), k, differ
+
+    v = new_viewer(a, viewers, texture=False, args=["statue.ase", "--camera", "Camera01"] + size)
+    v.start()
+    v.first_frame()
+    playing, took = changed_until(v, v.shots["first-frame"], "playing", 300)
+    print("playing: %d pixels changed in %.1f s" % (playing, took))
+    c.expect(playing > 300, "playing: the boxes move (%d pixels changed, > 300)" % playing)
+    v.key("space")
+    time.sleep(0.3)
+    idle, paused = settle(v, "paused")
+    print("Space: %d pixels changed in 0.7 s" % idle)
+    c.expect(idle < 50, "Space: the animation stops (%d pixels change in 0.7 s, < 50)" % idle)
+    seen = lit_box(paused, 8)
+    ends = [pixel_box(camera_view(sum(hierarchy_at(frame), []), HIERARCHY_EYE, target, (0, 0, 1), 45.0, width, height))
+            for frame, target in ((0, (5.0, 0.0, 0.0)), (20, (8.0, 0.0, 0.0)))]
+    print("paused: silhouette %s; at the ends %s and %s" % (box_text(seen), box_text(ends[0]), box_text(ends[1])))
+    c.expect(seen is not None and all(abs(seen[k] - e[k]) <= EDGE_PIXELS for k in (1, 3) for e in ends)
+             and ends[0][0] - EDGE_PIXELS <= seen[0] <= ends[1][0] + EDGE_PIXELS,
+             "paused: the boxes where the camera sees them (%s)" % box_text(seen))
+    before, shown = paused, []
+    for key in ("period", "period", "comma", "comma"):
+        before, moved = key_changes(v, key, before, "%d-%s" % (len(shown), key), 20)
+        shown.append(which_frame(before))
+    print("frames shown after period, period, comma, comma: %s (closest picture, pixels differing)"
+          % ", ".join("%s (%d, %d)" % s for s in shown))
+    k = shown[0][0]
+    c.expect(all(s[0] is not None for s in shown), "period and comma: each shows a whole frame, one of the "
+             "--frames pictures (< 50 pixels differ: %s)" % [s[2] for s in shown])
+    if k is not None:
+        on, back = (k + 1) % 21, (k - 1) % 21
+        c.expect([s[0] for s in shown] == [k, on, k, back], "period, period, comma, comma: frames %d, %d, %d, %d "
+                 "(%s)" % (k, on, k, back, ", ".join(str(s[0]) for s in shown)))
+    v.key("Escape")
+    expect_quit(v, c, "Escape")
+
+
 COMMAND_LINE_SCENARIOS.update({
     "anim-turning": scenario_anim_turning,
     "anim-frames": scenario_anim_frames,
     "anim-camera": scenario_anim_camera,
+    "anim-live": scenario_anim_live,
+    "anim-camera-live": scenario_anim_camera_live,
 })
 
 
