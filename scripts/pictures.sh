@@ -3,6 +3,11 @@
 #  - the sample statue in each render mode: OUT_DIR/sample-textured.png,
 #    -wireframe.png, -plain.png; a whole scene, three objects in three
 #    colours: OUT_DIR/scene.png;
+#  - an animation as a strip: the turning cube at frames 0, 10, 20 and 30
+#    (--frames 0:30:10, so the turntable goes on 5 degrees a picture), seen
+#    from 25 degrees above, side by side in OUT_DIR/anim-turning-cube.png
+#    (without ImageMagick's convert, the frames are left as
+#    OUT_DIR/anim-turning-cube-NN.png);
 #  - before and after the viewer took the modelling tool's conventions (v up,
 #    the top view of a flat model, smoothing by position): for a square facing
 #    the camera with the quadrant texture (quadrant-quad-), a square in the
@@ -51,6 +56,18 @@ for mode in textured wireframe plain; do
 done
 "$exe" --angle 30 --output "$out/scene.png" tests/data/three-objects-three-colours.ase >/dev/null
 echo "$out/scene.png"
+
+# Seen from a little above, the top face shows which way the box turns.
+mkdir "$work/strip"
+"$exe" tests/data/anim-turning-cube.ase --size 240x180 --elevation 25 --frames 0:30:10 \
+  --output "$work/strip/anim-turning-cube-%02d.png" >/dev/null
+if command -v convert >/dev/null; then
+  convert "$work"/strip/anim-turning-cube-*.png +append "$out/anim-turning-cube.png"
+  echo "$out/anim-turning-cube.png"
+else
+  cp "$work"/strip/anim-turning-cube-*.png "$out/"
+  echo "no ImageMagick convert: the frames of the strip are left as $out/anim-turning-cube-NN.png" >&2
+fi
 
 # The fixtures name quadrants.bmp, which the tests make: make it beside them.
 models=$work/models
