@@ -54,7 +54,8 @@ bool parse_frame(const std::string& text, double* out) {
     return true;
 }
 
-// A:B or A:B:STEP, A no more than B, STEP above 0.
+// A:B or A:B:STEP in whole frames, A no more than B, STEP above 0: each
+// picture takes its frame's number for its name, so no two may share one.
 bool parse_frames(const std::string& text, double* first, double* last, double* step) {
     const size_t a = text.find(':');
     if (a == std::string::npos) return false;
@@ -63,7 +64,8 @@ bool parse_frames(const std::string& text, double* first, double* last, double* 
     if (!parse_frame(text.substr(0, a), first)) return false;
     if (!parse_frame(text.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1), last)) return false;
     if (b != std::string::npos && (!parse_frame(text.substr(b + 1), step) || !(*step > 0))) return false;
-    return *first <= *last && (*last - *first) / *step < 1e6;
+    auto whole = [](double v) { return v == std::floor(v); };
+    return whole(*first) && whole(*last) && whole(*step) && *first <= *last && (*last - *first) / *step < 1e6;
 }
 
 // One printf number (%d, %4d, %04d) in a --frames file name, nothing else
@@ -170,7 +172,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         } else if (name == "--frames") {
             if (!take_value()) return fail("--frames needs A:B or A:B:STEP");
             if (!parse_frames(value, &o.frames_first, &o.frames_last, &o.frames_step))
-                return fail("--frames: not A:B or A:B:STEP with A <= B and STEP > 0: " + value);
+                return fail("--frames: not A:B or A:B:STEP in whole frames with A <= B and STEP > 0: " + value);
             o.frames_given = true;
         } else if (name == "--camera") {
             if (!take_value() || value.empty()) return fail("--camera needs a camera's name");
@@ -226,7 +228,8 @@ const char* usage_text() {
            "  --frames A:B[:STEP]              draw frames A to B (every STEP-th) to the\n"
            "                                   --output pattern, such as shot-%04d.png; the\n"
            "                                   turn goes on with the frames (a turntable)\n"
-           "  --camera NAME                    look through the scene camera NAME\n"
+           "  --camera NAME                    look through the scene camera NAME (--angle\n"
+           "                                   and --elevation do not apply)\n"
            "  --help                           print this help and exit\n"
            "\n"
            "Keys: R next render mode, L lighting, F framing, Space pause the turn and the\n"
