@@ -156,6 +156,18 @@ TEST(Animation, EveryKindOfKey) {
         {"Bezier scale keys", "*CONTROL_SCALE_BEZIER { *CONTROL_BEZIER_SCALE_KEY 0 1 1 1 0 0 0 0 9 9 9 9 9 9 0 "
                               "*CONTROL_BEZIER_SCALE_KEY 1000 1 1 1 0 0 0 0 9 9 9 9 9 9 0 }",
          {1, 0, 0}, {1, 0, 0}},
+        {"linear rotation keys", "*CONTROL_ROT_LINEAR { *CONTROL_ROT_KEY 0 0 0 1 0 *CONTROL_ROT_KEY 1000 0 0 -1 1.5707963 }",
+         {0.70710678f, 0.70710678f, 0}, {0, 1, 0}},
+        {"Bezier rotation keys", "*CONTROL_ROT_BEZIER { *CONTROL_BEZIER_ROT_KEY 0 0 0 1 0 "
+                                 "*CONTROL_BEZIER_ROT_KEY 1000 0 0 1 1.5707963 }",
+         {0.70710678f, -0.70710678f, 0}, {0, -1, 0}},
+        {"linear scale keys", "*CONTROL_SCALE_LINEAR { *CONTROL_SCALE_KEY 0 1 1 1 0 0 0 0 "
+                              "*CONTROL_SCALE_KEY 1000 5 1 1 0 0 0 0 }",
+         {3, 0, 0}, {5, 0, 0}},
+        // Three times along its own frame's X, that frame turned a quarter
+        // about Z: along the file's Y, so a point on the file's X stays.
+        {"a scale in a turned frame", "*CONTROL_SCALE_TCB { *CONTROL_TCB_SCALE_KEY 0 3 1 1 0 0 -1 1.5707963 25 25 25 0 0 }",
+         {1, 0, 0}, {1, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
