@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl1.2-dev libsdl-image1.2-dev libglu1-mesa-dev libgl1-mesa-dri libpng-dev
   libx11-dev xvfb xauth xdotool imagemagick
+  libtinygltf-dev nlohmann-json3-dev libstb-dev
 )
 
 missing=()

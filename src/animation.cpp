@@ -164,21 +164,13 @@ Animator::Animator(const Scene& scene) {
         node.tm = node_tm(x);
         node.tm_inverse = affine_inverse(node.tm);
         world_[i] = node.tm;
-        const double start = frame_to_tick(scene.timing, scene.timing.first_frame);
         for (const SceneTrack& t : x.tracks) {
             Channel& c = node.channels[t.channel];
             c.track = &t;
-            if (t.channel == SceneTrack::rotation && t.keys[0].tick > start) {
-                const double spacing = t.keys.size() > 1 ? t.keys[1].tick - t.keys[0].tick : scene.timing.ticks_per_frame;
-                c.ticks.push_back(std::max(start, t.keys[0].tick - spacing));
-                c.turns.push_back(Quat{});
-            }
-            Quat total;
-            for (const SceneKey& k : t.keys) {
-                c.ticks.push_back(k.tick);
-                if (t.channel != SceneTrack::rotation) continue;
-                total = rotation_key(k.v, k.v[3]) * total;
-                c.turns.push_back(total);
+            if (t.channel == SceneTrack::rotation) {
+                accumulated_turns(scene.timing, t, c.ticks, c.turns);
+            } else {
+                for (const SceneKey& k : t.keys) c.ticks.push_back(k.tick);
             }
         }
         node.moves = !x.tracks.empty();
@@ -199,24 +191,47 @@ Animator::Animator(const Scene& scene) {
     // Each node's transform in its parent's frame at export, taken apart.
     for (Node& node : nodes_) {
         const Mat4 local = node.parent >= 0 ? nodes_[node.parent].tm_inverse * node.tm : node.tm;
-        node.position = SceneVec3{float(local.at(0, 3)), float(local.at(1, 3)), float(local.at(2, 3))};
-        double len[3];
-        Mat4 r;
-        for (int c = 0; c < 3; ++c) {
-            len[c] = std::sqrt(local.at(0, c) * local.at(0, c) + local.at(1, c) * local.at(1, c) +
-                               local.at(2, c) * local.at(2, c));
-            for (int k = 0; k < 3; ++k) r.at(k, c) = len[c] > 0 ? local.at(k, c) / len[c] : (k == c);
-        }
-        // A mirrored node: its X scale negative, the rest a rotation.
-        const double det = r.at(0, 0) * (r.at(1, 1) * r.at(2, 2) - r.at(1, 2) * r.at(2, 1)) -
-                           r.at(0, 1) * (r.at(1, 0) * r.at(2, 2) - r.at(1, 2) * r.at(2, 0)) +
-                           r.at(0, 2) * (r.at(1, 0) * r.at(2, 1) - r.at(1, 1) * r.at(2, 0));
-        if (det < 0) {
-            len[0] = -len[0];
-            for (int k = 0; k < 3; ++k) r.at(k, 0) = -r.at(k, 0);
-        }
-        node.scale = SceneVec3{float(len[0]), float(len[1]), float(len[2])};
-        node.rotation = from_matrix(r);
+        decompose(local, node.position, node.rotation, node.scale);
+    }
+}
+
+void decompose(const Mat4& m, SceneVec3& translation, Quat& rotation, SceneVec3& scale) {
+    translation = SceneVec3{float(m.at(0, 3)), float(m.at(1, 3)), float(m.at(2, 3))};
+    double len[3];
+    Mat4 r;
+    for (int c = 0; c < 3; ++c) {
+        len[c] = std::sqrt(m.at(0, c) * m.at(0, c) + m.at(1, c) * m.at(1, c) + m.at(2, c) * m.at(2, c));
+        for (int k = 0; k < 3; ++k) r.at(k, c) = len[c] > 0 ? m.at(k, c) / len[c] : (k == c);
+    }
+    // A mirrored node: its X scale negative, the rest a rotation.
+    const double det = r.at(0, 0) * (r.at(1, 1) * r.at(2, 2) - r.at(1, 2) * r.at(2, 1)) -
+                       r.at(0, 1) * (r.at(1, 0) * r.at(2, 2) - r.at(1, 2) * r.at(2, 0)) +
+                       r.at(0, 2) * (r.at(1, 0) * r.at(2, 1) - r.at(1, 1) * r.at(2, 0));
+    if (det < 0) {
+        len[0] = -len[0];
+        for (int k = 0; k < 3; ++k) r.at(k, 0) = -r.at(k, 0);
+    }
+    scale = SceneVec3{float(len[0]), float(len[1]), float(len[2])};
+    rotation = from_matrix(r);
+}
+
+void accumulated_turns(const SceneTiming& timing, const SceneTrack& track, std::vector<double>& ticks,
+                       std::vector<Quat>& turns) {
+    ticks.clear();
+    turns.clear();
+    if (track.keys.empty()) return;
+    const double start = frame_to_tick(timing, timing.first_frame);
+    if (track.keys[0].tick > start) {
+        const double spacing =
+            track.keys.size() > 1 ? track.keys[1].tick - track.keys[0].tick : double(timing.ticks_per_frame);
+        ticks.push_back(std::max(start, track.keys[0].tick - spacing));
+        turns.push_back(Quat{});
+    }
+    Quat total;
+    for (const SceneKey& k : track.keys) {
+        total = rotation_key(k.v, k.v[3]) * total;
+        ticks.push_back(k.tick);
+        turns.push_back(total);
     }
 }
 

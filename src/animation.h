@@ -45,6 +45,16 @@ Mat4 rotation_matrix(const Quat& q);
 // Frame numbers and ticks.
 double frame_to_tick(const SceneTiming& timing, double frame);
 
+// A transform taken apart: translation, rotation and scale, a mirror as a
+// negative X scale.
+void decompose(const Mat4& m, SceneVec3& translation, Quat& rotation, SceneVec3& scale);
+
+// A rotation track's keys as whole rotations: each key's turn accumulated,
+// led by no rotation one key spacing before a first key that comes after
+// the first frame.
+void accumulated_turns(const SceneTiming& timing, const SceneTrack& track, std::vector<double>& ticks,
+                       std::vector<Quat>& turns);
+
 class Animator {
 public:
     explicit Animator(const Scene& scene);

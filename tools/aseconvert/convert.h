@@ -1,0 +1,23 @@
+// aseconvert's conversion of one ASE file to glTF 2.0: the scene as the
+// viewer reads and draws it, written with tinygltf.
+#ifndef ASECONVERT_CONVERT_H
+#define ASECONVERT_CONVERT_H
+
+#include <string>
+#include <vector>
+
+struct Conversion {
+    // 0 written; 1 the input holds nothing that can be converted; 2 the input
+    // cannot be read or the output cannot be written.
+    int status = 0;
+    std::string error;                  // why, for a status other than 0
+    std::vector<std::string> warnings;  // what was converted with a loss
+    int objects = 0;                    // objects with faces written as meshes
+    long long faces = 0;
+};
+
+// Converts `in` to `out`: a .glb (one file, images and buffers inside it) or
+// a .gltf (its buffer, images included, in a .bin beside it).
+Conversion convert_file(const std::string& in, const std::string& out);
+
+#endif
