@@ -442,9 +442,20 @@ Conversion convert_file(const std::string& in, const std::string& out) {
         const std::string base = out.substr(slash == std::string::npos ? 0 : slash + 1);
         model.buffers[0].uri = base.substr(0, base.size() - 5) + ".bin";
     }
-    model.buffers[0].name = "";
+    // tinygltf does not say when a file could not be made: try first.
+    {
+        errno = 0;
+        std::ofstream probe(out, std::ios::binary | std::ios::trunc);
+        if (!probe) {
+            result.status = 2;
+            result.error = "cannot write " + out + ": " + std::strerror(errno ? errno : EACCES);
+            return result;
+        }
+    }
     tinygltf::TinyGLTF gltf;
-    if (!gltf.WriteGltfSceneToFile(&model, out, false, binary, !binary, binary)) {
+    struct stat st;
+    if (!gltf.WriteGltfSceneToFile(&model, out, false, binary, !binary, binary) || stat(out.c_str(), &st) != 0 ||
+        st.st_size == 0) {
         result.status = 2;
         result.error = "cannot write " + out + ": " + std::strerror(errno ? errno : EIO);
     }

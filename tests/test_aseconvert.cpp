@@ -1,0 +1,327 @@
+// aseconvert: each conversion read back with tinygltf and held against the
+// scene the viewer draws; the program's statuses, messages and batch mode.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <tiny_gltf.h>
+
+#include "animation.h"
+#include "aseScene.h"
+#include "capture.h"
+#include "convert.h"
+#include "sceneMesh.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string data(const std::string& name) { return std::string(TEST_DATA_DIR) + "/" + name; }
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "convert-test-XXXXXX").string();
+        path_ = mkdtemp(&pattern[0]);
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+tinygltf::Model load(const std::string& path) {
+    tinygltf::Model model;
+    tinygltf::TinyGLTF loader;
+    std::string err, warn;
+    const bool ok = path.size() > 4 && path.substr(path.size() - 4) == ".glb"
+                        ? loader.LoadBinaryFromFile(&model, &err, &warn, path)
+                        : loader.LoadASCIIFromFile(&model, &err, &warn, path);
+    EXPECT_TRUE(ok) << err;
+    return model;
+}
+
+// An accessor's floats, whatever its view's stride (none is written).
+std::vector<float> floats(const tinygltf::Model& m, int accessor) {
+    const tinygltf::Accessor& a = m.accessors[accessor];
+    const tinygltf::BufferView& v = m.bufferViews[a.bufferView];
+    const int width = tinygltf::GetNumComponentsInType(a.type);
+    std::vector<float> out(a.count * width);
+    std::memcpy(out.data(), &m.buffers[v.buffer].data[v.byteOffset + a.byteOffset], out.size() * sizeof(float));
+    return out;
+}
+
+Mat4 node_matrix(const tinygltf::Node& n) {
+    Mat4 t, r, s;
+    if (n.translation.size() == 3) t.at(0, 3) = n.translation[0], t.at(1, 3) = n.translation[1], t.at(2, 3) = n.translation[2];
+    if (n.rotation.size() == 4) r = rotation_matrix(Quat{n.rotation[3], n.rotation[0], n.rotation[1], n.rotation[2]});
+    if (n.scale.size() == 3) s.at(0, 0) = n.scale[0], s.at(1, 1) = n.scale[1], s.at(2, 2) = n.scale[2];
+    return t * r * s;
+}
+
+// Every node's world transform, from the scene's roots down.
+std::vector<Mat4> world_matrices(const tinygltf::Model& m) {
+    std::vector<Mat4> world(m.nodes.size());
+    std::function<void(int, const Mat4&)> walk = [&](int i, const Mat4& parent) {
+        world[i] = parent * node_matrix(m.nodes[i]);
+        for (int c : m.nodes[i].children) walk(c, world[i]);
+    };
+    for (int root : m.scenes[m.defaultScene].nodes) walk(root, Mat4{});
+    return world;
+}
+
+// The mesh's corners placed in the world, glTF's Y up: for each object in
+// order, its primitives' positions.
+std::vector<SceneVec3> placed_corners(const tinygltf::Model& m, std::vector<std::string>* names = nullptr) {
+    const std::vector<Mat4> world = world_matrices(m);
+    std::vector<SceneVec3> out;
+    for (size_t i = 0; i < m.nodes.size(); ++i) {
+        if (m.nodes[i].mesh < 0) continue;
+        if (names) names->push_back(m.nodes[i].name);
+        for (const tinygltf::Primitive& p : m.meshes[m.nodes[i].mesh].primitives) {
+            const std::vector<float> pos = floats(m, p.attributes.at("POSITION"));
+            for (size_t k = 0; k < pos.size(); k += 3)
+                out.push_back(transform_point(world[i], SceneVec3{pos[k], pos[k + 1], pos[k + 2]}));
+        }
+    }
+    return out;
+}
+
+// Three objects in three materials and colours: one node and mesh each, in
+// their own frames, placed back exactly where the viewer draws their corners.
+TEST(Aseconvert, ObjectsLandWhereTheViewerDrawsThem) {
+    TempDir dir;
+    for (const char* fixture : {"three-objects-three-colours.ase", "anim-hierarchy.ase", "two-objects-two-materials.ase"}) {
+        SCOPED_TRACE(fixture);
+        const Conversion c = convert_file(data(fixture), dir / "out.glb");
+        ASSERT_EQ(0, c.status) << c.error;
+        const tinygltf::Model m = load(dir / "out.glb");
+        const Scene scene = read_scene(data(fixture).c_str());
+        std::vector<std::string> names;
+        const std::vector<SceneVec3> corners = placed_corners(m, &names);
+        ASSERT_EQ(scene.objects.size(), names.size());
+        EXPECT_EQ(static_cast<int>(scene.objects.size()), c.objects);
+        // The viewer's corners, object by object, slot by slot: its axes are glTF's.
+        std::vector<SceneVec3> expected;
+        for (size_t i = 0; i < scene.objects.size(); ++i) {
+            EXPECT_EQ(scene.objects[i].name, names[i]);
+            const SceneMesh mesh = build_scene_mesh(scene, static_cast<int>(i));
+            for (size_t k = 0; k < mesh.corners(); ++k)
+                expected.push_back(SceneVec3{mesh.positions[3 * k], mesh.positions[3 * k + 1], mesh.positions[3 * k + 2]});
+        }
+        ASSERT_EQ(expected.size(), corners.size());
+        EXPECT_EQ(static_cast<long long>(expected.size() / 3), c.faces);
+        for (size_t k = 0; k < corners.size(); ++k) {
+            ASSERT_NEAR(expected[k].x, corners[k].x, 1e-4) << k;
+            ASSERT_NEAR(expected[k].y, corners[k].y, 1e-4) << k;
+            ASSERT_NEAR(expected[k].z, corners[k].z, 1e-4) << k;
+        }
+    }
+}
+
+// Materials: the diffuse colour and opacity, metal off, see-through ones
+// blended; vertex colours as COLOR_0 with a white base.
+TEST(Aseconvert, MaterialsColoursAndOpacity) {
+    TempDir dir;
+    ASSERT_EQ(0, convert_file(data("glass-over-box.ase"), dir / "glass.glb").status);
+    const tinygltf::Model glass = load(dir / "glass.glb");
+    int blended = 0;
+    for (const tinygltf::Material& mat : glass.materials) {
+        EXPECT_EQ(0.0, mat.pbrMetallicRoughness.metallicFactor);
+        const double alpha = mat.pbrMetallicRoughness.baseColorFactor[3];
+        EXPECT_EQ(alpha < 1.0 ? "BLEND" : "OPAQUE", mat.alphaMode) << mat.name;
+        blended += alpha < 1.0;
+        if (alpha < 1.0) {
+            EXPECT_NEAR(0.4, alpha, 1e-6);
+        }
+    }
+    EXPECT_EQ(1, blended);
+
+    const Conversion c = convert_file(data("vertex-colours.ase"), dir / "colours.glb");
+    ASSERT_EQ(0, c.status);
+    const tinygltf::Model m = load(dir / "colours.glb");
+    const Scene scene = read_scene(data("vertex-colours.ase").c_str());
+    int coloured = 0;
+    for (const tinygltf::Mesh& mesh : m.meshes)
+        for (const tinygltf::Primitive& p : mesh.primitives) {
+            if (!p.attributes.count("COLOR_0")) continue;
+            ++coloured;
+            EXPECT_EQ((std::vector<double>{1, 1, 1, 1}), m.materials[p.material].pbrMetallicRoughness.baseColorFactor);
+            const std::vector<float> col = floats(m, p.attributes.at("COLOR_0"));
+            for (float v : col) EXPECT_TRUE(v >= 0 && v <= 1);
+        }
+    EXPECT_GE(coloured, 1);
+    // The first object's first corner's colour is the file's colour vertex it names.
+    const SceneObject& o = scene.objects[0];
+    const SceneVec3& want = o.cvertices[o.cfaces[0][0]];
+    const std::vector<float> col = floats(m, m.meshes[0].primitives[0].attributes.at("COLOR_0"));
+    EXPECT_NEAR(want.x, col[0], 1e-6);
+    EXPECT_NEAR(want.y, col[1], 1e-6);
+    EXPECT_NEAR(want.z, col[2], 1e-6);
+}
+
+// A texture found as the viewer finds it is embedded as PNG (a BMP decoded)
+// with the viewer's texture coordinates; a missing one is a warning and the
+// material keeps its colour.
+TEST(Aseconvert, TexturesEmbeddedOrWarned) {
+    TempDir dir;
+    fs::copy_file(data("textured-quad.ase"), dir / "quad.ase");
+    // A 2 x 2 24-bit BMP, rows bottom up.
+    const unsigned char bmp[] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1,
+                                 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                 0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 0, 0};
+    fs::create_directories(dir.path() / "media");
+    std::ofstream(dir / "media/quadrants.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bmp), sizeof bmp);
+    Conversion c = convert_file(dir / "quad.ase", dir / "quad.glb");
+    ASSERT_EQ(0, c.status) << c.error;
+    EXPECT_TRUE(c.warnings.empty()) << c.warnings[0];
+    tinygltf::Model m = load(dir / "quad.glb");
+    ASSERT_EQ(1u, m.images.size());
+    EXPECT_EQ("image/png", m.images[0].mimeType);
+    EXPECT_EQ(2, m.images[0].width);
+    const tinygltf::Primitive& p = m.meshes[0].primitives[0];
+    ASSERT_GE(m.materials[p.material].pbrMetallicRoughness.baseColorTexture.index, 0);
+    const std::vector<float> uv = floats(m, p.attributes.at("TEXCOORD_0"));
+    const SceneMesh mesh = build_scene_mesh(read_scene((dir / "quad.ase").c_str()));
+    ASSERT_EQ(mesh.texcoords.size(), uv.size());
+    for (size_t k = 0; k < uv.size(); ++k) EXPECT_FLOAT_EQ(mesh.texcoords[k], uv[k]);
+
+    fs::remove(dir / "media/quadrants.bmp");
+    c = convert_file(dir / "quad.ase", dir / "quad.glb");
+    ASSERT_EQ(0, c.status);
+    ASSERT_EQ(1u, c.warnings.size());
+    EXPECT_EQ(0u, c.warnings[0].find("texture \"quadrants.bmp\" not found; looked for ")) << c.warnings[0];
+    m = load(dir / "quad.glb");
+    EXPECT_TRUE(m.images.empty());
+    EXPECT_EQ(-1, m.materials[m.meshes[0].primitives[0].material].pbrMetallicRoughness.baseColorTexture.index);
+}
+
+// The turning cube's rotation track: one channel, times in seconds from the
+// frame speed and ticks (frames 0, 10, 20, 30 at 30 a second), the turn at
+// each key as a whole rotation: a quarter turn about the file's Z at the end.
+// The hierarchy keeps its parent, and the camera its field of view.
+TEST(Aseconvert, AnimationCamerasAndHierarchy) {
+    TempDir dir;
+    ASSERT_EQ(0, convert_file(data("anim-turning-cube.ase"), dir / "cube.gltf").status);
+    EXPECT_TRUE(fs::exists(dir / "cube.bin"));
+    const tinygltf::Model m = load(dir / "cube.gltf");
+    ASSERT_EQ(1u, m.animations.size());
+    ASSERT_EQ(1u, m.animations[0].channels.size());
+    const tinygltf::AnimationChannel& ch = m.animations[0].channels[0];
+    EXPECT_EQ("rotation", ch.target_path);
+    EXPECT_EQ("Turning Cube", m.nodes[ch.target_node].name);
+    const tinygltf::AnimationSampler& s = m.animations[0].samplers[ch.sampler];
+    EXPECT_EQ("LINEAR", s.interpolation);
+    const std::vector<float> times = floats(m, s.input);
+    const std::vector<float> expected_times = {0.0f, 1.0f / 3, 2.0f / 3, 1.0f};
+    ASSERT_EQ(expected_times.size(), times.size());
+    for (size_t k = 0; k < times.size(); ++k) EXPECT_NEAR(expected_times[k], times[k], 1e-6);
+    const std::vector<float> q = floats(m, s.output);
+    ASSERT_EQ(16u, q.size());
+    const float h = static_cast<float>(std::sqrt(0.5));
+    // Three turns of 0.5236 radians as the file rounds them.
+    EXPECT_NEAR(0, q[12], 1e-5);
+    EXPECT_NEAR(0, q[13], 1e-5);
+    EXPECT_NEAR(h, q[14], 1e-5);
+    EXPECT_NEAR(h, q[15], 1e-5);
+
+    ASSERT_EQ(0, convert_file(data("anim-hierarchy.ase"), dir / "h.glb").status);
+    const tinygltf::Model h2 = load(dir / "h.glb");
+    int parent = -1, child = -1, camera = -1;
+    for (size_t i = 0; i < h2.nodes.size(); ++i) {
+        if (h2.nodes[i].name == "Parent") parent = static_cast<int>(i);
+        if (h2.nodes[i].name == "Child") child = static_cast<int>(i);
+        if (h2.nodes[i].camera >= 0) camera = static_cast<int>(i);
+    }
+    ASSERT_GE(parent, 0);
+    ASSERT_GE(child, 0);
+    EXPECT_EQ(std::vector<int>{child}, h2.nodes[parent].children);
+    ASSERT_GE(camera, 0);
+    const tinygltf::Camera& cam = h2.cameras[h2.nodes[camera].camera];
+    EXPECT_NEAR(2 * std::atan(std::tan(0.7854 / 2) * 0.75), cam.perspective.yfov, 1e-6);
+    // Position keys of the parent and the camera's target: 2 channels with the rotation's.
+    ASSERT_EQ(1u, h2.animations.size());
+    EXPECT_EQ(3u, h2.animations[0].channels.size());
+}
+
+RunResult aseconvert(const std::string& args) {
+    return run_command(std::string(ASECONVERT_EXE) + " " + args + " 2>&1");
+}
+
+// What cannot be converted says why, with its status.
+TEST(Aseconvert, BadCasesAndTheirStatuses) {
+    TempDir dir;
+    std::ofstream(dir / "empty.ase") << "*MATERIAL_LIST { }\n";
+    std::ofstream(dir / "faceless.ase") << "*GEOMOBJECT { *NODE_NAME \"Lone\" *MESH { *MESH_NUMVERTEX 0 } }\n";
+    std::ofstream(dir / "mixed.ase")
+        << "*GEOMOBJECT { *NODE_NAME \"Lone\" }\n*GEOMOBJECT { *NODE_NAME \"Tri\" *MESH { *MESH_VERTEX_LIST { "
+           "*MESH_VERTEX 0 0 0 0 *MESH_VERTEX 1 1 0 0 *MESH_VERTEX 2 0 0 1 } *MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 1 "
+           "C: 2 } } }\n";
+    const struct {
+        const char* name;
+        std::string args;
+        int status;
+        std::string out;  // its first line
+    } cases[] = {
+        {"a missing input", dir / "nowhere.ase" + " " + dir / "o.glb", 2,
+         "aseconvert: cannot open " + dir / "nowhere.ase" + ": No such file or directory"},
+        {"a folder as input", dir.path().string() + " " + dir / "o.glb", 2,
+         "aseconvert: cannot open " + dir.path().string() + ": is a directory"},
+        {"an output that cannot be written", data("three-objects-three-colours.ase") + " " + dir / "no/such/o.glb", 2,
+         "aseconvert: cannot write " + dir / "no/such/o.glb" + ":"},
+        {"an output that is neither .glb nor .gltf", data("three-objects-three-colours.ase") + " " + dir / "o.obj", 2,
+         "aseconvert: cannot write " + dir / "o.obj" + ": the name must end in .glb or .gltf"},
+        {"no object", dir / "empty.ase" + " " + dir / "o.glb", 1,
+         "aseconvert: " + dir / "empty.ase" + ": nothing to convert: no object"},
+        {"no object with a face", dir / "faceless.ase" + " " + dir / "o.glb", 1,
+         "aseconvert: " + dir / "faceless.ase" + ": nothing to convert: no object has a face"},
+        {"an object with no faces beside one with", dir / "mixed.ase" + " " + dir / "o.glb", 0,
+         "aseconvert: " + dir / "mixed.ase" + ": warning: object \"Lone\" has no faces; written as a node without a mesh"},
+        {"bad usage", "only-one.ase", 2, "usage: aseconvert IN.ase OUT.glb|OUT.gltf"},
+        {"--help", "--help", 0, "usage: aseconvert IN.ase OUT.glb|OUT.gltf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = aseconvert(c.args);
+        EXPECT_EQ(c.status, r.status) << r.out;
+        EXPECT_EQ(0u, r.out.find(c.out)) << r.out;
+    }
+}
+
+// Many files, two at a time: a line each in the order given, a summary, the
+// worst status.
+TEST(Aseconvert, BatchOnAFolder) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "in");
+    fs::create_directories(dir.path() / "out");
+    for (const char* f : {"three-objects-three-colours.ase", "anim-hierarchy.ase", "vertex-colours.ase"})
+        fs::copy_file(data(f), dir / (std::string("in/") + f));
+    std::ofstream(dir / "in/zz-empty.ase") << "\n";
+    const RunResult r = run_command(std::string(ASECONVERT_EXE) + " -j 2 -o " + dir / "out" + " " + dir / "in/*.ase" +
+                                    " 2>/dev/null");
+    EXPECT_EQ(1, r.status) << r.out;
+    std::istringstream lines(r.out);
+    std::string line;
+    std::vector<std::string> got;
+    while (std::getline(lines, line)) got.push_back(line);
+    ASSERT_EQ(5u, got.size()) << r.out;
+    EXPECT_EQ(0u, got[0].find(dir / "in/anim-hierarchy.ase" + ": status 0, 2 objects, 24 faces, ")) << got[0];
+    EXPECT_EQ(0u, got[1].find(dir / "in/three-objects-three-colours.ase" + ": status 0, 3 objects, ")) << got[1];
+    EXPECT_EQ(0u, got[3].find(dir / "in/zz-empty.ase" + ": status 1, 0 objects, 0 faces, ")) << got[3];
+    EXPECT_EQ(0u, got[4].find("3 of 4 files written to " + dir / "out" + ", ")) << got[4];
+    EXPECT_NE(std::string::npos, got[4].find(" on 2 threads")) << got[4];
+    for (const char* f : {"anim-hierarchy.glb", "three-objects-three-colours.glb", "vertex-colours.glb"})
+        EXPECT_TRUE(fs::exists(dir.path() / "out" / f)) << f;
+    EXPECT_FALSE(fs::exists(dir.path() / "out" / "zz-empty.glb"));
+}
+
+}  // namespace
