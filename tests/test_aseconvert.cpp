@@ -96,16 +96,18 @@ std::vector<SceneVec3> placed_corners(const tinygltf::Model& m, std::vector<std:
     return out;
 }
 
-// Three objects in three materials and colours: one node and mesh each, in
-// their own frames, placed back exactly where the viewer draws their corners.
+// The sample and scene fixtures: one node and mesh per object, in their own
+// frames, read back with tinygltf and placed exactly where the viewer draws
+// their corners, face by face, with the viewer's normals.
 TEST(Aseconvert, ObjectsLandWhereTheViewerDrawsThem) {
     TempDir dir;
-    for (const char* fixture : {"three-objects-three-colours.ase", "anim-hierarchy.ase", "two-objects-two-materials.ase"}) {
-        SCOPED_TRACE(fixture);
-        const Conversion c = convert_file(data(fixture), dir / "out.glb");
+    for (const std::string& path : {std::string(SAMPLE_DIR) + "/statue.ase", data("three-objects-three-colours.ase"),
+                                   data("anim-hierarchy.ase"), data("two-objects-two-materials.ase")}) {
+        SCOPED_TRACE(path);
+        const Conversion c = convert_file(path, dir / "out.glb");
         ASSERT_EQ(0, c.status) << c.error;
         const tinygltf::Model m = load(dir / "out.glb");
-        const Scene scene = read_scene(data(fixture).c_str());
+        const Scene scene = read_scene(path.c_str());
         std::vector<std::string> names;
         const std::vector<SceneVec3> corners = placed_corners(m, &names);
         ASSERT_EQ(scene.objects.size(), names.size());
@@ -124,6 +126,27 @@ TEST(Aseconvert, ObjectsLandWhereTheViewerDrawsThem) {
             ASSERT_NEAR(expected[k].x, corners[k].x, 1e-4) << k;
             ASSERT_NEAR(expected[k].y, corners[k].y, 1e-4) << k;
             ASSERT_NEAR(expected[k].z, corners[k].z, 1e-4) << k;
+        }
+        // Normals, turned into the world by each node's rotation, are the viewer's.
+        const std::vector<Mat4> world = world_matrices(m);
+        size_t k = 0;
+        for (size_t i = 0; i < m.nodes.size(); ++i) {
+            if (m.nodes[i].mesh < 0) continue;
+            const SceneMesh mesh = build_scene_mesh(scene, static_cast<int>(k));
+            size_t corner = 0;
+            for (const tinygltf::Primitive& p : m.meshes[m.nodes[i].mesh].primitives) {
+                const std::vector<float> n = floats(m, p.attributes.at("NORMAL"));
+                for (size_t j = 0; j < n.size(); j += 3, ++corner) {
+                    Mat4 w = world[i];
+                    w.at(0, 3) = w.at(1, 3) = w.at(2, 3) = 0;
+                    const SceneVec3 wn = transform_point(w, SceneVec3{n[j], n[j + 1], n[j + 2]});
+                    const double len = std::sqrt(double(wn.x) * wn.x + double(wn.y) * wn.y + double(wn.z) * wn.z);
+                    ASSERT_NEAR(mesh.normals[3 * corner], wn.x / len, 1e-4) << corner;
+                    ASSERT_NEAR(mesh.normals[3 * corner + 1], wn.y / len, 1e-4) << corner;
+                    ASSERT_NEAR(mesh.normals[3 * corner + 2], wn.z / len, 1e-4) << corner;
+                }
+            }
+            ++k;
         }
     }
 }
