@@ -302,7 +302,8 @@ void Converter::nodes() {
     for (size_t i = 0; i < n; ++i) {
         const SceneXform& x = scene_.xforms[i];
         tinygltf::Node node;
-        node.name = x.name;
+        // Never empty: tinygltf writes a node with nothing in it as null.
+        node.name = x.name.empty() ? "node " + std::to_string(i + 1) : x.name;
         // Its transform in its parent's frame at export.
         const Mat4 tm = node_tm(x);
         const Mat4 local = x.parent_index >= 0 ? affine_inverse(node_tm(scene_.xforms[x.parent_index])) * tm : tm;
