@@ -8,7 +8,6 @@
 // build/gltf-check/node_modules). Exit status: 0 every file valid with no
 // warning, 1 a file with an error or a warning or that glTF-Transform cannot
 // read, 2 bad usage or missing modules.
-import { createRequire } from 'node:module';
 import { existsSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -36,10 +35,17 @@ function fail(message) {
   process.exit(2);
 }
 
-// The modules live in the build directory, not beside this script: resolve
-// them from there.
-const require = createRequire(path.join(modulesDir, 'noop.js'));
-const load = async (name) => import(pathToFileURL(require.resolve(name)).href);
+// The modules live in the build directory, not beside this script, so a bare
+// import cannot find them: each package's ES module entry is looked up in its
+// package.json. Not require.resolve(): that gives the CommonJS entry, which on
+// Node 18 cannot load the ES-module-only packages under it.
+async function load(name) {
+  const dir = path.join(modulesDir, name);
+  const pkg = JSON.parse(await readFile(path.join(dir, 'package.json'), 'utf8'));
+  const pick = (e) => (typeof e === 'string' ? e : e ? pick(e['.']) ?? pick(e.import) ?? pick(e.default) : undefined);
+  const entry = pick(pkg.exports) ?? pkg.module ?? pkg.main ?? 'index.js';
+  return import(pathToFileURL(path.join(dir, entry)).href);
+}
 const validator = await load('gltf-validator');
 const { NodeIO, Primitive, getBounds } = await load('@gltf-transform/core');
 const { ALL_EXTENSIONS } = await load('@gltf-transform/extensions');
@@ -174,4 +180,5 @@ if (json) {
     else console.log(`glTF-Transform cannot read it: ${r.readFailure}`);
   }
 }
-process.exit(status);
+// Not process.exit(): it would cut a long report still on its way down a pipe.
+process.exitCode = status;

@@ -22,7 +22,9 @@ fi
 cp "$src/package.json" "$src/package-lock.json" "$dest/"
 rm -f "$dest/installed-lock.json"
 if ! (cd "$dest" && npm ci --no-audit --no-fund --cache "$PWD/npm-cache"); then
-  echo "gltf-check: npm ci failed in $dest; the glTF test will fail until it succeeds" >&2
+  # Nothing half installed left for the test to run on.
+  rm -rf "$dest/node_modules"
+  echo "gltf-check: npm ci failed in $dest; the glTF test fails until it succeeds" >&2
   exit 1
 fi
 cp "$src/package-lock.json" "$dest/installed-lock.json"
