@@ -10,6 +10,11 @@ packages=(
   libx11-dev xvfb xauth xdotool imagemagick
   libtinygltf-dev nlohmann-json3-dev libstb-dev
 )
+# The glTF checks run on node (tools/gltf-check/). A node installed some other
+# way, with its own npm, is kept: Debian's npm would conflict with it.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -15,9 +15,18 @@ status=0
 summary=""
 took() { summary+="${summary:+, }$1 $((SECONDS - start)) s"; start=$SECONDS; }
 
+# The glTF checkers for the tests of aseconvert's output (tests/gltf/), into
+# the build directory. If npm ci fails, the run goes on and that test fails
+# saying so.
+gltf_tools() {
+  bash tools/gltf-check/install.sh "$1" || { echo "== glTF checkers not installed in $1" >&2; status=1; }
+}
+
 start=$SECONDS
 bash scripts/build.sh
 took build
+gltf_tools "$build_dir"
+took "glTF checkers"
 ctest --test-dir "$build_dir" --output-on-failure -j"$jobs" || status=$?
 took tests
 
@@ -25,6 +34,7 @@ took tests
 # with the viewer in a real window under Xvfb.
 BUILD_DIR=$asan_dir ASEVIEWER_SANITIZE=1 bash scripts/build.sh
 took "sanitized build"
+gltf_tools "$asan_dir"
 # Any report ends the process with an abort: never mistaken for the loader's
 # own exit status 1. Leak checks stay on (the default); what belongs to Mesa,
 # X or SDL is suppressed in tests/sanitizer/lsan.supp. The e2e drivers keep
