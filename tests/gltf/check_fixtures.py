@@ -238,8 +238,12 @@ def main():
         checked = {}
         if outputs:
             # One node for every file: the validator takes a while to start.
-            p = subprocess.run([node, args.check, "--json", "--modules", args.modules] + outputs,
-                               capture_output=True, timeout=300)
+            try:
+                p = subprocess.run([node, args.check, "--json", "--modules", args.modules] + outputs,
+                                   capture_output=True, timeout=100)
+            except subprocess.TimeoutExpired:
+                print("FAIL: check.mjs did not finish in 100 s")
+                return 1
             try:
                 for c in json.loads(p.stdout):
                     checked[c["file"]] = c
