@@ -35,9 +35,7 @@ import tempfile
 # fixture's error and warning codes, which must be exactly these. Valid output
 # from one of them fails the test, so the entry leaves with the fix.
 KNOWN_INVALID = {
-    # A nameless object without faces is a node with nothing set, and
-    # tinygltf writes such a node as null.
-    "tests/data/two-objects.ase": {"TYPE_MISMATCH", "UNRESOLVED_REFERENCE"},
+    # "tests/data/NAME.ase": {"CODE", ...},
 }
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
