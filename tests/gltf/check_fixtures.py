@@ -376,7 +376,7 @@ def main():
     if failures:
         print("\nFAIL:")
         for f in failures:
-            print("  " + f)
+            print("  " + f.replace(ROOT + os.sep, ""))
         return 1
     return 0
 
