@@ -9,6 +9,8 @@ packages=(
   libsdl1.2-dev libsdl-image1.2-dev libglu1-mesa-dev libgl1-mesa-dri libpng-dev
   libx11-dev xvfb xauth xdotool imagemagick
   libtinygltf-dev nlohmann-json3-dev libstb-dev
+  # A second renderer: the glTF conversions drawn by another program (tests/e2e/gltf_look.py).
+  f3d
 )
 
 missing=()
