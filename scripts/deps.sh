@@ -9,6 +9,8 @@ packages=(
   libsdl1.2-dev libsdl-image1.2-dev libglu1-mesa-dev libgl1-mesa-dri libpng-dev
   libx11-dev xvfb xauth xdotool imagemagick
   libtinygltf-dev nlohmann-json3-dev libstb-dev
+  # A second renderer: the glTF conversions drawn by another program (tests/e2e/gltf_look.py).
+  f3d
 )
 # The glTF checks run on node (tools/gltf-check/). A node installed some other
 # way, with its own npm, is kept: Debian's npm would conflict with it.
