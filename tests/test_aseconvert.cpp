@@ -183,13 +183,28 @@ TEST(Aseconvert, MaterialsColoursAndOpacity) {
             for (float v : col) EXPECT_TRUE(v >= 0 && v <= 1);
         }
     EXPECT_GE(coloured, 1);
-    // The first object's first corner's colour is the file's colour vertex it names.
+    // The first object's first corner's colour is the file's colour vertex it
+    // names, made linear as glTF's colours are (0 and 1 stay).
     const SceneObject& o = scene.objects[0];
     const SceneVec3& want = o.cvertices[o.cfaces[0][0]];
     const std::vector<float> col = floats(m, m.meshes[0].primitives[0].attributes.at("COLOR_0"));
     EXPECT_NEAR(want.x, col[0], 1e-6);
     EXPECT_NEAR(want.y, col[1], 1e-6);
     EXPECT_NEAR(want.z, col[2], 1e-6);
+
+    // A diffuse colour is made linear: 0.5 on the screen is 0.214 in light.
+    ASSERT_EQ(0, convert_file(data("three-objects-three-colours.ase"), dir / "three.glb").status);
+    const tinygltf::Model three = load(dir / "three.glb");
+    const Scene s3 = read_scene(data("three-objects-three-colours.ase").c_str());
+    auto to_linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const float* diffuse = s3.materials[0].diffuse;
+    bool found = false;
+    for (const tinygltf::Material& mat : three.materials) {
+        if (mat.name != s3.materials[0].name) continue;
+        found = true;
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(to_linear(diffuse[k]), mat.pbrMetallicRoughness.baseColorFactor[k], 1e-6);
+    }
+    EXPECT_TRUE(found);
 }
 
 // A texture found as the viewer finds it is embedded as PNG (a BMP decoded)

@@ -78,11 +78,10 @@ CASES = {
     # down or mirrored).
     "statue": Case(None, iou=0.85, handed=True, detail=True),
     # Three cubes, red and green by material, blue by wireframe colour.
-    # IoU 0.978; red, green and blue 0.867, 1.000, 0.867.
-    # Not yet saturation: the converter writes the display colours where
-    # glTF means linear ones, which f3d draws paler (0.70 of the viewer's
-    # saturation; 0.92 with the factors made linear).
-    "three_colours": Case("three-objects-three-colours.ase", iou=0.90, hue_iou=0.75, order=True),
+    # IoU 0.978; red, green and blue 0.867, 1.000, 0.867. The diffuse colours
+    # go into glTF made linear: written as the screen shows them, f3d drew
+    # them paler (0.70 of the viewer's saturation).
+    "three_colours": Case("three-objects-three-colours.ase", iou=0.90, hue_iou=0.75, order=True, saturation=0.85),
     # The quadrant texture through an offset, a tiling and an angle, which the
     # converter bakes into the texture coordinates. IoU 1.000; each colour
     # 0.979 to 1.000; saturation kept 0.918 to 0.931.

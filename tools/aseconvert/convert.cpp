@@ -135,6 +135,13 @@ bool image_for_gltf(const std::string& path, std::vector<unsigned char>& bytes, 
 
 std::vector<double> quat_values(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
 
+// The modelling tool's colours are as the screen shows them (sRGB); glTF's
+// colour factors and vertex colours are linear.
+float linear(float c) {
+    c = std::min(1.0f, std::max(0.0f, c));
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
 class Converter {
 public:
     Converter(const std::string& in, const Scene& scene, Conversion& result)
@@ -214,8 +221,8 @@ int Converter::material_for(const MeshSlot& slot, bool coloured) {
     }
     // A texture, or vertex colours, take the place of the diffuse colour, as in the viewer.
     const bool white = texture >= 0 || coloured;
-    m.pbrMetallicRoughness.baseColorFactor = {white ? 1.0 : slot.colour[0], white ? 1.0 : slot.colour[1],
-                                              white ? 1.0 : slot.colour[2], slot.opacity};
+    m.pbrMetallicRoughness.baseColorFactor = {white ? 1.0 : linear(slot.colour[0]), white ? 1.0 : linear(slot.colour[1]),
+                                              white ? 1.0 : linear(slot.colour[2]), slot.opacity};
     m.pbrMetallicRoughness.metallicFactor = 0.0;
     m.pbrMetallicRoughness.roughnessFactor = 1.0;
     if (texture >= 0) m.pbrMetallicRoughness.baseColorTexture.index = texture;
@@ -270,7 +277,7 @@ void Converter::meshes() {
                     const bool own = rgba[3] != 0.0f;
                     const bool textured = !slot.bitmap.empty();
                     for (int k = 0; k < 3; ++k)
-                        col.push_back(own ? std::min(1.0f, std::max(0.0f, rgba[k])) : textured ? 1.0f : slot.colour[k]);
+                        col.push_back(linear(own ? rgba[k] : textured ? 1.0f : slot.colour[k]));
                 }
             }
             tinygltf::Primitive prim;
