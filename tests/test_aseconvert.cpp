@@ -233,6 +233,15 @@ TEST(Aseconvert, TexturesEmbeddedOrWarned) {
     ASSERT_EQ(mesh.texcoords.size(), uv.size());
     for (size_t k = 0; k < uv.size(); ++k) EXPECT_FLOAT_EQ(mesh.texcoords[k], uv[k]);
 
+    // A .gltf has the image beside it, as a file of its own.
+    ASSERT_EQ(0, convert_file(dir / "quad.ase", dir / "quad.gltf").status);
+    const tinygltf::Model split = load(dir / "quad.gltf");
+    ASSERT_EQ(1u, split.images.size());
+    EXPECT_EQ("quad_1.png", split.images[0].uri);
+    EXPECT_EQ(2, split.images[0].width);
+    EXPECT_TRUE(fs::exists(dir / "quad_1.png"));
+    EXPECT_TRUE(fs::exists(dir / "quad.bin"));
+
     fs::remove(dir / "media/quadrants.bmp");
     c = convert_file(dir / "quad.ase", dir / "quad.glb");
     ASSERT_EQ(0, c.status);

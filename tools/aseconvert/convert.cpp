@@ -144,8 +144,10 @@ float linear(float c) {
 
 class Converter {
 public:
-    Converter(const std::string& in, const Scene& scene, Conversion& result)
-        : in_(in), scene_(scene), result_(result), writer_(model_) {}
+    // `images_beside`: the stem of the files a .gltf's images are written to
+    // (NAME_1.png, ...) beside it; empty for a .glb, which holds them.
+    Converter(const std::string& in, const Scene& scene, Conversion& result, std::string images_beside)
+        : in_(in), scene_(scene), result_(result), writer_(model_), images_beside_(std::move(images_beside)) {}
 
     void run();
     tinygltf::Model& model() { return model_; }
@@ -166,6 +168,7 @@ private:
     std::vector<int> node_of_xform_;
     std::map<std::string, int> textures_;  // by bitmap; -1: none loads
     std::map<std::pair<std::string, int>, int> materials_;
+    std::string images_beside_;
 };
 
 int Converter::texture_for(const std::string& bitmap) {
@@ -178,9 +181,22 @@ int Converter::texture_for(const std::string& bitmap) {
         std::string mime;
         if (!image_for_gltf(file, bytes, mime)) continue;
         tinygltf::Image image;
-        image.bufferView = writer_.view(bytes.data(), bytes.size());
-        image.mimeType = mime;
         image.name = bitmap;
+        if (images_beside_.empty()) {
+            image.bufferView = writer_.view(bytes.data(), bytes.size());
+            image.mimeType = mime;
+        } else {
+            const std::string file = images_beside_ + "_" + std::to_string(model_.images.size() + 1) +
+                                     (mime == "image/png" ? ".png" : ".jpg");
+            std::ofstream beside(file, std::ios::binary);
+            beside.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            if (!beside) {
+                result_.warnings.push_back("cannot write " + file + "; the material keeps its colour");
+                break;
+            }
+            const size_t slash = file.rfind('/');
+            image.uri = file.substr(slash == std::string::npos ? 0 : slash + 1);
+        }
         model_.images.push_back(image);
         if (model_.samplers.empty()) {
             tinygltf::Sampler s;
@@ -441,10 +457,10 @@ Conversion convert_file(const std::string& in, const std::string& out) {
     }
     for (const std::string& w : scene.warnings) result.warnings.push_back(w);
 
-    Converter converter(in, scene, result);
+    const bool binary = ext == "glb";
+    Converter converter(in, scene, result, binary ? std::string() : out.substr(0, out.size() - 5));
     converter.run();
     tinygltf::Model& model = converter.model();
-    const bool binary = ext == "glb";
     if (!binary) {
         const size_t slash = out.rfind('/');
         const std::string base = out.substr(slash == std::string::npos ? 0 : slash + 1);
@@ -461,6 +477,8 @@ Conversion convert_file(const std::string& in, const std::string& out) {
         }
     }
     tinygltf::TinyGLTF gltf;
+    // The images are written already: tinygltf is to name them, not encode them again.
+    gltf.SetImageWriter(nullptr, nullptr);
     struct stat st;
     if (!gltf.WriteGltfSceneToFile(&model, out, false, binary, !binary, binary) || stat(out.c_str(), &st) != 0 ||
         st.st_size == 0) {

@@ -17,7 +17,8 @@ struct Conversion {
 };
 
 // Converts `in` to `out`: a .glb (one file, images and buffers inside it) or
-// a .gltf (its buffer, images included, in a .bin beside it).
+// a .gltf with its buffer in NAME.bin and its images in NAME_1.png, ...
+// beside it.
 Conversion convert_file(const std::string& in, const std::string& out);
 
 #endif
