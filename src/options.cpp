@@ -36,23 +36,24 @@ bool parse_size(const std::string& text, int* w, int* h) {
     return x != std::string::npos && parse_int(text.substr(0, x), w) && parse_int(text.substr(x + 1), h);
 }
 
-bool parse_angle(const std::string& text, float* out) {
+// A whole token as a finite number no larger than `limit` either way.
+bool parse_real(const std::string& text, double limit, double* out) {
     if (text.empty()) return false;
     char* end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(v) || std::fabs(v) > 1e6) return false;
+    if (*end != '\0' || !std::isfinite(v) || std::fabs(v) > limit) return false;
+    *out = v;
+    return true;
+}
+
+bool parse_angle(const std::string& text, float* out) {
+    double v = 0;
+    if (!parse_real(text, 1e6, &v)) return false;
     *out = static_cast<float>(v);
     return true;
 }
 
-bool parse_frame(const std::string& text, double* out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(v) || std::fabs(v) > 1e9) return false;
-    *out = v;
-    return true;
-}
+bool parse_frame(const std::string& text, double* out) { return parse_real(text, 1e9, out); }
 
 // A:B or A:B:STEP in whole frames, A no more than B, STEP above 0: each
 // picture takes its frame's number for its name, so no two may share one.
