@@ -3,6 +3,8 @@
 // counts its first frame-rate interval from that base.
 #include <malloc.h>
 
+#include <cstdio>
+
 #include <X11/Xlib.h>
 
 #include "SDL.h"
@@ -18,6 +20,9 @@ int main(int argc, char** argv) {
     // mapped on their own and given back when freed.
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
     mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    // A report piped to a file or a program shows each line as it is
+    // written, the frame rate too; the bytes are the same.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     // SDL's X11 driver connects to the display to see that it is there,
     // disconnects, then connects again. An X server started for this run

@@ -240,8 +240,8 @@ std::vector<Point3> box_corners(const SceneBox& box) {
 // read here.
 bool start_from_command_line(int argc, char** argv, Options& opts, NamedModel& model, int& status) {
     const ParsedOptions parsed = parse_options(std::vector<std::string>(argv + (argc > 0), argv + argc));
-    if (parsed.status == ParsedOptions::Help) {
-        std::cout << usage_text();
+    if (parsed.status == ParsedOptions::Help || parsed.status == ParsedOptions::Version) {
+        std::cout << (parsed.status == ParsedOptions::Help ? usage_text() : "aseviewer " ASEVIEWER_VERSION "\n");
         status = 0;
         return false;
     }

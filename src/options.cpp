@@ -144,6 +144,10 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             if (!flag()) return fail(name + " takes no value");
             r.status = ParsedOptions::Help;
             return r;
+        } else if (name == "--version") {
+            if (!flag()) return fail(name + " takes no value");
+            r.status = ParsedOptions::Version;
+            return r;
         } else if (name == "--no-fit" || name == "--unlit") {
             if (!flag()) return fail(name + " takes no value");
             if (name == "--no-fit") no_fit = true;
@@ -157,6 +161,10 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
                 return fail("--size: not WxH with sides from 1 to " + std::to_string(kMaxSide) + ": " + value);
         } else if (name == "--output") {
             if (!take_value() || value.empty()) return fail("--output needs a file name");
+            // The picture is a PNG whatever the name says: a name that says otherwise is a mistake.
+            if (value.size() < 5 || (value.compare(value.size() - 4, 4, ".png") != 0 &&
+                                     value.compare(value.size() - 4, 4, ".PNG") != 0))
+                return fail("--output: the picture is a PNG, its name must end in .png: " + value);
             o.output = value;
         } else if (name == "--angle") {
             if (!take_value()) return fail("--angle needs a value in degrees");
@@ -232,11 +240,13 @@ const char* usage_text() {
            "  --camera NAME                    look through the scene camera NAME (--angle\n"
            "                                   and --elevation do not apply)\n"
            "  --help                           print this help and exit\n"
+           "  --version                        print the version and exit\n"
            "\n"
            "Keys: R next render mode, L lighting, F framing, Space pause the turn and the\n"
            "animation, comma and period one frame back and on, Escape quit.\n"
            "Mouse: drag with the left button to turn the model (up and down: look from higher\n"
            "or lower), wheel to move nearer or farther.\n"
-           "Exit status: 0 quit or picture written; 2 no window, bad arguments or a model\n"
-           "that cannot be opened; 3 picture not written.\n";
+           "Exit status: 0 quit or picture written; 1 a block of the model does not hold the\n"
+           "count it declares; 2 no window, bad arguments or a model that cannot be opened;\n"
+           "3 picture not written.\n";
 }

@@ -28,7 +28,7 @@ struct Options {
 };
 
 struct ParsedOptions {
-    enum Status { Run, Help, Error };
+    enum Status { Run, Help, Version, Error };
     Status status = Run;
     Options options;
     std::string error;  // for Error: one line, without the program's name

@@ -335,6 +335,7 @@ TEST(Aseconvert, BadCasesAndTheirStatuses) {
          "aseconvert: " + dir / "mixed.ase" + ": warning: object \"Lone\" has no faces; written as a node without a mesh"},
         {"bad usage", "only-one.ase", 2, "usage: aseconvert IN.ase OUT.glb|OUT.gltf"},
         {"--help", "--help", 0, "usage: aseconvert IN.ase OUT.glb|OUT.gltf"},
+        {"--version", "--version", 0, "aseconvert " ASEVIEWER_VERSION "\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

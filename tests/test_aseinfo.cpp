@@ -360,6 +360,9 @@ TEST(Aseinfo, UsageAndExitStatus) {
     EXPECT_EQ(help.out.rfind("usage: aseinfo [--strict] FILE\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("--strict"), std::string::npos);
     EXPECT_EQ(aseinfo_stderr("--help").out, "");
+    const RunResult version = aseinfo("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "aseinfo " ASEVIEWER_VERSION "\n");
 
     const struct {
         const char* name;

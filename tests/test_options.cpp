@@ -133,6 +133,15 @@ TEST(Options, FramesAndCameras) {
     }
 }
 
+TEST(Options, VersionAndPngNames) {
+    EXPECT_EQ(ParsedOptions::Version, parse_options({"--version"}).status);
+    EXPECT_EQ(ParsedOptions::Version, parse_options({"m.ase", "--version"}).status);
+    EXPECT_EQ("SHOT.PNG", parse_options({"--output", "SHOT.PNG"}).options.output);
+    const std::string usage = usage_text();
+    for (const char* status : {"0 quit", "1 a block", "2 no window", "3 picture"})
+        EXPECT_NE(std::string::npos, usage.find(status)) << status;
+}
+
 TEST(Options, HelpWinsWhereverItStands) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--help"}, {"-h"}, {"m.ase", "--mode", "plain", "--help"}}) {
@@ -143,7 +152,7 @@ TEST(Options, HelpWinsWhereverItStands) {
     EXPECT_EQ(0u, usage.find("usage: aseviewer [OPTIONS] [MODEL]\n"));
     for (const char* option :
          {"--mode", "--unlit", "--size", "--no-fit", "--output", "--angle", "--elevation", "--textures", "--frame",
-          "--frames", "--camera", "--help"})
+          "--frames", "--camera", "--help", "--version"})
         EXPECT_NE(std::string::npos, usage.find(option)) << option;
 }
 
@@ -168,6 +177,9 @@ TEST(Options, MistakesAreErrorsThatSayWhat) {
         {{"--size", "16385x1"}, "--size: not WxH with sides from 1 to 16384: 16385x1"},
         {{"--size", "99999999999x1"}, "--size: not WxH with sides from 1 to 16384: 99999999999x1"},
         {{"--output"}, "--output needs a file name"},
+        {{"--output", "shot.jpg"}, "--output: the picture is a PNG, its name must end in .png: shot.jpg"},
+        {{"--output", ".png"}, "--output: the picture is a PNG, its name must end in .png: .png"},
+        {{"--version=2"}, "--version takes no value"},
         {{"--output="}, "--output needs a file name"},
         {{"--angle", "ten"}, "--angle: not a number of degrees: ten"},
         {{"--angle", "nan"}, "--angle: not a number of degrees: nan"},

@@ -26,6 +26,7 @@ namespace {
 const char kUsage[] =
     "usage: aseconvert IN.ase OUT.glb|OUT.gltf\n"
     "       aseconvert [-j N] -o DIR FILE...\n"
+    "       aseconvert --help | --version\n"
     "Converts ASE models to glTF 2.0: every object with its hierarchy and transform,\n"
     "its materials, textures and vertex colours, the scene cameras and the animation.\n"
     "A .glb holds everything; a .gltf has its buffer (NAME.bin) and its images\n"
@@ -103,8 +104,8 @@ int batch(const std::string& dir, const std::vector<std::string>& files, unsigne
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::cout << kUsage;
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "--version")) {
+        std::cout << (args[0] == "--version" ? "aseconvert " ASEVIEWER_VERSION "\n" : kUsage);
         return 0;
     }
     std::string dir;

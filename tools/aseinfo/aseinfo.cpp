@@ -3,6 +3,7 @@
 // FILE` shows, what is wrong with the file (and what the run without
 // arguments, with the file as ./statue.ase, shows otherwise), and one verdict.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -17,11 +18,12 @@ namespace {
 
 const char* const kUsage =
     "usage: aseinfo [--strict] FILE\n"
-    "       aseinfo --help\n"
+    "       aseinfo --help | --version\n"
     "Checks an ASE model file: the viewer's reader's report, a summary of what\n"
     "`aseviewer FILE` shows, one line per warning, and a verdict.\n"
     "  --strict  exit with status 4 when there is any warning\n"
     "  --help    print this help and exit\n"
+    "  --version print the version and exit\n"
     "Exit status: 0 loaded; 1 a block does not hold the count it declares (the\n"
     "reader stops); 2 FILE cannot be opened, or bad usage; 4 --strict and at\n"
     "least one warning.\n";
@@ -50,13 +52,15 @@ std::string cannot_open(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A report piped to a file or a program shows each line as it is written.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     bool strict = false;
     const char* path = nullptr;
     bool options_done = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (!options_done && arg == "--help") {
-            std::cout << kUsage;
+        if (!options_done && (arg == "--help" || arg == "--version")) {
+            std::cout << (arg == "--help" ? kUsage : "aseinfo " ASEVIEWER_VERSION "\n");
             return 0;
         }
         if (!options_done && arg == "--strict") {
