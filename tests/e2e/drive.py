@@ -309,6 +309,8 @@ class Viewer:
     def __init__(self, exe, sample, model=None, texture=True, close_window=None, args=()):
         self.exe = os.path.abspath(exe)
         self.args = list(args)
+        # Line-buffer the report through stdbuf; off to see the program's own flushing.
+        self.stdbuf = True
         self.model = model
         self.close_window = close_window
         self.proc = None
@@ -347,7 +349,7 @@ class Viewer:
         env = viewer_env(SDL_VIDEO_X11_WMCLASS=self.wm_class)
         # Line-buffered, so the report can be read while the program runs.
         argv = [self.exe] + self.args
-        if shutil.which("stdbuf"):
+        if self.stdbuf and shutil.which("stdbuf"):
             argv = ["stdbuf", "-oL"] + argv
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
             self.proc = subprocess.Popen(argv, cwd=self.workdir, stdout=out, stderr=err,
@@ -883,7 +885,25 @@ def scenario_unwritable(a, c, viewers):
     c.expect(b"Picture:" not in v.stdout(), "the report claims no picture")
 
 
+def scenario_report_as_written(a, c, viewers):
+    """Without stdbuf, its output a file: each report line and each frame-rate
+    line reaches the file as it is written, not when the program ends."""
+    v = new_viewer(a, viewers)
+    v.stdbuf = False
+    v.start()  # waits for the texture report in the file: it must be there already
+    c.expect(v.proc.poll() is None and TEXTURE_LINE.encode() in v.stdout(),
+             "the report is in the file while the viewer runs")
+    deadline = time.monotonic() + 1.5 + KEY_TIMEOUT
+    while not FPS_LINE.search(v.stdout()) and time.monotonic() < deadline:
+        time.sleep(0.2)
+    c.expect(v.proc.poll() is None and FPS_LINE.search(v.stdout()) is not None,
+             "an fps line is in the file while the viewer runs")
+    v.key("Escape")
+    expect_quit(v, c, "Escape")
+
+
 COMMAND_LINE_SCENARIOS = {
+    "report-as-written": scenario_report_as_written,
     "model-path": scenario_model_path,
     "framed": scenario_framed,
     "output": scenario_output,
