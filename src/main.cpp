@@ -436,6 +436,15 @@ void place_view(const Options& opts, ViewState& view, Fitting& fitting, NamedMod
     gluLookAt(c.eye[0], c.eye[1], c.eye[2], c.centre[0], c.centre[1], c.centre[2], c.up[0], c.up[1], c.up[2]);
 }
 
+// A named model's window says which file it shows and how.
+void name_window(const Options& opts) {
+    static const char* const kModes[] = {"textured", "wireframe", "plain"};
+    const size_t slash = opts.model.rfind('/');
+    const std::string file = opts.model.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string title = "aseviewer - " + file + " - " + kModes[MODE_RENDU] + (has_light ? "" : ", unlit");
+    SDL_WM_SetCaption(title.c_str(), file.c_str());
+}
+
 // The frame loop until Escape or the close request; for a picture, one frame
 // left in the back buffer.
 void run_frames(const Options& opts, ViewState& view, Fitting& fitting, NamedModel* model, FrameClock& clock) {
@@ -444,6 +453,7 @@ void run_frames(const Options& opts, ViewState& view, Fitting& fitting, NamedMod
     Playback* playback = model != nullptr ? model->playback.get() : nullptr;
     const bool plays = playback != nullptr && playback->animated();
     Uint32 last_tick = plays && !picture ? SDL_GetTicks() : 0;
+    if (scene != nullptr && !picture) name_window(opts);
     int running = 1;
     while (running) {
         ++clock.frames;
@@ -455,6 +465,8 @@ void run_frames(const Options& opts, ViewState& view, Fitting& fitting, NamedMod
             if (command == ViewCommand::NextMode) ++MODE_RENDU;
             if (event.type == SDL_KEYDOWN && MODE_RENDU > 2) MODE_RENDU = 0;
             if (command == ViewCommand::ToggleLight) has_light = !has_light;
+            if (scene != nullptr && (command == ViewCommand::NextMode || command == ViewCommand::ToggleLight))
+                name_window(opts);
             if (command == ViewCommand::ToggleFit) view.fit = fitting.turn(!view.fit);
             // Stepping holds the animation where it steps to.
             if (plays && (command == ViewCommand::FrameBack || command == ViewCommand::FrameOn)) {

@@ -1685,3 +1685,34 @@ TEST_F(Viewer, MainPlaysPausesAndSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+// A named model's window title names the file and the mode, and follows R
+// and L; the run without arguments sets no title, as it never has.
+TEST_F(Viewer, MainNamesTheWindow) {
+    TempDir dir;
+    dir.write("statue.ase", kStatue);
+    make_dirs(dir, "models");
+    dir.write("models/bust.ase", kStatue);
+    fake::frame({fake::key_down(SDLK_r)});
+    fake::frame({fake::key_down(SDLK_l)});
+    fake::frame({fake::key_down(SDLK_ESCAPE)});
+    ArgsRun run = run_args(dir, {"models/bust.ase"});
+    ASSERT_EQ(0, run.status) << run.err;
+    std::vector<std::string> titles;
+    for (const fake::Call& c : fake::calls_named("SDL_WM_SetCaption")) titles.push_back(c.str);
+    EXPECT_EQ((std::vector<std::string>{"aseviewer - bust.ase - textured|bust.ase",
+                                        "aseviewer - bust.ase - wireframe|bust.ase",
+                                        "aseviewer - bust.ase - wireframe, unlit|bust.ase"}),
+              titles);
+
+    reset();
+    fake::frame({fake::key_down(SDLK_r)});
+    fake::frame({fake::key_down(SDLK_ESCAPE)});
+    run = run_args(dir, {});
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(0, fake::count("SDL_WM_SetCaption"));
+}
+
+}  // namespace

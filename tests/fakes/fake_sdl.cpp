@@ -81,6 +81,10 @@ int SDLCALL SDL_PollEvent(SDL_Event* event) {
 
 void SDLCALL SDL_GL_SwapBuffers(void) { fake::record("SDL_GL_SwapBuffers", {}); }
 
+void SDLCALL SDL_WM_SetCaption(const char* title, const char* icon) {
+    fake::record("SDL_WM_SetCaption", {}, std::string(title ? title : "") + "|" + (icon ? icon : ""));
+}
+
 // Frees what the fake allocated; anything else (null, the window, a surface
 // already freed) is only recorded.
 void SDLCALL SDL_FreeSurface(SDL_Surface* surface) {
