@@ -436,6 +436,22 @@ void place_view(const Options& opts, ViewState& view, Fitting& fitting, NamedMod
     gluLookAt(c.eye[0], c.eye[1], c.eye[2], c.centre[0], c.centre[1], c.centre[2], c.up[0], c.up[1], c.up[2]);
 }
 
+int write_picture(const Options& opts, const std::string& path);
+
+// <model name>-NNN.png in the working folder, the first number not taken.
+std::string next_screenshot_name(const std::string& model) {
+    const size_t slash = model.rfind('/');
+    std::string stem = model.substr(slash == std::string::npos ? 0 : slash + 1);
+    const size_t dot = stem.rfind('.');
+    if (dot != std::string::npos && dot > 0) stem.resize(dot);
+    for (int n = 1;; ++n) {
+        char number[16];
+        std::snprintf(number, sizeof number, "-%03d.png", n);
+        struct stat st;
+        if (stat((stem + number).c_str(), &st) != 0 || n >= 99999) return stem + number;
+    }
+}
+
 // A named model's window says which file it shows and how.
 void name_window(const Options& opts) {
     static const char* const kModes[] = {"textured", "wireframe", "plain"};
@@ -457,6 +473,7 @@ void run_frames(const Options& opts, ViewState& view, Fitting& fitting, NamedMod
     int running = 1;
     while (running) {
         ++clock.frames;
+        bool screenshot = false;
 
         SDL_Event event;
         while (!picture && SDL_PollEvent(&event)) {
@@ -468,6 +485,7 @@ void run_frames(const Options& opts, ViewState& view, Fitting& fitting, NamedMod
             if (scene != nullptr && (command == ViewCommand::NextMode || command == ViewCommand::ToggleLight))
                 name_window(opts);
             if (command == ViewCommand::ToggleFit) view.fit = fitting.turn(!view.fit);
+            if (scene != nullptr && command == ViewCommand::Screenshot) screenshot = true;
             // Stepping holds the animation where it steps to.
             if (plays && (command == ViewCommand::FrameBack || command == ViewCommand::FrameOn)) {
                 view.paused = true;
@@ -494,6 +512,8 @@ void run_frames(const Options& opts, ViewState& view, Fitting& fitting, NamedMod
         }
 
         if (picture) break;
+        // What is on screen, from the back buffer before it is shown.
+        if (screenshot) write_picture(opts, next_screenshot_name(opts.model));
         clock.report();
         SDL_GL_SwapBuffers();
     }

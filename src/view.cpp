@@ -22,6 +22,8 @@ ViewCommand handle_event(ViewState& view, const SDL_Event& event) {
                 case SDLK_SPACE: view.paused = !view.paused; return ViewCommand::None;
                 case SDLK_COMMA: return ViewCommand::FrameBack;
                 case SDLK_PERIOD: return ViewCommand::FrameOn;
+                case SDLK_F12:
+                case SDLK_s: return ViewCommand::Screenshot;
                 default: return ViewCommand::None;
             }
         case SDL_QUIT: return ViewCommand::Quit;

@@ -1716,3 +1716,41 @@ TEST_F(Viewer, MainNamesTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// F12 and S write what is on screen to <model name>-NNN.png, the first
+// number free, and say so; the run without arguments takes no screenshot.
+TEST_F(Viewer, MainScreenshotKeys) {
+    TempDir dir;
+    dir.write("statue.ase", kStatue);
+    make_dirs(dir, "models");
+    dir.write("models/bust.ase", kStatue);
+    dir.write("bust-001.png", "taken before");
+    fake::frame({fake::key_down(SDLK_s)});
+    fake::frame({fake::key_down(SDLK_F12)});
+    fake::frame({fake::key_down(SDLK_ESCAPE)});
+    ArgsRun run = run_args(dir, {"--size", "40x30", "models/bust.ase"});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("Picture: bust-002.png (40x30)\nPicture: bust-003.png (40x30)\n")) << run.out;
+    EXPECT_TRUE(fs::exists(dir.path() / "bust-002.png"));
+    EXPECT_TRUE(fs::exists(dir.path() / "bust-003.png"));
+    EXPECT_EQ(2, fake::count("glReadPixels"));
+    // Read before the frame is shown: the back buffer holds it.
+    const auto calls = fake::calls();
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (calls[i].name == "glReadPixels") {
+            ASSERT_LT(i + 1, calls.size());
+            EXPECT_NE("glClear", calls[i + 1].name);
+        }
+
+    reset();
+    fake::frame({fake::key_down(SDLK_s)});
+    fake::frame({fake::key_down(SDLK_ESCAPE)});
+    run = run_args(dir, {});
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(0, fake::count("glReadPixels"));
+    EXPECT_FALSE(fs::exists(dir.path() / "statue-001.png"));
+}
+
+}  // namespace

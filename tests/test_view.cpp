@@ -25,6 +25,7 @@ const char* name_of(ViewCommand c) {
         case ViewCommand::ToggleFit: return "toggle fit";
         case ViewCommand::FrameBack: return "frame back";
         case ViewCommand::FrameOn: return "frame on";
+        case ViewCommand::Screenshot: return "screenshot";
     }
     return "?";
 }
@@ -98,6 +99,8 @@ TEST(View, EventsFromATable) {
         {"comma: a frame back", state(10, 0, 15, false, true), key(SDL_KEYDOWN, SDLK_COMMA),
          state(10, 0, 15, false, true), ViewCommand::FrameBack},
         {"period: a frame on", state(10), key(SDL_KEYDOWN, SDLK_PERIOD), state(10), ViewCommand::FrameOn},
+        {"F12: a screenshot", state(10), key(SDL_KEYDOWN, SDLK_F12), state(10), ViewCommand::Screenshot},
+        {"S: a screenshot", state(10), key(SDL_KEYDOWN, SDLK_s), state(10), ViewCommand::Screenshot},
         {"key-up does nothing", state(10), key(SDL_KEYUP, SDLK_SPACE), state(10), ViewCommand::None},
         {"key-up of Escape does not quit", state(10), key(SDL_KEYUP, SDLK_ESCAPE), state(10), ViewCommand::None},
         {"any other key does nothing", state(10), key(SDL_KEYDOWN, SDLK_a), state(10), ViewCommand::None},
