@@ -2,12 +2,15 @@
 // summary of the scene, warnings and notes, the verdict and the exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "aseObject.h"
@@ -354,10 +357,41 @@ TEST(Aseinfo, StrictTurnsWarningsIntoStatus4) {
 
 // --help prints the usage on standard output; bad usage prints it on
 // standard error with status 2, as a file that cannot be opened gives 2.
+// Several files in turn, one a line with --brief: good ones, one whose count
+// does not match (the exact reader stops), one missing; the worst status.
+TEST(Aseinfo, SeveralFilesAndBrief) {
+    const std::string good = quote(data_path("three-objects-three-colours.ase"));
+    const std::string mismatch = quote(data_path("face-count-mismatch.ase"));
+    const std::string files = good + " " + mismatch + " /nonexistent.ase " + quote(data_path("example.ase"));
+    const RunResult brief = aseinfo("--brief " + files);
+    EXPECT_EQ(brief.status, 2);
+    std::istringstream lines(brief.out);
+    std::vector<std::string> got;
+    for (std::string line; std::getline(lines, line);) got.push_back(line);
+    ASSERT_EQ(got.size(), 4u) << brief.out;
+    EXPECT_EQ(got[0], data_path("three-objects-three-colours.ase") + ": status 0, 3 objects, 36 faces, 0 warnings");
+    EXPECT_EQ(got[1], data_path("face-count-mismatch.ase") + ": status 1, a block does not hold the count it declares");
+    EXPECT_EQ(got[2], "/nonexistent.ase: status 2, cannot open");
+    EXPECT_EQ(got[3].rfind(data_path("example.ase") + ": status 0, 1 object, ", 0), 0u) << got[3];
+
+    // Without --brief, each whole report in turn, in order.
+    const RunResult whole = aseinfo(good + " " + quote(data_path("example.ase")));
+    EXPECT_EQ(whole.status, 0);
+    const size_t first = whole.out.find("*** Init mesh from ASE file " + data_path("three-objects-three-colours.ase"));
+    const size_t second = whole.out.find("*** Init mesh from ASE file " + data_path("example.ase"));
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_LT(first, second);
+    const size_t summary = whole.out.find("\n== aseinfo summary\n");
+    EXPECT_LT(first, summary);
+    EXPECT_LT(summary, second);
+    EXPECT_NE(whole.out.find("\n== aseinfo summary\n", second), std::string::npos);
+}
+
 TEST(Aseinfo, UsageAndExitStatus) {
     const RunResult help = aseinfo("--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: aseinfo [--strict] FILE\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("usage: aseinfo [--strict] [--brief] FILE...\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("--strict"), std::string::npos);
     EXPECT_EQ(aseinfo_stderr("--help").out, "");
     const RunResult version = aseinfo("--version");
@@ -371,7 +405,6 @@ TEST(Aseinfo, UsageAndExitStatus) {
     } cases[] = {
         {"no argument", "", "aseinfo: no FILE given\n"},
         {"only --strict", "--strict", "aseinfo: no FILE given\n"},
-        {"two files", "a.ase b.ase", "aseinfo: one FILE only\n"},
         {"unknown option", "--strickt " + quote(data_path("example.ase")), "aseinfo: unknown option --strickt\n"},
     };
     for (const auto& c : cases) {

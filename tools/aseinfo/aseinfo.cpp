@@ -9,6 +9,11 @@
 #include <iostream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "aseScene.h"
 #include "exactLoad.h"
@@ -17,13 +22,15 @@
 namespace {
 
 const char* const kUsage =
-    "usage: aseinfo [--strict] FILE\n"
+    "usage: aseinfo [--strict] [--brief] FILE...\n"
     "       aseinfo --help | --version\n"
     "Checks an ASE model file: the viewer's reader's report, a summary of what\n"
     "`aseviewer FILE` shows, one line per warning, and a verdict.\n"
     "  --strict  exit with status 4 when there is any warning\n"
+    "  --brief   one line per file: its name, status, objects, faces and warnings\n"
     "  --help    print this help and exit\n"
     "  --version print the version and exit\n"
+    "Several files are reported in turn; the exit status is the worst of them.\n"
     "Exit status: 0 loaded; 1 a block does not hold the count it declares (the\n"
     "reader stops); 2 FILE cannot be opened, or bad usage; 4 --strict and at\n"
     "least one warning.\n";
@@ -49,13 +56,48 @@ std::string cannot_open(const char* path) {
     return "";
 }
 
+
+// One file's report; the exact reader may end the process in here with
+// status kMismatch. With `brief`, the report goes nowhere and one line
+// says what it found.
+int inspect(const char* path, bool strict, bool brief) {
+    const std::string why = cannot_open(path);
+    if (!why.empty()) {
+        std::cerr << "aseinfo: cannot open " << path << ": " << why << "\n";
+        if (brief) std::cout << path << ": status " << kCannotOpen << ", cannot open\n";
+        return kCannotOpen;
+    }
+    std::streambuf* shown = std::cout.rdbuf();
+    std::ofstream nowhere;
+    if (brief) {
+        nowhere.open("/dev/null");
+        std::cout.rdbuf(nowhere.rdbuf());
+    }
+    // A count mismatch ends the process in here, with status kMismatch.
+    const ExactLoad exact = load_exactly(path);
+    // The exact reader's tables are gone before the scene is read: one mesh in memory at a time.
+    const Scene scene = read_scene(path);
+    const int warnings = print_report(path, scene, exact);
+    const int status = strict && warnings > 0 ? kStrictWarnings : 0;
+    if (brief) {
+        std::cout.flush();
+        std::cout.rdbuf(shown);
+        long long faces = 0;
+        for (const SceneObject& o : scene.objects) faces += static_cast<long long>(o.faces.size());
+        std::cout << path << ": status " << status << ", " << scene.objects.size()
+                  << (scene.objects.size() == 1 ? " object, " : " objects, ") << faces
+                  << (faces == 1 ? " face, " : " faces, ") << warnings << (warnings == 1 ? " warning\n" : " warnings\n");
+    }
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // A report piped to a file or a program shows each line as it is written.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    bool strict = false;
-    const char* path = nullptr;
+    bool strict = false, brief = false;
+    std::vector<const char*> paths;
     bool options_done = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -65,28 +107,38 @@ int main(int argc, char** argv) {
         }
         if (!options_done && arg == "--strict") {
             strict = true;
+        } else if (!options_done && arg == "--brief") {
+            brief = true;
         } else if (!options_done && arg == "--") {
             options_done = true;
         } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
             return bad_usage("unknown option " + arg);
-        } else if (path != nullptr) {
-            return bad_usage("one FILE only");
         } else {
-            path = argv[i];
+            paths.push_back(argv[i]);
         }
     }
-    if (path == nullptr) return bad_usage("no FILE given");
+    if (paths.empty()) return bad_usage("no FILE given");
+    if (paths.size() == 1 && !brief) return inspect(paths[0], strict, false);
 
-    const std::string why = cannot_open(path);
-    if (!why.empty()) {
-        std::cerr << "aseinfo: cannot open " << path << ": " << why << "\n";
-        return kCannotOpen;
+    // Several files: each in a process of its own, since the exact reader
+    // ends its process on a count mismatch; the worst status at the end.
+    int worst = 0;
+    for (const char* path : paths) {
+        std::cout.flush();
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            const int status = inspect(path, strict, brief);
+            std::cout.flush();
+            std::_Exit(status);
+        }
+        int status = kCannotOpen;
+        int raw = 0;
+        if (child > 0 && waitpid(child, &raw, 0) == child)
+            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : kCannotOpen;
+        if (brief && status == kMismatch)
+            std::cout << path << ": status " << kMismatch << ", a block does not hold the count it declares\n";
+        worst = std::max(worst, status);
     }
-
-    // A count mismatch ends the process in here, with status kMismatch.
-    const ExactLoad exact = load_exactly(path);
-    // The exact reader's tables are gone before the scene is read: one mesh in memory at a time.
-    const Scene scene = read_scene(path);
-    const int warnings = print_report(path, scene, exact);
-    return strict && warnings > 0 ? kStrictWarnings : 0;
+    return worst;
 }
