@@ -12,7 +12,8 @@ Playback::Playback(Scene scene, const SceneMesh& rest)
       last_(std::max(scene_.timing.first_frame, scene_.timing.last_frame)),
       speed_(scene_.timing.frame_speed > 0 && std::isfinite(scene_.timing.frame_speed) ? scene_.timing.frame_speed
                                                                                          : 30.0),
-      frame_(first_) {
+      frame_(first_),
+      posed_(std::nan("")) {
     rest_.positions = rest.positions;
     rest_.normals = rest.normals;
     rest_.runs = rest.runs;
@@ -40,6 +41,8 @@ void Playback::step(int frames) {
 }
 
 void Playback::pose(SceneMesh& mesh) {
+    if (frame_ == posed_) return;
+    posed_ = frame_;
     animator_.pose(frame_to_tick(scene_.timing, frame_));
     pose_mesh(animator_, scene_, rest_.positions, rest_.normals, mesh);
 }

@@ -34,7 +34,8 @@ public:
     // One whole frame on or back, from the frame shown rounded.
     void step(int frames);
 
-    // The mesh as the pose of the frame shown has it.
+    // The mesh as the pose of the frame shown has it; nothing to do when the
+    // frame is the one last posed (paused, or a frame drawn twice).
     void pose(SceneMesh& mesh);
     Animator& animator() { return animator_; }
 
@@ -47,6 +48,7 @@ private:
     SceneMesh rest_;  // the corners at rest and their objects' runs
     double first_, last_, speed_;
     double frame_;
+    double posed_;  // the frame the mesh was last posed at; NaN: none yet
 };
 
 // What a scene camera sees, in the viewer's axes: where it stands, what it
