@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl1.2-dev libsdl-image1.2-dev libglu1-mesa-dev libgl1-mesa-dri libpng-dev
+  libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0-dev fonts-dejavu-core libglu1-mesa-dev libgl1-mesa-dri libpng-dev
   libx11-dev xvfb xauth xdotool imagemagick
   libtinygltf-dev nlohmann-json3-dev libstb-dev
   # A second renderer: the glTF conversions drawn by another program (tests/e2e/gltf_look.py).

@@ -12,22 +12,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "camera.h"
+#include "fileWatch.h"
 #include "framing.h"
 #include "glSetup.h"
+#include "modelList.h"
+#include "namedModel.h"
 #include "options.h"
+#include "overlay.h"
 #include "picture.h"
 #include "playback.h"
 #include "sceneView.h"
+#include "statusLine.h"
 #include "texture.h"
 #include "textureLookup.h"
 #include "view.h"
@@ -56,7 +59,12 @@ static const float kHeadlight[4] = {0.0f, 0.0f, 1.0f, 0.0f};
 
 SDL_Surface* InitSDL() { return InitSDL(800, 600); }
 
-SDL_Surface* InitSDL(int width, int height) {
+SDL_Surface* InitSDL(int width, int height) { return InitSDL(width, height, 0); }
+
+// The flags the window was opened with, for a resize to keep them.
+static Uint32 window_flags = 0;
+
+SDL_Surface* InitSDL(int width, int height, Uint32 extra_flags) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::cout << "Couldn't INIT VIDEO\n";
         SDL_Quit();
@@ -72,6 +80,8 @@ SDL_Surface* InitSDL(int width, int height) {
     if (info != nullptr) {
         Uint32 flags = SDL_OPENGL | SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_HWPALETTE;
         if (info->blit_hw) flags |= SDL_HWACCEL;
+        flags |= extra_flags;
+        window_flags = flags;
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         s = SDL_SetVideoMode(width, height, 24, flags);
     }
@@ -204,25 +214,25 @@ void LoadTexture(const std::string& path) {
 
 namespace {
 
-// Why a model named on the command line cannot be read, or "" if it can.
-std::string cannot_open(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
-    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
-    // The reader rewinds the file; a FIFO would also block the open below.
-    if (!S_ISREG(st.st_mode)) return "not a regular file";
-    if (!std::ifstream(path)) return std::strerror(errno ? errno : EACCES);
-    return "";
-}
+// The status line's font: a monospaced face, so the help panel's columns line up.
+const int kFontPoints = 13;
+// A reload waits this long after the last change to the file: an export
+// still being written is not read half way.
+const unsigned kSettleMs = 300;
 
-// What a model named on the command line brings: the scene drawn and, for
-// an animation or a scene camera, the scene kept to play it.
-struct NamedModel {
-    std::unique_ptr<SceneView> view;
-    std::unique_ptr<Playback> playback;
-    int objects = 0;
-    int camera = -1;  // --camera: its index in the scene's nodes
-    SceneBox bounds;  // of every frame's mesh, once worked out
+// Everything a run works on besides the view: the command line (the window's
+// size follows a resize), and for a named model the list it comes from, the
+// model shown and what the window says about it.
+struct Session {
+    Options opts;
+    std::unique_ptr<ModelList> list;
+    NamedModel model;  // no view: the run without arguments
+    bool named() const { return model.view != nullptr; }
+
+    Overlay overlay;
+    bool help = false;
+    std::string message;  // the last thing the status line has to say
+    std::unique_ptr<FileWatch> watch;
 };
 
 std::vector<Point3> box_corners(const SceneBox& box) {
@@ -233,12 +243,43 @@ std::vector<Point3> box_corners(const SceneBox& box) {
     return corners;
 }
 
+bool is_folder(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The first model of the list that can be shown, read into s.model. A single
+// file keeps its own errors (a usage error for --object); of several, a file
+// that fails is skipped, saying why, and the next one tried.
+bool read_first_model(Session& s, int& status) {
+    const Options& opts = s.opts;
+    ModelList& list = *s.list;
+    const bool several = list.size() > 1;
+    for (size_t i = 0; i < list.size(); ++i) {
+        std::string why;
+        const ModelProblem problem = read_named_model(list.file(i), opts, several, s.model, why);
+        if (problem == ModelProblem::None) {
+            list.set_current(i);
+            return true;
+        }
+        if (!several) {
+            std::cerr << "aseviewer: " << why << "\n" << (problem == ModelProblem::Object ? usage_text() : "");
+            return false;
+        }
+        list.skip(i, why);
+        std::cerr << "aseviewer: skipped " << why << "\n";
+    }
+    std::cerr << "aseviewer: none of the " << list.size() << " models can be shown\n";
+    status = kBadStart;
+    return false;
+}
+
 // The command line, then the model it names, both before any window. False,
-// with the exit status, when the run ends here (help, a mistake, a model
-// that cannot be read or lacks the --object or --camera asked for, no
+// with the exit status, when the run ends here (help, a mistake, no model
+// that can be read, none with the --object or --camera asked for, no
 // display). A model named on the command line is shown as a whole scene,
 // read here.
-bool start_from_command_line(int argc, char** argv, Options& opts, NamedModel& model, int& status) {
+bool start_from_command_line(int argc, char** argv, Session& s, int& status) {
     const ParsedOptions parsed = parse_options(std::vector<std::string>(argv + (argc > 0), argv + argc));
     if (parsed.status == ParsedOptions::Help || parsed.status == ParsedOptions::Version) {
         std::cout << (parsed.status == ParsedOptions::Help ? usage_text() : "aseviewer " ASEVIEWER_VERSION "\n");
@@ -250,13 +291,21 @@ bool start_from_command_line(int argc, char** argv, Options& opts, NamedModel& m
         std::cerr << "aseviewer: " << parsed.error << "\n" << usage_text();
         return false;
     }
-    opts = parsed.options;
-    if (!opts.model.empty()) {
-        const std::string why = cannot_open(opts.model);
-        if (!why.empty()) {
-            std::cerr << "aseviewer: cannot open " << opts.model << ": " << why << "\n";
-            return false;
+    s.opts = parsed.options;
+    const Options& opts = s.opts;
+    if (!opts.models.empty()) {
+        // One file named: it must open. A folder stands for its models.
+        if (opts.models.size() == 1 && !is_folder(opts.model)) {
+            const std::string why = cannot_open(opts.model);
+            if (!why.empty()) {
+                std::cerr << "aseviewer: cannot open " << opts.model << ": " << why << "\n";
+                return false;
+            }
         }
+        std::vector<std::string> problems;
+        s.list.reset(new ModelList(opts.models, &problems));
+        for (const std::string& p : problems) std::cerr << "aseviewer: cannot open " << p << "\n";
+        if (s.list->size() == 0) return false;
     }
     // With no display SDL would pick a text-mode driver that takes over the
     // terminal. Another driver chosen on purpose (SDL_VIDEODRIVER) is let be.
@@ -268,50 +317,7 @@ bool start_from_command_line(int argc, char** argv, Options& opts, NamedModel& m
         status = kNoWindow;
         return false;
     }
-    if (!opts.model.empty()) {
-        Scene read = read_scene(opts.model.c_str());
-        const int objects = static_cast<int>(read.objects.size());
-        model.objects = objects;
-        if (opts.object > objects) {
-            std::cerr << "aseviewer: --object " << opts.object << ": " << opts.model << " holds " << objects
-                      << (objects == 1 ? " object" : " objects") << "\n"
-                      << usage_text();
-            return false;
-        }
-        if (!opts.camera.empty()) {
-            model.camera = find_camera(read, opts.camera);
-            if (model.camera < 0) {
-                std::string cameras;
-                for (const SceneNode& n : read.nodes)
-                    if (n.kind == SceneNode::camera) cameras += (cameras.empty() ? "" : ", ") + ("\"" + n.name + "\"");
-                std::cerr << "aseviewer: --camera " << opts.camera << ": " << opts.model << " has no camera of that name"
-                          << (cameras.empty() ? std::string(" (it has none)") : " (it has " + cameras + ")") << "\n";
-                return false;
-            }
-        }
-        model.view.reset(new SceneView);
-        model.view->mesh = build_scene_mesh(read, opts.object - 1);
-        bool animated = false;
-        for (const SceneXform& x : read.xforms) animated = animated || !x.tracks.empty();
-        // Only a scene that moves, or is seen through its own camera, is kept.
-        if (animated || model.camera >= 0) {
-            model.playback.reset(new Playback(std::move(read), model.view->mesh));
-            if (opts.frame_given) model.playback->set_frame(opts.frame);
-            if (opts.frames_given) model.playback->set_frame(opts.frames_first);
-        }
-        // A camera level with a flat model sees a line: look from above instead.
-        const SceneBox& box = model.view->mesh.bounds;
-        Bounds bounds;
-        if (!box.empty) {
-            bounds.add(Point3{box.lo.x, box.lo.y, box.lo.z});
-            bounds.add(Point3{box.hi.x, box.hi.y, box.hi.z});
-        }
-        if (!opts.elevation_given && flat_to_level_view(bounds)) {
-            opts.elevation = 90.0f;
-            std::cerr << "aseviewer: " << opts.model
-                      << " is flat and would be seen edge-on; shown from above (--elevation to choose)\n";
-        }
-    }
+    if (s.list && !read_first_model(s, status)) return false;
     status = 0;
     return true;
 }
@@ -330,21 +336,6 @@ Material load_model(const std::string& model_path) {
     return material;
 }
 
-// The default run: the first material's texture into lasetexture. A scene:
-// its report line and the texture of every bitmap it draws, each looked for
-// once.
-void load_textures(const Options& opts, const Material& material, SceneView* scene, int scene_objects) {
-    if (scene == nullptr) {
-        InitTexture(material);
-        return;
-    }
-    const SceneMesh& mesh = scene->mesh;
-    std::cout << "Scene: " << (opts.object > 0 ? 1 : scene_objects) << " of " << scene_objects << " objects, "
-              << mesh.corners() / 3 << " faces, " << mesh.slots.size() << " materials and colours\n";
-    std::map<std::string, GLuint> loaded;
-    load_scene_textures(*scene, opts.model, opts.textures, loaded);
-}
-
 // What the drawing shows: the corners of the faces.
 std::vector<Point3> drawn_points(Object& mesh) {
     std::vector<Point3> points;
@@ -360,7 +351,8 @@ std::vector<Point3> drawn_points(Object& mesh) {
 }
 
 // Framing, worked out the first time it is wanted, so that a run without it
-// never looks at the mesh beyond what the drawing reads.
+// never looks at the mesh beyond what the drawing reads. Worked out again for
+// another model or another shape of window.
 class Fitting {
 public:
     Fitting(std::string model_path, std::function<std::vector<Point3>()> points, double aspect, double fill)
@@ -381,6 +373,16 @@ public:
     }
     const Framing& framing() const { return framing_; }
 
+    // Another model: its framing is worked out when next wanted.
+    void forget(const std::string& model_path) {
+        model_path_ = model_path;
+        known_ = false;
+    }
+    void set_aspect(double aspect) {
+        aspect_ = aspect;
+        known_ = false;
+    }
+
 private:
     std::string model_path_;
     std::function<std::vector<Point3>()> points_;
@@ -395,7 +397,7 @@ private:
 struct FrameClock {
     int frames = 0;
     Uint32 reference = 0;
-    float fps = 0.0f;
+    float fps = -1.0f;  // below 0 until the first report
 
     void report() {
         if (SDL_GetTicks() - reference <= 1000) return;
@@ -440,8 +442,7 @@ int write_picture(const Options& opts, const std::string& path);
 
 // <model name>-NNN.png in the working folder, the first number not taken.
 std::string next_screenshot_name(const std::string& model) {
-    const size_t slash = model.rfind('/');
-    std::string stem = model.substr(slash == std::string::npos ? 0 : slash + 1);
+    std::string stem = file_name(model);
     const size_t dot = stem.rfind('.');
     if (dot != std::string::npos && dot > 0) stem.resize(dot);
     for (int n = 1;; ++n) {
@@ -453,27 +454,114 @@ std::string next_screenshot_name(const std::string& model) {
 }
 
 // A named model's window says which file it shows and how.
-void name_window(const Options& opts) {
+void name_window(const Session& s) {
     static const char* const kModes[] = {"textured", "wireframe", "plain"};
-    const size_t slash = opts.model.rfind('/');
-    const std::string file = opts.model.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string file = file_name(s.model.path);
     const std::string title = "aseviewer - " + file + " - " + kModes[MODE_RENDU] + (has_light ? "" : ", unlit");
     SDL_WM_SetCaption(title.c_str(), file.c_str());
 }
 
+std::string status_of(const Session& s, const FrameClock& clock) {
+    StatusFacts f;
+    f.file = s.model.path;
+    f.index = s.list ? s.list->current() : 0;
+    f.count = s.list ? s.list->size() : 1;
+    f.objects = s.opts.object > 0 ? 1 : s.model.objects;
+    f.faces = s.model.faces();
+    f.mode = MODE_RENDU;
+    f.lit = has_light;
+    if (s.model.animated()) {
+        const Playback& p = *s.model.playback;
+        f.animated = true;
+        f.frame = std::lround(std::floor(p.frame()));
+        f.first_frame = std::lround(p.first_frame());
+        f.last_frame = std::lround(p.last_frame());
+    }
+    f.fps = clock.fps;
+    f.message = s.message;
+    return status_line(f);
+}
+
+// A new model in place of the one shown: read, then its textures. The one
+// shown stays when the new one cannot be read. `keep_view`: a reload of the
+// same file keeps the camera where it is; another model starts as the first
+// did.
+bool replace_model(Session& s, const std::string& path, ViewState& view, Fitting& fitting, bool keep_view,
+                   std::string& why) {
+    NamedModel fresh;
+    if (read_named_model(path, s.opts, true, fresh, why) != ModelProblem::None) return false;
+    free_named_textures(s.model);
+    s.model = std::move(fresh);
+    load_named_textures(s.model, s.opts);
+    if (MODE_RENDU != 0) glDisable(GL_TEXTURE_2D);
+    if (!keep_view) {
+        view.angle = wrap_degrees(s.opts.angle);
+        view.elevation = s.model.elevation;
+        view.distance = static_cast<float>(kDistance);
+        fitting.forget(path);
+        view.fit = s.opts.fit && fitting.turn(true);
+    }
+    if (s.watch) s.watch->watch({path});
+    name_window(s);
+    return true;
+}
+
+// Page Down or Page Up: the next model round the list that loads; those that
+// fail say why and are skipped from then on.
+void step_model(Session& s, int step, ViewState& view, Fitting& fitting) {
+    ModelList& list = *s.list;
+    for (size_t i : list.walk(step)) {
+        std::string why;
+        if (replace_model(s, list.file(i), view, fitting, false, why)) {
+            list.set_current(i);
+            s.message.clear();
+            return;
+        }
+        list.skip(i, why);
+        s.message = "skipped " + why;
+        std::cerr << "aseviewer: skipped " << why << "\n";
+    }
+    if (list.size() > 1 && s.message.empty()) s.message = "no other model can be shown";
+}
+
+// --watch: the file changed and settled. A file that cannot be shown leaves
+// the last good model on screen, and the watch goes on.
+void reload_model(Session& s, ViewState& view, Fitting& fitting) {
+    std::string why;
+    if (replace_model(s, s.model.path, view, fitting, true, why)) {
+        s.message = "reloaded";
+        return;
+    }
+    s.message = "not reloaded: " + why;
+    std::cerr << "aseviewer: " << s.model.path << " not reloaded: " << why << "; the last good model stays\n";
+}
+
+// The window's new size: the projection and the framing follow it.
+void resize_window(Session& s, int width, int height, ViewState& view, Fitting& fitting) {
+    if (width < 1 || height < 1) return;
+    SDL_Surface* resized = SDL_SetVideoMode(width, height, 24, window_flags);
+    if (resized == nullptr) return;
+    surface = resized;
+    s.opts.width = width;
+    s.opts.height = height;
+    glViewport(0, 0, width, height);
+    fitting.set_aspect(double(width) / height);
+    if (view.fit) view.fit = fitting.turn(true);
+}
+
 // The frame loop until Escape or the close request; for a picture, one frame
 // left in the back buffer.
-void run_frames(const Options& opts, ViewState& view, Fitting& fitting, NamedModel* model, FrameClock& clock) {
+void run_frames(Session& s, ViewState& view, Fitting& fitting, FrameClock& clock) {
+    const Options& opts = s.opts;
     const bool picture = !opts.output.empty();
-    const SceneView* scene = model != nullptr ? model->view.get() : nullptr;
-    Playback* playback = model != nullptr ? model->playback.get() : nullptr;
-    const bool plays = playback != nullptr && playback->animated();
-    Uint32 last_tick = plays && !picture ? SDL_GetTicks() : 0;
-    if (scene != nullptr && !picture) name_window(opts);
+    const bool named = s.named();
+    Uint32 last_tick = s.model.animated() && !picture ? SDL_GetTicks() : 0;
+    if (named && !picture) name_window(s);
     int running = 1;
     while (running) {
         ++clock.frames;
         bool screenshot = false;
+        const bool plays = s.model.animated();
 
         SDL_Event event;
         while (!picture && SDL_PollEvent(&event)) {
@@ -482,27 +570,37 @@ void run_frames(const Options& opts, ViewState& view, Fitting& fitting, NamedMod
             if (command == ViewCommand::NextMode) ++MODE_RENDU;
             if (event.type == SDL_KEYDOWN && MODE_RENDU > 2) MODE_RENDU = 0;
             if (command == ViewCommand::ToggleLight) has_light = !has_light;
-            if (scene != nullptr && (command == ViewCommand::NextMode || command == ViewCommand::ToggleLight))
-                name_window(opts);
+            if (named && (command == ViewCommand::NextMode || command == ViewCommand::ToggleLight)) name_window(s);
             if (command == ViewCommand::ToggleFit) view.fit = fitting.turn(!view.fit);
-            if (scene != nullptr && command == ViewCommand::Screenshot) screenshot = true;
+            if (named && command == ViewCommand::Screenshot) screenshot = true;
             // Stepping holds the animation where it steps to.
             if (plays && (command == ViewCommand::FrameBack || command == ViewCommand::FrameOn)) {
                 view.paused = true;
-                playback->step(command == ViewCommand::FrameOn ? 1 : -1);
+                s.model.playback->step(command == ViewCommand::FrameOn ? 1 : -1);
             }
+            if (named && command == ViewCommand::ToggleHelp) s.help = !s.help;
+            if (named && (command == ViewCommand::NextModel || command == ViewCommand::PreviousModel)) {
+                step_model(s, command == ViewCommand::NextModel ? 1 : -1, view, fitting);
+                last_tick = SDL_GetTicks();
+            }
+            if (named && command == ViewCommand::Resize)
+                resize_window(s, event.resize.w, event.resize.h, view, fitting);
         }
-        if (plays && !picture) {
+        if (s.watch && s.watch->poll(SDL_GetTicks())) {
+            reload_model(s, view, fitting);
+            last_tick = SDL_GetTicks();
+        }
+        if (s.model.animated() && !picture) {
             const Uint32 now = SDL_GetTicks();
-            if (!view.paused) playback->advance((now - last_tick) / 1000.0);
+            if (!view.paused) s.model.playback->advance((now - last_tick) / 1000.0);
             last_tick = now;
         }
-        if (plays) playback->pose(model->view->mesh);
+        if (s.model.animated()) s.model.playback->pose(s.model.view->mesh);
 
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        if (scene != nullptr) {
-            place_view(opts, view, fitting, model);
-            drawGL_scene(*scene, MODE_RENDU, has_light);
+        if (named) {
+            place_view(opts, view, fitting, &s.model);
+            drawGL_scene(*s.model.view, MODE_RENDU, has_light);
         } else {
             ViewPerspective(opts.width, opts.height);
             glEnable(GL_DEPTH_TEST);
@@ -511,9 +609,16 @@ void run_frames(const Options& opts, ViewState& view, Fitting& fitting, NamedMod
             drawGL_ase(MODE_RENDU);
         }
 
-        if (picture) break;
+        // Pictures carry the status line when --status asks, the help panel never.
+        if (picture) {
+            if (opts.status) s.overlay.draw_status(status_of(s, clock), opts.width, opts.height);
+            break;
+        }
         // What is on screen, from the back buffer before it is shown.
-        if (screenshot) write_picture(opts, next_screenshot_name(opts.model));
+        if (screenshot && !opts.status) write_picture(opts, next_screenshot_name(s.model.path));
+        if (named) s.overlay.draw_status(status_of(s, clock), opts.width, opts.height);
+        if (screenshot && opts.status) write_picture(opts, next_screenshot_name(s.model.path));
+        if (named && s.help) s.overlay.draw_help(help_lines(), opts.width, opts.height);
         clock.report();
         SDL_GL_SwapBuffers();
     }
@@ -536,12 +641,13 @@ int write_picture(const Options& opts, const std::string& path) {
 
 // --frames: a picture of each frame asked for, named by the --output
 // pattern; the turn goes on as it would between the frames.
-int write_frames(const Options& opts, ViewState& view, Fitting& fitting, NamedModel& model, FrameClock& clock) {
+int write_frames(Session& s, ViewState& view, Fitting& fitting, FrameClock& clock) {
+    const Options& opts = s.opts;
     const long count = static_cast<long>(std::floor((opts.frames_last - opts.frames_first) / opts.frames_step)) + 1;
     for (long i = 0; i < count; ++i) {
         const double frame = opts.frames_first + i * opts.frames_step;
-        if (model.playback) model.playback->set_frame(frame);
-        run_frames(opts, view, fitting, &model, clock);
+        if (s.model.playback) s.model.playback->set_frame(frame);
+        run_frames(s, view, fitting, clock);
         char name[4096];
         std::snprintf(name, sizeof name, opts.output.c_str(), static_cast<int>(std::lround(frame)));
         const int status = write_picture(opts, name);
@@ -555,22 +661,23 @@ int write_frames(const Options& opts, ViewState& view, Fitting& fitting, NamedMo
 }  // namespace
 
 int SDL_main(int argc, char** argv) {
-    Options opts;
-    NamedModel model;
+    Session s;
     int status = 0;
-    if (!start_from_command_line(argc, argv, opts, model, status)) return status;
-    SceneView* scene = model.view.get();
+    if (!start_from_command_line(argc, argv, s, status)) return status;
+    Options& opts = s.opts;
+    const bool named = s.named();
 
     // Read first, so the first frame-rate interval includes all of start-up.
     FrameClock clock;
     clock.reference = SDL_GetTicks();
     ViewState view;
     view.angle = wrap_degrees(opts.angle);
-    view.elevation = opts.elevation;
+    view.elevation = named ? s.model.elevation : opts.elevation;
     MODE_RENDU = opts.mode;
     has_light = opts.lit;
 
-    surface = InitSDL(opts.width, opts.height);
+    // A named model's window may be resized; a picture keeps its size.
+    surface = InitSDL(opts.width, opts.height, named && opts.output.empty() ? SDL_RESIZABLE : 0);
     if (surface == nullptr) {
         // The default run says only what it always said, on standard output.
         if (argc > 1) std::cerr << "aseviewer: cannot open a window: " << SDL_GetError() << "\n";
@@ -578,36 +685,42 @@ int SDL_main(int argc, char** argv) {
     }
     init_gl_state(ldif, lamb, lspe, lpos);
 
-    const std::string model_path = opts.model.empty() ? "./statue.ase" : opts.model;
-    const Material material = load_model(model_path);
-    load_textures(opts, material, scene, model.objects);
+    const std::string model_path = named ? s.model.path : "./statue.ase";
+    if (named) {
+        load_named_textures(s.model, opts);
+        // The status line and help panel; without the font the viewer goes on without them.
+        std::string why;
+        if ((opts.output.empty() || opts.status) && !s.overlay.open(ASEVIEWER_FONT, kFontPoints, &why))
+            std::cerr << "aseviewer: no status line or help: font " << ASEVIEWER_FONT << ": " << why << "\n";
+        if (opts.watch) {
+            s.watch.reset(new FileWatch(kSettleMs));
+            if (!s.watch->watch({s.model.path}, &why)) std::cerr << "aseviewer: cannot watch " << why << "\n";
+        }
+    } else {
+        InitTexture(load_model(model_path));
+    }
     redimensionner(opts.width, opts.height);
     // Texturing is on from start-up and only the textured mode switches it
     // off again: a run that starts in another mode must find it off.
     if (MODE_RENDU != 0) glDisable(GL_TEXTURE_2D);
 
-    // An animation is framed over all its frames, so that nothing runs out
-    // of the picture.
-    if (model.playback) {
-        model.bounds = model.playback->animated() ? model.playback->bounds() : scene->mesh.bounds;
-        model.playback->pose(scene->mesh);
-    }
     Fitting fitting(
         model_path,
         [&] {
-            if (model.playback && model.playback->animated()) return box_corners(model.bounds);
-            return scene ? scene_points(scene->mesh) : drawn_points(*laseobject);
+            if (s.model.animated()) return box_corners(s.model.bounds);
+            return s.named() ? scene_points(s.model.view->mesh) : drawn_points(*laseobject);
         },
-        double(opts.width) / opts.height, scene ? kSceneFill : kModelFill);
+        double(opts.width) / opts.height, named ? kSceneFill : kModelFill);
     if (opts.fit) view.fit = fitting.turn(true);
 
     if (opts.frames_given) {
-        status = write_frames(opts, view, fitting, model, clock);
+        status = write_frames(s, view, fitting, clock);
     } else {
-        run_frames(opts, view, fitting, scene ? &model : nullptr, clock);
+        run_frames(s, view, fitting, clock);
         if (!opts.output.empty()) status = write_picture(opts, opts.output);
     }
 
+    free_named_textures(s.model);
     delete laseobject;
     SDL_Quit();
     return status;

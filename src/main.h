@@ -25,6 +25,7 @@ extern SDL_Surface* sdlasetexture;
 
 SDL_Surface* InitSDL();                       // 800 x 600
 SDL_Surface* InitSDL(int width, int height);
+SDL_Surface* InitSDL(int width, int height, Uint32 extra_flags);  // SDL_RESIZABLE, say
 void redimensionner(int w, int h);
 void ViewPerspective();                       // for 800 x 600
 void ViewPerspective(int width, int height);

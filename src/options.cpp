@@ -1,4 +1,4 @@
-// The viewer's command line: options with their values, then at most one model.
+// The viewer's command line: options with their values, and the models.
 #include "options.h"
 
 #include <cerrno>
@@ -114,9 +114,9 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (options_done || arg.size() < 2 || arg[0] != '-') {
-            if (!o.model.empty()) return fail("more than one model given: " + o.model + ", " + arg);
             if (arg.empty()) return fail("empty model path");
-            o.model = arg;
+            if (o.model.empty()) o.model = arg;
+            o.models.push_back(arg);
             continue;
         }
         if (arg == "--") {
@@ -148,10 +148,12 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             if (!flag()) return fail(name + " takes no value");
             r.status = ParsedOptions::Version;
             return r;
-        } else if (name == "--no-fit" || name == "--unlit") {
+        } else if (name == "--no-fit" || name == "--unlit" || name == "--watch" || name == "--status") {
             if (!flag()) return fail(name + " takes no value");
             if (name == "--no-fit") no_fit = true;
-            else o.lit = false;
+            else if (name == "--unlit") o.lit = false;
+            else if (name == "--watch") o.watch = true;
+            else o.status = true;
         } else if (name == "--mode") {
             if (!take_value()) return fail("--mode needs a value: textured, wireframe or plain");
             if (!parse_mode(value, &o.mode)) return fail("--mode: not textured, wireframe or plain: " + value);
@@ -204,6 +206,10 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     if (!o.camera.empty() && o.model.empty()) return fail("--camera needs a MODEL");
     if (o.frames_given && o.model.empty()) return fail("--frames needs a MODEL");
     if (o.frames_given && o.frame_given) return fail("--frame and --frames do not go together");
+    if (o.watch && o.model.empty()) return fail("--watch needs a MODEL");
+    if (o.status && o.model.empty()) return fail("--status needs a MODEL");
+    if (o.models.size() > 1 && !o.output.empty())
+        return fail("--output draws one model: name one file or folder, not " + std::to_string(o.models.size()));
     if (o.frames_given && !frame_pattern(o.output))
         return fail("--frames needs --output with one frame number in its name, such as shot-%04d.png");
     o.fit = !o.model.empty() && !no_fit;

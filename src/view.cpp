@@ -24,9 +24,16 @@ ViewCommand handle_event(ViewState& view, const SDL_Event& event) {
                 case SDLK_PERIOD: return ViewCommand::FrameOn;
                 case SDLK_F12:
                 case SDLK_s: return ViewCommand::Screenshot;
+                case SDLK_PAGEDOWN:
+                case SDLK_n: return ViewCommand::NextModel;
+                case SDLK_PAGEUP:
+                case SDLK_p: return ViewCommand::PreviousModel;
+                case SDLK_F1:
+                case SDLK_h: return ViewCommand::ToggleHelp;
                 default: return ViewCommand::None;
             }
         case SDL_QUIT: return ViewCommand::Quit;
+        case SDL_VIDEORESIZE: return ViewCommand::Resize;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             const bool down = event.type == SDL_MOUSEBUTTONDOWN;

@@ -19,11 +19,24 @@ struct ViewState {
 };
 
 // What an event asks of the program rather than of the view.
-enum class ViewCommand { None, Quit, NextMode, ToggleLight, ToggleFit, FrameBack, FrameOn, Screenshot };
+enum class ViewCommand {
+    None,
+    Quit,
+    NextMode,
+    ToggleLight,
+    ToggleFit,
+    FrameBack,
+    FrameOn,
+    Screenshot,
+    NextModel,
+    PreviousModel,
+    ToggleHelp,
+    Resize,  // the window was resized: the event holds the new size
+};
 
 // Applies one event: the mouse and Space change the view here; Escape, the
-// window's close request, R, L, F, comma, period, F12 and S come back as
-// commands.
+// window's close request, R, L, F, comma, period, F12, S, Page Down, N,
+// Page Up, P, H, F1 and a resize come back as commands.
 ViewCommand handle_event(ViewState& view, const SDL_Event& event);
 
 // One frame's automatic turn: half a degree, back to 0 at 360, unless the

@@ -826,6 +826,8 @@ bool textured_at_first_begin() {
 }
 
 TEST_F(Viewer, MainCommandLineStartState) {
+    // A named model's window may be resized; the run without arguments keeps its flags.
+    const Uint32 kResizable = 0x20000007 | SDL_RESIZABLE;
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -846,20 +848,20 @@ TEST_F(Viewer, MainCommandLineStartState) {
          "./statue.ase", "./media/stone.bmp", call("SDL_SetVideoMode", {320, 200, 24, double(0x20000007)}),
          call("glViewport", {0, 0, 320, 200}), 1.6000000238418579, "2L", false},
         {"a model by path: framed, texture from media/ beside it", {"sub/m.ase"}, {"media/stone.bmp"}, "sub/m.ase",
-         "sub/media/stone.bmp", video_mode(0x20000007), call("glViewport", {0, 0, 800, 600}), 1.3333333730697632,
+         "sub/media/stone.bmp", video_mode(kResizable), call("glViewport", {0, 0, 800, 600}), 1.3333333730697632,
          "0L", true},
         {"the path as written, beside the model, before media/", {"sub/m.ase"}, {"media/stone.bmp", "stone.bmp"},
-         "sub/m.ase", "sub/stone.bmp", video_mode(0x20000007), call("glViewport", {0, 0, 800, 600}),
+         "sub/m.ase", "sub/stone.bmp", video_mode(kResizable), call("glViewport", {0, 0, 800, 600}),
          1.3333333730697632, "0L", true},
         {"no media/: the texture beside the model", {"sub/m.ase"}, {"stone.bmp"}, "sub/m.ase", "sub/stone.bmp",
-         video_mode(0x20000007), call("glViewport", {0, 0, 800, 600}), 1.3333333730697632, "0L", true},
+         video_mode(kResizable), call("glViewport", {0, 0, 800, 600}), 1.3333333730697632, "0L", true},
         {"no texture anywhere: nothing to load, one message", {"sub/m.ase"}, {}, "sub/m.ase", "",
-         video_mode(0x20000007), call("glViewport", {0, 0, 800, 600}), 1.3333333730697632, "0L", true},
+         video_mode(kResizable), call("glViewport", {0, 0, 800, 600}), 1.3333333730697632, "0L", true},
         {"--no-fit: the model's own place and units", {"--no-fit", "sub/m.ase"}, {"stone.bmp"}, "sub/m.ase",
-         "sub/stone.bmp", video_mode(0x20000007), call("glViewport", {0, 0, 800, 600}), 1.3333333730697632, "0L",
+         "sub/stone.bmp", video_mode(kResizable), call("glViewport", {0, 0, 800, 600}), 1.3333333730697632, "0L",
          false},
         {"a bare file name: its folder is .", {"statue.ase"}, {"../media/stone.bmp"}, "statue.ase",
-         "./media/stone.bmp", video_mode(0x20000007), call("glViewport", {0, 0, 800, 600}), 1.3333333730697632, "0L",
+         "./media/stone.bmp", video_mode(kResizable), call("glViewport", {0, 0, 800, 600}), 1.3333333730697632, "0L",
          true},
     };
     for (const auto& row : cases) {
@@ -916,7 +918,7 @@ TEST_F(Viewer, MainStopsBeforeAnyCallOnABadStart) {
          "aseviewer: --size: not WxH with sides from 1 to 16384: 800by600\n"},
         {"missing value", {"--output"}, 2, "", "aseviewer: --output needs a file name\n"},
         {"missing model", {"none.ase"}, 2, "", "aseviewer: cannot open none.ase: No such file or directory\n"},
-        {"a folder as the model", {"media"}, 2, "", "aseviewer: cannot open media: Is a directory\n"},
+        {"a folder with no model", {"media"}, 2, "", "aseviewer: cannot open media: a folder with no .ase file\n"},
         {"a model in a missing folder", {"--no-fit", "nowhere/m.ase"}, 2, "",
          "aseviewer: cannot open nowhere/m.ase: No such file or directory\n"},
     };

@@ -185,7 +185,10 @@ TEST(Options, MistakesAreErrorsThatSayWhat) {
         {{"--angle", "nan"}, "--angle: not a number of degrees: nan"},
         {{"--angle", "1e30"}, "--angle: not a number of degrees: 1e30"},
         {{"--angle", ""}, "--angle: not a number of degrees: "},
-        {{"a.ase", "b.ase"}, "more than one model given: a.ase, b.ase"},
+        {{"--output", "x.png", "a.ase", "b"}, "--output draws one model: name one file or folder, not 2"},
+        {{"--watch"}, "--watch needs a MODEL"},
+        {{"--status"}, "--status needs a MODEL"},
+        {{"--watch=1", "m.ase"}, "--watch takes no value"},
         {{""}, "empty model path"},
     };
     for (const auto& row : cases) {
@@ -235,3 +238,17 @@ TEST(Options, ObjectNumber) {
 }
 
 }  // namespace
+
+// Several files or folders: all kept in order, the first one is `model`.
+TEST(Options, SeveralModelsWatchAndStatus) {
+    const ParsedOptions p = parse_options({"a.ase", "--watch", "dir", "--status", "--", "-b.ase"});
+    ASSERT_EQ(ParsedOptions::Run, p.status) << p.error;
+    EXPECT_EQ("a.ase", p.options.model);
+    EXPECT_EQ((std::vector<std::string>{"a.ase", "dir", "-b.ase"}), p.options.models);
+    EXPECT_TRUE(p.options.watch);
+    EXPECT_TRUE(p.options.status);
+    EXPECT_TRUE(p.options.fit);
+    const ParsedOptions plain = parse_options({});
+    EXPECT_TRUE(plain.options.models.empty());
+    EXPECT_FALSE(plain.options.watch || plain.options.status);
+}

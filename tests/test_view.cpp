@@ -26,6 +26,10 @@ const char* name_of(ViewCommand c) {
         case ViewCommand::FrameBack: return "frame back";
         case ViewCommand::FrameOn: return "frame on";
         case ViewCommand::Screenshot: return "screenshot";
+        case ViewCommand::NextModel: return "next model";
+        case ViewCommand::PreviousModel: return "previous model";
+        case ViewCommand::ToggleHelp: return "toggle help";
+        case ViewCommand::Resize: return "resize";
     }
     return "?";
 }
@@ -53,6 +57,15 @@ SDL_Event motion(Sint16 xrel, Sint16 yrel) {
     e.motion.type = SDL_MOUSEMOTION;
     e.motion.xrel = xrel;
     e.motion.yrel = yrel;
+    return e;
+}
+
+SDL_Event resized(int w, int h) {
+    SDL_Event e = {};
+    e.type = SDL_VIDEORESIZE;
+    e.resize.type = SDL_VIDEORESIZE;
+    e.resize.w = w;
+    e.resize.h = h;
     return e;
 }
 
@@ -101,7 +114,17 @@ TEST(View, EventsFromATable) {
         {"period: a frame on", state(10), key(SDL_KEYDOWN, SDLK_PERIOD), state(10), ViewCommand::FrameOn},
         {"F12: a screenshot", state(10), key(SDL_KEYDOWN, SDLK_F12), state(10), ViewCommand::Screenshot},
         {"S: a screenshot", state(10), key(SDL_KEYDOWN, SDLK_s), state(10), ViewCommand::Screenshot},
+        {"Page Down: the next model", state(10), key(SDL_KEYDOWN, SDLK_PAGEDOWN), state(10), ViewCommand::NextModel},
+        {"N: the next model", state(10), key(SDL_KEYDOWN, SDLK_n), state(10), ViewCommand::NextModel},
+        {"Page Up: the previous model", state(10), key(SDL_KEYDOWN, SDLK_PAGEUP), state(10),
+         ViewCommand::PreviousModel},
+        {"P: the previous model", state(10), key(SDL_KEYDOWN, SDLK_p), state(10), ViewCommand::PreviousModel},
+        {"H: help", state(10), key(SDL_KEYDOWN, SDLK_h), state(10), ViewCommand::ToggleHelp},
+        {"F1: help", state(10), key(SDL_KEYDOWN, SDLK_F1), state(10), ViewCommand::ToggleHelp},
+        {"a resized window", state(10), resized(640, 480), state(10), ViewCommand::Resize},
         {"key-up does nothing", state(10), key(SDL_KEYUP, SDLK_SPACE), state(10), ViewCommand::None},
+        {"key-up of Page Down does not move on", state(10), key(SDL_KEYUP, SDLK_PAGEDOWN), state(10),
+         ViewCommand::None},
         {"key-up of Escape does not quit", state(10), key(SDL_KEYUP, SDLK_ESCAPE), state(10), ViewCommand::None},
         {"any other key does nothing", state(10), key(SDL_KEYDOWN, SDLK_a), state(10), ViewCommand::None},
 

@@ -113,7 +113,7 @@ def model_cases(data):
         ("missing file", None, 2, b"aseinfo: cannot open model.ase: No such file or directory\n",
          2, b"aseviewer: cannot open model.ase: No such file or directory\n"),
         ("a directory", "dir", 2, b"aseinfo: cannot open model.ase: is a directory\n",
-         2, b"aseviewer: cannot open model.ase: Is a directory\n"),
+         2, b"aseviewer: cannot open model.ase: a folder with no .ase file\n"),
         ("a FIFO with no writer", "fifo", 2, b"aseinfo: cannot open model.ase: not a regular file\n",
          2, b"aseviewer: cannot open model.ase: not a regular file\n"),
         ("an endless device (/dev/zero)", "devzero", 2, b"aseinfo: cannot open model.ase: not a regular file\n",
@@ -126,16 +126,18 @@ def model_cases(data):
          b"Warning: no object or face found: the file looks like UTF-16 without a byte-order mark; save it as "
          b"8-bit text or as UTF-16 with its byte-order mark\n", 0, picture),
         ("huge declared counts", ex.replace(b"*MESH_NUMVERTEX 3", b"*MESH_NUMVERTEX 2147483647")
-         .replace(b"*MESH_NUMFACES 1", b"*MESH_NUMFACES 2147483647"), 1, mismatch, 1, mismatch),
+         .replace(b"*MESH_NUMFACES 1", b"*MESH_NUMFACES 2147483647"), 1, mismatch, 0, picture),
         ("a token of 10 MB", ex.replace(b'"stone"', b'"' + b"x" * (10 << 20) + b'"'), 0,
          b"Faces: 1\n", 0, picture),
         # As a stream reads them: 1e999 fails the read (the counts then do
         # not match), nan fails it too but before any count, -0 is a zero
         # count, 99999999999 is stored as the largest int.
-        ("numbers 1e999", every_number(ex, b"1e999"), 1, mismatch, 1, mismatch),
+        # A named model is drawn from the scene reader, which keeps what the
+        # lists hold where the exact reader stops at a count that does not match.
+        ("numbers 1e999", every_number(ex, b"1e999"), 1, mismatch, 0, picture),
         ("numbers nan", every_number(ex, b"nan"), 0,
          b"Warning: no object has a face, so the viewer has nothing to show\n", 0, picture),
-        ("numbers -0", every_number(ex, b"-0"), 1, mismatch, 1, mismatch),
+        ("numbers -0", every_number(ex, b"-0"), 1, mismatch, 0, picture),
         ("numbers 99999999999", every_number(ex, b"99999999999"), 0,
          b"the viewer reads 0 of object 1's vertices (*MESH_NUMVERTEX says 2147483647, the vertex list holds 3)\n",
          0, picture),

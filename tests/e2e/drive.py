@@ -219,6 +219,11 @@ class Image:
             prev = line
         return Image(width, height, b"".join(rows))
 
+    def without_status(self):
+        """The picture with the status band along the bottom blacked out."""
+        band = min(STATUS_BAND, self.height) * self.width * 3
+        return Image(self.width, self.height, self.rgb[:len(self.rgb) - band] + bytes(band))
+
     def crop(self, x0, y0, x1, y1):
         rows = [self.rgb[(y * self.width + x0) * 3:(y * self.width + x1) * 3] for y in range(y0, y1)]
         return Image(x1 - x0, y1 - y0, b"".join(rows))
@@ -301,6 +306,29 @@ def model_region(image):
 
 
 # ---- the program under test --------------------------------------------------
+
+
+# Options that take a value, for telling a model apart from an option's value.
+VALUE_OPTIONS = {"--mode", "--size", "--output", "--angle", "--object", "--elevation", "--textures", "--frame",
+                 "--frames", "--camera"}
+# The status line along the bottom of a named model's window: a 13-point line
+# and its margins, with room to spare.
+STATUS_BAND = 28
+
+
+def names_a_model(args):
+    """Whether a command line names a model (the window then has a status line)."""
+    args = list(args)
+    i = 0
+    while i < len(args):
+        a = args[i]
+        if a == "--":
+            return i + 1 < len(args)
+        if a.startswith("-") and len(a) > 1:
+            i += 2 if a in VALUE_OPTIONS else 1
+            continue
+        return True
+    return False
 
 
 class Viewer:
@@ -470,6 +498,11 @@ class Viewer:
     def screenshot(self, label):
         ppm = x_tool("import", "-window", self.window, "-depth", "8", "ppm:-")
         image = Image.from_ppm(ppm)
+        # The status line changes with the frame rate: the pictures compared
+        # are of the model. Tests of the status line read it from the full shot.
+        self.full_shot = image
+        if names_a_model(self.args):
+            image = image.without_status()
         self.shots.pop(label, None)
         self.shots[label] = image
         return image

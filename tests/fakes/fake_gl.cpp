@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <vector>
+
 #include "recorder.h"
 
 namespace {
@@ -56,6 +58,7 @@ struct Rec {
     X(glColorMaterial, (GLenum face, GLenum mode), (face, mode))     \
     X(glBlendFunc, (GLenum sfactor, GLenum dfactor), (sfactor, dfactor)) \
     X(glDepthMask, (GLboolean flag), (flag))                             \
+    X(glRasterPos2i, (GLint x, GLint y), (x, y))                         \
     X(gluLookAt,                                                         \
       (GLdouble ex, GLdouble ey, GLdouble ez, GLdouble cx, GLdouble cy, GLdouble cz, GLdouble ux, GLdouble uy, \
        GLdouble uz),                                                     \
@@ -74,6 +77,17 @@ FAKE_GL_SCENE_CALLS(FAKE_GL_DEFINE)
 // Records the four values the array holds, after the light and parameter.
 void GLAPIENTRY glLightfv(GLenum light, GLenum pname, const GLfloat* params) {
     fake::record("glLightfv", {double(light), double(pname), params[0], params[1], params[2], params[3]});
+}
+
+void GLAPIENTRY glDeleteTextures(GLsizei n, const GLuint* textures) {
+    std::vector<double> names;
+    for (GLsizei i = 0; i < n; ++i) names.push_back(textures[i]);
+    fake::record("glDeleteTextures", names);
+}
+
+// The overlay's text: its size and layout, not its pixels.
+void GLAPIENTRY glDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const void*) {
+    fake::record("glDrawPixels", {double(width), double(height), double(format), double(type)});
 }
 
 // Hands out 1, 2, ... as a driver would on a fresh context.

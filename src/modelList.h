@@ -1,0 +1,42 @@
+// The models a command line names, in the order they are shown: each file as
+// given, each folder as its .ase files in name order. Page Down and Page Up
+// walk the list; a file that fails to load is skipped from then on.
+#ifndef MODELLIST_H
+#define MODELLIST_H
+
+#include <string>
+#include <vector>
+
+// The .ase files (any letter case of the extension) directly in `folder`, in
+// name order ignoring letter case, each as folder/name. False, with why,
+// when the folder cannot be read.
+bool folder_models(const std::string& folder, std::vector<std::string>& files, std::string& why);
+
+class ModelList {
+public:
+    // Every name as it stands, folders opened. A folder that cannot be read,
+    // or holds no .ase file, adds a line to `problems` and nothing to the list.
+    explicit ModelList(const std::vector<std::string>& named, std::vector<std::string>* problems = nullptr);
+
+    size_t size() const { return files_.size(); }
+    const std::string& file(size_t i) const { return files_[i]; }
+    size_t current() const { return current_; }
+    void set_current(size_t i) { current_ = i; }
+
+    // The files to try, in order, when walking from the current one by `step`
+    // (+1 next, -1 previous): every other file round the list, those that
+    // failed before left out.
+    std::vector<size_t> walk(int step) const;
+
+    // A file that failed to load: left out of every later walk.
+    void skip(size_t i, const std::string& why);
+    bool skipped(size_t i) const { return !why_[i].empty(); }
+    const std::string& why(size_t i) const { return why_[i]; }
+
+private:
+    std::vector<std::string> files_;
+    std::vector<std::string> why_;
+    size_t current_ = 0;
+};
+
+#endif

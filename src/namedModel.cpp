@@ -1,0 +1,110 @@
+// Reading a named model and its textures.
+#include "namedModel.h"
+
+#include <GL/gl.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <vector>
+
+#include "framing.h"
+
+std::string cannot_open(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+    // The reader rewinds the file; a FIFO would also block the open below.
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    if (!std::ifstream(path)) return std::strerror(errno ? errno : EACCES);
+    return "";
+}
+
+ModelProblem read_named_model(const std::string& path, const Options& opts, bool need_faces, NamedModel& model,
+                              std::string& why) {
+    const std::string unreadable = cannot_open(path);
+    if (!unreadable.empty()) {
+        why = "cannot open " + path + ": " + unreadable;
+        return ModelProblem::Open;
+    }
+    Scene read = read_scene(path.c_str());
+    const int objects = static_cast<int>(read.objects.size());
+    if (opts.object > objects) {
+        why = "--object " + std::to_string(opts.object) + ": " + path + " holds " + std::to_string(objects) +
+              (objects == 1 ? " object" : " objects");
+        return ModelProblem::Object;
+    }
+    int camera = -1;
+    if (!opts.camera.empty()) {
+        camera = find_camera(read, opts.camera);
+        if (camera < 0) {
+            std::string cameras;
+            for (const SceneNode& n : read.nodes)
+                if (n.kind == SceneNode::camera) cameras += (cameras.empty() ? "" : ", ") + ("\"" + n.name + "\"");
+            why = "--camera " + opts.camera + ": " + path + " has no camera of that name" +
+                  (cameras.empty() ? std::string(" (it has none)") : " (it has " + cameras + ")");
+            return ModelProblem::Camera;
+        }
+    }
+    NamedModel fresh;
+    fresh.path = path;
+    fresh.objects = objects;
+    fresh.camera = camera;
+    fresh.view.reset(new SceneView);
+    fresh.view->mesh = build_scene_mesh(read, opts.object - 1);
+    if (need_faces && fresh.view->mesh.corners() == 0) {
+        why = path + ": no object or face found";
+        return ModelProblem::Empty;
+    }
+    bool animated = false;
+    for (const SceneXform& x : read.xforms) animated = animated || !x.tracks.empty();
+    // Only a scene that moves, or is seen through its own camera, is kept.
+    if (animated || camera >= 0) {
+        fresh.playback.reset(new Playback(std::move(read), fresh.view->mesh));
+        if (opts.frame_given) fresh.playback->set_frame(opts.frame);
+        if (opts.frames_given) fresh.playback->set_frame(opts.frames_first);
+        // An animation is framed over all its frames, so that nothing runs
+        // out of the picture.
+        fresh.bounds = fresh.playback->animated() ? fresh.playback->bounds() : fresh.view->mesh.bounds;
+        fresh.playback->pose(fresh.view->mesh);
+    }
+    // A camera level with a flat model sees a line: look from above instead.
+    fresh.elevation = opts.elevation;
+    const SceneBox& box = fresh.view->mesh.bounds;
+    Bounds bounds;
+    if (!box.empty) {
+        bounds.add(Point3{box.lo.x, box.lo.y, box.lo.z});
+        bounds.add(Point3{box.hi.x, box.hi.y, box.hi.z});
+    }
+    if (!opts.elevation_given && flat_to_level_view(bounds)) {
+        fresh.elevation = 90.0f;
+        std::cerr << "aseviewer: " << path << " is flat and would be seen edge-on; shown from above (--elevation to choose)\n";
+    }
+    model = std::move(fresh);
+    return ModelProblem::None;
+}
+
+void load_named_textures(NamedModel& model, const Options& opts) {
+    const SceneMesh& mesh = model.view->mesh;
+    std::cout << "Filename: " << model.path << "\n";
+    std::cout << "Scene: " << (opts.object > 0 ? 1 : model.objects) << " of " << model.objects << " objects, "
+              << mesh.corners() / 3 << " faces, " << mesh.slots.size() << " materials and colours\n";
+    std::map<std::string, GLuint> loaded;
+    load_scene_textures(*model.view, model.path, opts.textures, loaded);
+}
+
+void free_named_textures(NamedModel& model) {
+    if (!model.view) return;
+    // Slots with one bitmap share its texture: each name goes back once.
+    std::vector<GLuint> names;
+    for (GLuint& name : model.view->textures) {
+        if (name != 0 && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        name = 0;
+    }
+    if (!names.empty()) glDeleteTextures(static_cast<GLsizei>(names.size()), names.data());
+}

@@ -1,0 +1,47 @@
+// A model named on the command line (rather than the ./statue.ase of a run
+// without arguments): read as a whole scene, checked against what the
+// command line asks of it, with its textures, ready to draw and to play.
+#ifndef NAMEDMODEL_H
+#define NAMEDMODEL_H
+
+#include <memory>
+#include <string>
+
+#include "options.h"
+#include "playback.h"
+#include "sceneView.h"
+
+struct NamedModel {
+    std::string path;
+    std::unique_ptr<SceneView> view;
+    // Kept for an animation or a scene camera: the scene to play.
+    std::unique_ptr<Playback> playback;
+    int objects = 0;
+    int camera = -1;        // --camera: its index in the scene's nodes
+    SceneBox bounds;        // of every frame's mesh
+    float elevation = 0.0f;  // where the view starts: a flat model is seen from above
+
+    bool animated() const { return playback && playback->animated(); }
+    size_t faces() const { return view ? view->mesh.corners() / 3 : 0; }
+};
+
+// Why a model cannot be shown.
+enum class ModelProblem { None, Open, Object, Camera, Empty };
+
+// Reads `path` into `model` as `opts` asks (--object, --camera, --frame); no
+// OpenGL. `need_faces`: a scene with nothing to draw counts as a failure (a
+// file in a folder), rather than an empty window. On failure `why` is one
+// line for the user, without the program's name.
+ModelProblem read_named_model(const std::string& path, const Options& opts, bool need_faces, NamedModel& model,
+                              std::string& why);
+
+// The report lines and the textures of every slot, each bitmap looked for once.
+void load_named_textures(NamedModel& model, const Options& opts);
+
+// Gives back the model's textures; the model is not drawn after this.
+void free_named_textures(NamedModel& model);
+
+// Why a model named on the command line cannot be read, or "" if it can.
+std::string cannot_open(const std::string& path);
+
+#endif

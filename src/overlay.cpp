@@ -1,0 +1,129 @@
+// The overlay's flat pass: a dark band, then each text as an image drawn at
+// a raster position, blended over what is there.
+#include "overlay.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+
+namespace {
+
+// Dark enough to read white text over a white model, light enough to see it.
+const float kShade[4] = {0.0f, 0.0f, 0.0f, 0.65f};
+const int kMargin = 4;
+
+void shade(int x0, int y0, int x1, int y1) {
+    glColor4f(kShade[0], kShade[1], kShade[2], kShade[3]);
+    glBegin(GL_QUADS);
+    glVertex3f(float(x0), float(y0), 0.0f);
+    glVertex3f(float(x1), float(y0), 0.0f);
+    glVertex3f(float(x1), float(y1), 0.0f);
+    glVertex3f(float(x0), float(y1), 0.0f);
+    glEnd();
+}
+
+}  // namespace
+
+Overlay::~Overlay() {
+    if (font_ != nullptr) TTF_CloseFont(font_);
+    if (TTF_WasInit()) TTF_Quit();
+}
+
+bool Overlay::open(const std::string& path, int points, std::string* why) {
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        if (why) *why = TTF_GetError();
+        return false;
+    }
+    font_ = TTF_OpenFont(path.c_str(), points);
+    if (font_ == nullptr) {
+        if (why) *why = TTF_GetError();
+        return false;
+    }
+    line_height_ = TTF_FontLineSkip(font_);
+    return true;
+}
+
+const Overlay::Text& Overlay::text(const std::string& s) {
+    auto found = cache_.find(s);
+    if (found != cache_.end()) return found->second;
+    // The fps changes every second: keep the cache from growing for ever.
+    if (cache_.size() > 64) cache_.clear();
+    Text& t = cache_[s];
+    const SDL_Color white = {255, 255, 255, 0};
+    SDL_Surface* image = s.empty() ? nullptr : TTF_RenderUTF8_Blended(font_, s.c_str(), white);
+    if (image == nullptr) return t;
+    const SDL_PixelFormat* f = image->format;
+    t.w = image->w;
+    t.h = image->h;
+    t.rgba.resize(size_t(t.w) * t.h * 4);
+    if (f->BytesPerPixel == 4) {
+        for (int y = 0; y < t.h; ++y) {
+            const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(image->pixels) +
+                                                                size_t(y) * image->pitch);
+            unsigned char* out = &t.rgba[size_t(t.h - 1 - y) * t.w * 4];
+            for (int x = 0; x < t.w; ++x) {
+                const Uint32 v = row[x];
+                out[4 * x + 0] = Uint8((v & f->Rmask) >> f->Rshift);
+                out[4 * x + 1] = Uint8((v & f->Gmask) >> f->Gshift);
+                out[4 * x + 2] = Uint8((v & f->Bmask) >> f->Bshift);
+                out[4 * x + 3] = f->Amask ? Uint8((v & f->Amask) >> f->Ashift) : 255;
+            }
+        }
+    }
+    SDL_FreeSurface(image);
+    return t;
+}
+
+void Overlay::begin(int width, int height) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, 0, height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void Overlay::end() {
+    // The scene's textured slots are modulated by the current colour.
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void Overlay::draw_status(const std::string& line, int width, int height) {
+    if (font_ == nullptr) return;
+    begin(width, height);
+    shade(0, 0, width, line_height_ + 2 * kMargin);
+    const Text& t = text(line);
+    if (t.w > 0) {
+        glRasterPos2i(kMargin, kMargin);
+        glDrawPixels(t.w, t.h, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
+    }
+    end();
+}
+
+void Overlay::draw_help(const std::vector<std::string>& lines, int width, int height) {
+    if (font_ == nullptr) return;
+    begin(width, height);
+    int w = 0;
+    for (const std::string& l : lines) w = std::max(w, text(l).w);
+    const int h = int(lines.size()) * line_height_;
+    // Centred, above the status line; a window too small for it shows its top.
+    const int x0 = std::max(0, (width - w) / 2 - 2 * kMargin);
+    const int top = std::min(height, (height + h) / 2 + 2 * kMargin);
+    shade(x0, top - h - 4 * kMargin, x0 + w + 4 * kMargin, top);
+    int y = top - 2 * kMargin;
+    for (const std::string& l : lines) {
+        y -= line_height_;
+        const Text& t = text(l);
+        if (t.w > 0 && y >= 0) {
+            glRasterPos2i(x0 + 2 * kMargin, y);
+            glDrawPixels(t.w, t.h, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
+        }
+    }
+    end();
+}
