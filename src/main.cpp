@@ -510,18 +510,18 @@ bool replace_model(Session& s, const std::string& path, ViewState& view, Fitting
 // fail say why and are skipped from then on.
 void step_model(Session& s, int step, ViewState& view, Fitting& fitting) {
     ModelList& list = *s.list;
+    s.message.clear();
     for (size_t i : list.walk(step)) {
         std::string why;
         if (replace_model(s, list.file(i), view, fitting, false, why)) {
             list.set_current(i);
-            s.message.clear();
             return;
         }
         list.skip(i, why);
         s.message = "skipped " + why;
         std::cerr << "aseviewer: skipped " << why << "\n";
     }
-    if (list.size() > 1 && s.message.empty()) s.message = "no other model can be shown";
+    if (list.size() > 1) s.message += std::string(s.message.empty() ? "" : "; ") + "no other model can be shown";
 }
 
 // --watch: the file changed and settled. A file that cannot be shown leaves

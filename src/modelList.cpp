@@ -32,7 +32,12 @@ bool folder_models(const std::string& folder, std::vector<std::string>& files, s
     std::vector<std::string> names;
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.size() > 4 && lower(name.substr(name.size() - 4)) == ".ase") names.push_back(name);
+        if (name.size() <= 4 || lower(name.substr(name.size() - 4)) != ".ase") continue;
+        // A folder named like a model is not one; a link to a model is.
+        struct stat st;
+        const std::string path = folder + "/" + name;
+        if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+        names.push_back(name);
     }
     closedir(dir);
     // As a file manager lists them: letter case aside, then byte order so

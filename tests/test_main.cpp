@@ -20,6 +20,7 @@
 
 #include "capture.h"
 #include "main.h"
+#include "statusLine.h"
 #include "options.h"
 #include "recorder.h"
 #include "sceneView.h"
@@ -1753,6 +1754,172 @@ TEST_F(Viewer, MainScreenshotKeys) {
     EXPECT_EQ(0, run.status);
     EXPECT_EQ(0, fake::count("glReadPixels"));
     EXPECT_FALSE(fs::exists(dir.path() / "statue-001.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// What the status line said, frame by frame (the texts rendered that are not help lines).
+std::vector<std::string> status_texts() {
+    std::vector<std::string> out;
+    for (const fake::Call& c : fake::calls_named("TTF_RenderUTF8_Blended"))
+        if (std::find(help_lines().begin(), help_lines().end(), c.str) == help_lines().end()) out.push_back(c.str);
+    return out;
+}
+
+std::vector<std::string> filenames(const std::string& out) {
+    std::vector<std::string> names;
+    for (size_t at = out.find("Filename: "); at != std::string::npos; at = out.find("Filename: ", at + 1))
+        names.push_back(out.substr(at + 10, out.find('\n', at) - at - 10));
+    return names;
+}
+
+// A folder: its models in name order; Page Down and Page Up (N and P) go
+// round them; a file that fails is skipped, says why in the status line and
+// on standard error, and is not tried again. Each model's textures go back
+// when the next one comes.
+TEST_F(Viewer, MainWalksAFolder) {
+    TempDir dir;
+    dir.write("statue.ase", kStatue);
+    make_dirs(dir, "models/media");
+    dir.write("models/a.ase", kStatue);
+    dir.write("models/B.ASE", "not a model");
+    dir.write("models/c.ase", kStatue);
+    dir.write("models/notes.txt", kStatue);
+    fake::frame({});
+    fake::frame({fake::key_down(SDLK_PAGEDOWN)});
+    fake::frame({fake::key_down(SDLK_n)});
+    fake::frame({fake::key_down(SDLK_PAGEUP)});
+    fake::frame({fake::key_down(SDLK_p)});
+    fake::frame({fake::key_down(SDLK_ESCAPE)});
+    ArgsRun run = run_args(dir, {"models"});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ((std::vector<std::string>{"models/a.ase", "models/c.ase", "models/a.ase", "models/c.ase", "models/a.ase"}),
+              filenames(run.out));
+    // No texture file: the fake decodes one image for the whole run.
+    const std::string skipped = "aseviewer: skipped models/B.ASE: no object or face found\n";
+    ASSERT_NE(std::string::npos, run.err.find(skipped)) << run.err;
+    EXPECT_EQ(std::string::npos, run.err.find(skipped, run.err.find(skipped) + 1)) << "tried once";
+    // Each text is rendered once, the first time it is shown.
+    EXPECT_EQ((std::vector<std::string>{"a.ase (1/3)  |  1 object, 1 face  |  textured, lit",
+                                        "c.ase (3/3)  |  1 object, 1 face  |  textured, lit  |  skipped models/B.ASE: "
+                                        "no object or face found",
+                                        "c.ase (3/3)  |  1 object, 1 face  |  textured, lit"}),
+              status_texts());
+    EXPECT_EQ(0, fake::count("glDeleteTextures")) << "no texture to give back";
+    std::vector<std::string> titles;
+    for (const fake::Call& c : fake::calls_named("SDL_WM_SetCaption")) titles.push_back(c.str);
+    EXPECT_EQ("aseviewer - c.ase - textured|c.ase", titles.at(1));
+}
+
+// Several files named, none of which can be shown: nothing to open a window for.
+TEST_F(Viewer, MainStopsWhenNoModelOfSeveralLoads) {
+    TempDir dir;
+    dir.write("statue.ase", kStatue);
+    dir.write("junk.ase", "not a model");
+    ArgsRun run = run_args(dir, {"missing.ase", "junk.ase"});
+    EXPECT_EQ(2, run.status);
+    EXPECT_EQ("aseviewer: skipped cannot open missing.ase: No such file or directory\n"
+              "aseviewer: skipped junk.ase: no object or face found\n"
+              "aseviewer: none of the 2 models can be shown\n",
+              run.err);
+    EXPECT_EQ("", fake::log());
+}
+
+// H or F1 shows the help panel over the status line, every key listed; a
+// screenshot leaves it out. --output draws no text unless --status asks,
+// and the run without arguments never does.
+TEST_F(Viewer, MainHelpAndStatusOverlay) {
+    TempDir dir;
+    dir.write("statue.ase", kStatue);
+    fake::frame({});
+    fake::frame({fake::key_down(SDLK_h)});
+    fake::frame({fake::key_down(SDLK_F12)});
+    fake::frame({fake::key_down(SDLK_F1)});
+    fake::frame({fake::key_down(SDLK_ESCAPE)});
+    ArgsRun run = run_args(dir, {"--size", "400x300", "statue.ase"});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(fake::call("TTF_OpenFont", ASEVIEWER_FONT, {13}) + "\n", fake::log("TTF_OpenFont"));
+    // Frame by frame: status only, then help (twice: shown, then shown with
+    // the screenshot), then status only again.
+    std::vector<std::string> frames;
+    for (const fake::Call& c : fake::calls()) {
+        if (c.name == "glClear") frames.emplace_back();
+        if (frames.empty()) continue;
+        if (c.name == "glReadPixels") frames.back() += "R";
+        if (c.name == "TTF_RenderUTF8_Blended" || c.name == "glDrawPixels") continue;
+        if (c.name == "glRasterPos2i") frames.back() += "T";
+    }
+    // Text images are cached: the status line is drawn every frame, the help
+    // lines (14 of them) while the panel is on.
+    const std::string help(help_lines().size(), 'T');
+    EXPECT_EQ((std::vector<std::string>{"T", "T" + help, "RT" + help, "T", "T"}), frames);
+    for (const std::string& line : help_lines()) {
+        const auto rendered = fake::calls_named("TTF_RenderUTF8_Blended");
+        EXPECT_TRUE(std::any_of(rendered.begin(), rendered.end(), [&](const fake::Call& c) { return c.str == line; }))
+            << line;
+    }
+    const std::string all = [] {
+        std::string text;
+        for (const std::string& l : help_lines()) text += l + "\n";
+        return text;
+    }();
+    for (const char* key : {"H, F1", "R ", "L ", "F ", "Space", "comma, period", "Page Down, N", "Page Up, P",
+                            "F12, S", "Escape", "left drag", "wheel"})
+        EXPECT_NE(std::string::npos, all.find(key)) << key;
+
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int fonts, texts;
+    } pictures[] = {
+        {"--output: the model alone", {"statue.ase", "--output", "a.png"}, 0, 0},
+        {"--output --status: with its status line", {"statue.ase", "--output", "b.png", "--status"}, 1, 1},
+        {"the run without arguments", {"--output", "c.png"}, 0, 0},
+    };
+    for (const auto& row : pictures) {
+        SCOPED_TRACE(row.name);
+        reset();
+        run = run_args(dir, row.args);
+        ASSERT_EQ(0, run.status) << run.err;
+        EXPECT_EQ(row.fonts, fake::count("TTF_OpenFont"));
+        EXPECT_EQ(row.texts, fake::count("glDrawPixels"));
+        if (row.texts) {
+            ASSERT_EQ(1u, status_texts().size());
+            EXPECT_EQ("statue.ase  |  1 object, 1 face  |  textured, lit", status_texts()[0]);
+        }
+    }
+}
+
+// A resized window: the window is set to the new size with the same flags,
+// and the viewport, the projection and the framing follow it.
+TEST_F(Viewer, MainFollowsAResize) {
+    TempDir dir;
+    dir.write("statue.ase", kStatue);
+    SDL_Event resize = {};
+    resize.type = SDL_VIDEORESIZE;
+    resize.resize.w = 400;
+    resize.resize.h = 200;
+    fake::frame({});
+    fake::frame({resize});
+    fake::frame({fake::key_down(SDLK_ESCAPE)});
+    ArgsRun run = run_args(dir, {"statue.ase"});
+    ASSERT_EQ(0, run.status) << run.err;
+    const double flags = 0x20000007 | SDL_RESIZABLE;
+    EXPECT_EQ(call("SDL_SetVideoMode", {800, 600, 24, flags}) + "\n" + call("SDL_SetVideoMode", {400, 200, 24, flags}) +
+                  "\n",
+              fake::log("SDL_SetVideoMode"));
+    EXPECT_EQ(call("glViewport", {0, 0, 800, 600}) + "\n" + call("glViewport", {0, 0, 400, 200}) + "\n",
+              fake::log("glViewport"));
+    const auto perspectives = fake::calls_named("gluPerspective");
+    ASSERT_LE(3u, perspectives.size());
+    EXPECT_DOUBLE_EQ(2.0, perspectives.back().args[1]);
+    // Wider than before: the framing's scale is worked out again, for the new shape.
+    const auto scales = fake::calls_named("glScalef");
+    ASSERT_EQ(3u, scales.size());
+    EXPECT_EQ(scales[0].args, scales[1].args);
+    EXPECT_EQ(fake::count("glOrtho"), 3);
 }
 
 }  // namespace
