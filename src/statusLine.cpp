@@ -26,6 +26,8 @@ std::string status_line(const StatusFacts& f) {
     static const char* const kModes[] = {"textured", "wireframe", "plain"};
     std::string line = file_name(f.file);
     if (f.count > 1) line += " (" + std::to_string(f.index + 1) + "/" + std::to_string(f.count) + ")";
+    // Early in the line, where a narrow window still shows it.
+    if (!f.message.empty()) line += "  |  " + f.message;
     line += "  |  " + grouped(static_cast<size_t>(f.objects)) + (f.objects == 1 ? " object, " : " objects, ") +
             grouped(f.faces) + (f.faces == 1 ? " face" : " faces");
     line += std::string("  |  ") + kModes[f.mode >= 0 && f.mode <= 2 ? f.mode : 0] + (f.lit ? ", lit" : ", unlit");
@@ -37,7 +39,6 @@ std::string status_line(const StatusFacts& f) {
         std::snprintf(fps, sizeof fps, "%.1f fps", f.fps);
         line += std::string("  |  ") + fps;
     }
-    if (!f.message.empty()) line += "  |  " + f.message;
     return line;
 }
 

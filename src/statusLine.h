@@ -21,7 +21,7 @@ struct StatusFacts {
     std::string message;       // the last thing worth saying (a skipped file, a failed reload)
 };
 
-// One line: file (n/m), objects and faces, mode and light, frame, fps, message.
+// One line: file (n/m), message, objects and faces, mode and light, frame, fps.
 std::string status_line(const StatusFacts& facts);
 
 // The help panel: every key and mouse action, one per line.

@@ -134,8 +134,8 @@ TEST(StatusLine, SaysWhatIsShown) {
     f.last_frame = 100;
     f.fps = 59.94f;
     f.message = "skipped models/x.ase: no object or face found";
-    EXPECT_EQ("bust.ase (3/5)  |  12 objects, 1,234,567 faces  |  wireframe, unlit  |  frame 30 (0-100)  |  59.9 fps"
-              "  |  skipped models/x.ase: no object or face found",
+    EXPECT_EQ("bust.ase (3/5)  |  skipped models/x.ase: no object or face found  |  12 objects, 1,234,567 faces  |  "
+              "wireframe, unlit  |  frame 30 (0-100)  |  59.9 fps",
               status_line(f));
 }
 

@@ -1803,8 +1803,8 @@ TEST_F(Viewer, MainWalksAFolder) {
     EXPECT_EQ(std::string::npos, run.err.find(skipped, run.err.find(skipped) + 1)) << "tried once";
     // Each text is rendered once, the first time it is shown.
     EXPECT_EQ((std::vector<std::string>{"a.ase (1/3)  |  1 object, 1 face  |  textured, lit",
-                                        "c.ase (3/3)  |  1 object, 1 face  |  textured, lit  |  skipped models/B.ASE: "
-                                        "no object or face found",
+                                        "c.ase (3/3)  |  skipped models/B.ASE: no object or face found  |  1 object, "
+                                        "1 face  |  textured, lit",
                                         "c.ase (3/3)  |  1 object, 1 face  |  textured, lit"}),
               status_texts());
     EXPECT_EQ(0, fake::count("glDeleteTextures")) << "no texture to give back";
@@ -1920,6 +1920,45 @@ TEST_F(Viewer, MainFollowsAResize) {
     ASSERT_EQ(3u, scales.size());
     EXPECT_EQ(scales[0].args, scales[1].args);
     EXPECT_EQ(fake::count("glOrtho"), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// --watch: the model rewritten during the run is read again once it has
+// settled, and the camera stays where it was (the turn goes on from its
+// angle, the framing is kept); a file that breaks leaves the model drawn.
+TEST_F(Viewer, MainWatchReloadsKeepingTheCamera) {
+    TempDir dir;
+    dir.write("statue.ase", kStatue);
+    dir.write("m.ase", kStatue);
+    const std::string bigger = fixture_text("three-objects-three-colours.ase");
+    // The clock reads 100 ms on at each call; the file changes at a few of them.
+    fake::script().ticks = [&](int read) {
+        if (read == 10) dir.write("m.ase", bigger);
+        if (read == 40) dir.write("m.ase", "broken");
+        return static_cast<Uint32>(100 * read);
+    };
+    fake::idle_frames(40);
+    fake::frame({fake::key_down(SDLK_ESCAPE)});
+    ArgsRun run = run_args(dir, {"m.ase", "--watch"});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ((std::vector<std::string>{"m.ase", "m.ase"}), filenames(run.out));
+    EXPECT_NE(std::string::npos, run.out.find("Scene: 3 of 3 objects, 36 faces")) << run.out;
+    EXPECT_NE(std::string::npos,
+              run.err.find("aseviewer: m.ase not reloaded: m.ase: no object or face found; the last good model stays\n"))
+        << run.err;
+    std::vector<double> angles;
+    for (const fake::Call& c : fake::calls_named("glRotatef"))
+        if (c.args[2] == 1) angles.push_back(c.args[0]);
+    ASSERT_EQ(41u, angles.size());
+    for (size_t i = 1; i < angles.size(); ++i) EXPECT_EQ(angles[i - 1] + 0.5, angles[i]) << "frame " << i;
+    const auto scales = fake::calls_named("glScalef");
+    ASSERT_EQ(41u, scales.size());
+    EXPECT_EQ(scales.front().args, scales.back().args) << "the framing of the first model is kept";
+    EXPECT_NE(std::string::npos, status_texts().back().find("m.ase  |  not reloaded: m.ase: no object or face found"))
+        << status_texts().back();
 }
 
 }  // namespace

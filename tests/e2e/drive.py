@@ -1083,6 +1083,157 @@ def scenario_scene_flat_cube(a, c, viewers):
     c.expect(smooth > 2 * flat, "one group: shaded across the sides (%.2f > twice %.2f)" % (smooth, flat))
 
 
+# ---- daily use: reload on save, a folder of models, help, screenshots, resizing ----
+
+
+def band_pixels(image):
+    """Lit pixels in the status band along the bottom: how much text it holds."""
+    band = image.crop(0, image.height - STATUS_BAND, image.width, image.height)
+    return silhouette(band, LIT)
+
+
+def hues_until(v, label, ok, timeout=KEY_TIMEOUT + 2):
+    """Screenshots until ok(hue counts) holds or time is up; the last counts."""
+    deadline = time.monotonic() + timeout
+    while True:
+        hues = hue_counts(v.screenshot(label))
+        if ok(hues) or time.monotonic() > deadline:
+            return hues
+        time.sleep(0.2)
+
+
+def scenario_watch(a, c, viewers):
+    """--watch: the file rewritten with another model is shown; a broken file leaves the last
+    model on screen and says why; a good file again is shown."""
+    data = os.path.dirname(os.path.abspath(a.model))
+    colours = open(a.model, "rb").read()
+    grey = open(os.path.join(data, "lowpoly-sphere.ase"), "rb").read()
+    v = new_viewer(a, viewers, model=False, texture=False, args=["m.ase", "--watch"] + SMALL)
+    path = os.path.join(v.workdir, "m.ase")
+
+    def rewrite(data):
+        # As an exporter does: a new file renamed over the old one.
+        with open(path + ".tmp", "wb") as f:
+            f.write(data)
+        os.replace(path + ".tmp", path)
+
+    rewrite(colours)
+    v.start()
+    v.first_frame()
+    # Turning: at some angles one cube hides another, so the checks look until all show.
+    coloured = lambda h: h["red"] > 500 and h["green"] > 500 and h["blue"] > 500
+    hues = hues_until(v, "three-colours", coloured)
+    print("three colours: %s" % hues)
+    c.expect(coloured(hues), "the first model: red, green and blue cubes")
+    rewrite(grey)
+    hues = hues_until(v, "rewritten", lambda h: h["red"] + h["green"] + h["blue"] < 50 and h["other"] > 2000)
+    print("rewritten with a grey sphere: %s" % hues)
+    c.expect(hues["red"] + hues["green"] + hues["blue"] < 50 and hues["other"] > 2000,
+             "rewritten: the grey sphere replaces the cubes")
+    c.expect(v.stdout().count(b"Filename: m.ase\n") == 2, "rewritten: read again")
+    quiet_band = band_pixels(v.full_shot)
+    rewrite(b"*3DSMAX_ASCIIEXPORT 200\n*GEOMOBJECT {\n")
+    deadline = time.monotonic() + KEY_TIMEOUT
+    while b"not reloaded" not in v.stderr() and time.monotonic() < deadline:
+        time.sleep(0.1)
+    time.sleep(0.3)
+    hues = hue_counts(v.screenshot("broken"))
+    print("broken file: %s; stderr %r" % (hues, v.stderr()[-200:]))
+    c.expect(b"aseviewer: m.ase not reloaded: m.ase: no object or face found; the last good model stays\n"
+             in v.stderr(), "broken: says why on standard error")
+    c.expect(hues["other"] > 2000, "broken: the grey sphere stays on screen")
+    c.expect(band_pixels(v.full_shot) > quiet_band + 50,
+             "broken: the status line says more (%d lit pixels, %d before)" % (band_pixels(v.full_shot), quiet_band))
+    c.expect(v.running(), "broken: still running, still watching")
+    rewrite(colours)
+    hues = hues_until(v, "good-again", coloured)
+    print("good again: %s" % hues)
+    c.expect(coloured(hues), "good again: the cubes are back")
+    v.key("Escape")
+    expect_quit(v, c, "Escape")
+
+
+def scenario_folder(a, c, viewers):
+    """A folder: Page Down goes to the next model, a broken one is skipped saying why; H shows
+    the help panel, F12 writes a screenshot without it; a resized window keeps the model framed."""
+    data = os.path.dirname(os.path.abspath(a.model))
+    v = new_viewer(a, viewers, model=False, texture=False, args=["shelf"] + SMALL)
+    shelf = os.path.join(v.workdir, "shelf")
+    os.makedirs(shelf)
+    shutil.copy(a.model, os.path.join(shelf, "a-colours.ase"))
+    with open(os.path.join(shelf, "b-broken.ASE"), "wb") as f:
+        f.write(b"not a model\n")
+    shutil.copy(os.path.join(data, "lowpoly-sphere.ase"), os.path.join(shelf, "c-sphere.ase"))
+    v.start()
+    v.first_frame()
+    # Turning: at some angles one cube hides another, so the checks look until all show.
+    coloured = lambda h: h["red"] > 500 and h["green"] > 500 and h["blue"] > 500
+    c.expect(coloured(hues_until(v, "first", coloured)), "the folder's first model: the coloured cubes")
+    v.key("Next")
+    hues = hues_until(v, "page-down", lambda h: h["red"] + h["green"] + h["blue"] < 50 and h["other"] > 2000)
+    print("Page Down: %s" % hues)
+    c.expect(hues["other"] > 2000 and hues["red"] < 50, "Page Down: the sphere, the broken file skipped")
+    c.expect(b"aseviewer: skipped shelf/b-broken.ASE: shelf/b-broken.ASE: no object or face found\n" in v.stderr()
+             or b"aseviewer: skipped shelf/b-broken.ASE: no object or face found\n" in v.stderr(),
+             "Page Down: says which file was skipped and why (%r)" % v.stderr()[-160:])
+    v.key("Prior")
+    c.expect(coloured(hues_until(v, "page-up", coloured)), "Page Up: back to the cubes")
+
+    v.key("space")
+    time.sleep(0.3)
+    v.screenshot("paused")
+    plain = v.full_shot
+    v.key("h")
+    deadline = time.monotonic() + KEY_TIMEOUT
+    while True:
+        v.screenshot("help")
+        helped = changed_pixels(plain, v.full_shot)
+        if helped > 3000 or time.monotonic() > deadline:
+            break
+        time.sleep(0.2)
+    c.expect(helped > 3000, "H: the help panel covers the middle (%d pixels changed)" % helped)
+    v.key("F12")
+    shot = os.path.join(v.workdir, "a-colours-001.png")
+    deadline = time.monotonic() + KEY_TIMEOUT
+    while not os.path.exists(shot) and time.monotonic() < deadline:
+        time.sleep(0.1)
+    time.sleep(0.3)
+    c.expect(b"Picture: a-colours-001.png (400x300)\n" in v.stdout(), "F12: says where the screenshot went")
+    if os.path.exists(shot):
+        picture = v.picture("a-colours-001.png", "screenshot")
+        c.expect(changed_pixels(plain.without_status(), picture.without_status()) < 1500,
+                 "F12: the screenshot is the model without the help panel (%d pixels differ)"
+                 % changed_pixels(plain.without_status(), picture.without_status()))
+        c.expect(band_pixels(picture) < 20, "F12: no status line in the screenshot")
+    v.key("h")
+
+    before = silhouette(v.screenshot("before-resize"))
+    x_tool("xdotool", "windowsize", v.window, "800", "400")
+    deadline = time.monotonic() + KEY_TIMEOUT
+    while True:
+        image = v.screenshot("resized")
+        if (image.width, image.height) == (800, 400) or time.monotonic() > deadline:
+            break
+        time.sleep(0.2)
+    time.sleep(0.5)
+    image = v.screenshot("resized")
+    left = silhouette(image.crop(0, 0, image.width // 2, image.height))
+    right = silhouette(image.crop(image.width // 2, 0, image.width, image.height))
+    print("resized to %dx%d: %d lit pixels (%d before), left %d right %d"
+          % (image.width, image.height, left + right, before, left, right))
+    c.expect((image.width, image.height) == (800, 400), "resized: the window is 800x400")
+    c.expect(left + right > before, "resized: the model drawn larger in the larger window")
+    c.expect(min(left, right) > 0.4 * max(left, right), "resized: the model still in the middle")
+    v.key("Escape")
+    expect_quit(v, c, "Escape")
+
+
+COMMAND_LINE_SCENARIOS.update({
+    "watch": scenario_watch,
+    "folder": scenario_folder,
+})
+
+
 COMMAND_LINE_SCENARIOS.update({
     "scene-colours": scenario_scene_colours,
     "scene-renumbered": scenario_scene_renumbered,
