@@ -12,7 +12,9 @@
 #    the top view of a flat model, smoothing by position): for a square facing
 #    the camera with the quadrant texture (quadrant-quad-), a square in the
 #    ground plane (quadrant-plane-) and a sphere split at its seam
-#    (seam-sphere-), OUT_DIR/NAME-before.png and -after.png.
+#    (seam-sphere-), OUT_DIR/NAME-before.png and -after.png;
+#  - the window with its status line and help panel, taken from the screen:
+#    OUT_DIR/window-status-help.png.
 # "Before" is the viewer of commit 7ff9c2c: built into a temporary folder from
 # that commit (git archive), or taken from BEFORE_BUILD_DIR/aseviewer;
 # BEFORE_BUILD_DIR=none, or a clone without that commit, makes no "before".
@@ -95,3 +97,32 @@ picture() {
 picture quadrant-quad textured-quad.ase
 picture quadrant-plane quadrant-plane-ground.ase
 picture seam-sphere seam-sphere-split.ase --angle -90
+
+# The window as a user sees it: the sample statue paused, its status line
+# along the bottom and the help panel (H) over it, taken from the screen.
+if command -v xdotool >/dev/null && command -v import >/dev/null; then
+  "$exe" sample/statue.ase --angle 30 >"$work/window.log" 2>&1 &
+  viewer_pid=$!
+  window=
+  for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --pid "$viewer_pid" 2>/dev/null | head -1) || true
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  if [ -n "$window" ]; then
+    # No window manager: keys go to the window under the pointer.
+    xdotool mousemove --window "$window" 400 300
+    sleep 1.5
+    xdotool key space h
+    sleep 0.5
+    import -window "$window" "$out/window-status-help.png"
+    echo "$out/window-status-help.png"
+    xdotool key Escape
+  else
+    echo "no window of the viewer to take a picture of" >&2
+    kill "$viewer_pid" 2>/dev/null || true
+  fi
+  wait "$viewer_pid" || true
+else
+  echo "no xdotool or ImageMagick import: no picture of the window" >&2
+fi

@@ -217,13 +217,16 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
 }
 
 const char* usage_text() {
-    return "usage: aseviewer [OPTIONS] [MODEL]\n"
+    return "usage: aseviewer [OPTIONS] [MODEL|FOLDER]...\n"
            "Shows an ASE model turning in a window. Without MODEL it opens ./statue.ase\n"
            "with its texture from ./media/; with MODEL, it shows the whole scene, every\n"
            "object in its material's texture or colour, as the modelling tool shows it.\n"
            "A texture is looked for under its path as written (relative to the model's\n"
            "folder), in media/ beside the model, then by its file name alone in\n"
            "media/ and beside the model, in any letter case or image extension.\n"
+           "Several models, or a FOLDER (its .ase files in name order), open the first;\n"
+           "Page Down and Page Up go to the next and the previous, skipping any that\n"
+           "fails to load (the status line says why).\n"
            "\n"
            "  --mode textured|wireframe|plain  starting render mode (default textured)\n"
            "  --unlit                          start with lighting off\n"
@@ -231,6 +234,10 @@ const char* usage_text() {
            "  --no-fit                         show MODEL in its own units and place\n"
            "                                   (by default it is centred and scaled to the view)\n"
            "  --output FILE.png                draw one frame, save it as a PNG and exit\n"
+           "  --status                         with MODEL: pictures carry the status line\n"
+           "  --watch                          with MODEL: read it again when its file changes,\n"
+           "                                   keeping the camera; a file that fails to load\n"
+           "                                   leaves the last good model on screen\n"
            "  --angle DEG                      turn the model DEG degrees first (default 0)\n"
            "  --object N                       draw only the Nth object of MODEL (1 the first;\n"
            "                                   by default the whole scene)\n"
@@ -249,11 +256,12 @@ const char* usage_text() {
            "  --version                        print the version and exit\n"
            "\n"
            "Keys: R next render mode, L lighting, F framing, Space pause the turn and the\n"
-           "animation, comma and period one frame back and on, F12 or S a screenshot\n"
-           "(MODEL-NNN.png), Escape quit.\n"
+           "animation, comma and period one frame back and on, Escape quit. With MODEL\n"
+           "also: H or F1 help, Page Down or N next model, Page Up or P previous model,\n"
+           "F12 or S a screenshot (MODEL-NNN.png, without the help panel).\n"
            "Mouse: drag with the left button to turn the model (up and down: look from higher\n"
-           "or lower), wheel to move nearer or farther.\n"
-           "Exit status: 0 quit or picture written; 1 a block of the model does not hold the\n"
-           "count it declares; 2 no window, bad arguments or a model that cannot be opened;\n"
-           "3 picture not written.\n";
+           "or lower), wheel to move nearer or farther. With MODEL the window can be resized.\n"
+           "Exit status: 0 quit or picture written; 1 (without MODEL) a block of statue.ase\n"
+           "does not hold the count it declares; 2 no window, bad arguments or no model\n"
+           "that can be opened; 3 picture not written.\n";
 }

@@ -138,7 +138,7 @@ TEST(Options, VersionAndPngNames) {
     EXPECT_EQ(ParsedOptions::Version, parse_options({"m.ase", "--version"}).status);
     EXPECT_EQ("SHOT.PNG", parse_options({"--output", "SHOT.PNG"}).options.output);
     const std::string usage = usage_text();
-    for (const char* status : {"0 quit", "1 a block", "2 no window", "3 picture"})
+    for (const char* status : {"0 quit", "1 (without MODEL) a block", "2 no window", "3 picture"})
         EXPECT_NE(std::string::npos, usage.find(status)) << status;
 }
 
@@ -149,10 +149,10 @@ TEST(Options, HelpWinsWhereverItStands) {
         EXPECT_EQ(ParsedOptions::Help, parse_options(args).status);
     }
     const std::string usage = usage_text();
-    EXPECT_EQ(0u, usage.find("usage: aseviewer [OPTIONS] [MODEL]\n"));
+    EXPECT_EQ(0u, usage.find("usage: aseviewer [OPTIONS] [MODEL|FOLDER]...\n"));
     for (const char* option :
-         {"--mode", "--unlit", "--size", "--no-fit", "--output", "--angle", "--elevation", "--textures", "--frame",
-          "--frames", "--camera", "--help", "--version"})
+         {"--mode", "--unlit", "--size", "--no-fit", "--output", "--status", "--watch", "--angle", "--elevation",
+          "--textures", "--frame", "--frames", "--camera", "--help", "--version", "H or F1", "Page Down", "F12"})
         EXPECT_NE(std::string::npos, usage.find(option)) << option;
 }
 
