@@ -44,8 +44,14 @@ double Bounds::radius() const {
 }
 
 Framing frame_points(const std::vector<Point3>& points, double aspect, double distance, double fill) {
+    static_assert(sizeof(Point3) == 3 * sizeof(float), "a point is three floats, unpadded");
+    return frame_points(points.empty() ? nullptr : &points[0].x, points.size(), aspect, distance, fill);
+}
+
+Framing frame_points(const float* xyz, size_t count, double aspect, double distance, double fill) {
+    auto point = [xyz](size_t i) { return Point3{xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]}; };
     Bounds b;
-    for (const Point3& p : points) b.add(p);
+    for (size_t i = 0; i < count; ++i) b.add(point(i));
     Framing f;
     if (b.count == 0) {
         f.why = "it has no vertices";
@@ -58,7 +64,8 @@ Framing frame_points(const std::vector<Point3>& points, double aspect, double di
     // Tighter than the box's own sphere: a round model fills the view as a box does.
     const Point3 c = b.centre();
     double r2 = 0;
-    for (const Point3& p : points) {
+    for (size_t i = 0; i < count; ++i) {
+        const Point3 p = point(i);
         const double dx = double(p.x) - c.x, dy = double(p.y) - c.y, dz = double(p.z) - c.z;
         r2 = std::max(r2, dx * dx + dy * dy + dz * dz);
     }

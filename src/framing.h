@@ -45,6 +45,10 @@ const double kSceneFill = 0.9;
 // or a non-finite coordinate give no framing.
 Framing frame_points(const std::vector<Point3>& points, double aspect, double distance = kDistance,
                      double fill = kModelFill);
+// The same over `count` points held as x, y, z floats one after another (a
+// mesh's own array, framed without a copy).
+Framing frame_points(const float* xyz, size_t count, double aspect, double distance = kDistance,
+                     double fill = kModelFill);
 
 // How the model looks without framing, turning about the vertical axis at
 // the fixed camera in an 800 x 600 window.

@@ -355,14 +355,15 @@ std::vector<Point3> drawn_points(Object& mesh) {
 // another model or another shape of window.
 class Fitting {
 public:
-    Fitting(std::string model_path, std::function<std::vector<Point3>()> points, double aspect, double fill)
-        : model_path_(std::move(model_path)), points_(std::move(points)), aspect_(aspect), fill_(fill) {}
+    using Frame = std::function<Framing(double aspect, double fill)>;
+    Fitting(std::string model_path, Frame frame, double aspect, double fill)
+        : model_path_(std::move(model_path)), frame_(std::move(frame)), aspect_(aspect), fill_(fill) {}
 
     // Whether the model is framed once asked `on`: a model that cannot be
     // framed stays as it is, and the user is told why.
     bool turn(bool on) {
         if (on && !known_) {
-            framing_ = frame_points(points_(), aspect_, kDistance, fill_);
+            framing_ = frame_(aspect_, fill_);
             known_ = true;
         }
         if (on && !framing_.ok) {
@@ -385,7 +386,7 @@ public:
 
 private:
     std::string model_path_;
-    std::function<std::vector<Point3>()> points_;
+    Frame frame_;
     double aspect_;
     double fill_;
     bool known_ = false;
@@ -704,11 +705,15 @@ int SDL_main(int argc, char** argv) {
     // off again: a run that starts in another mode must find it off.
     if (MODE_RENDU != 0) glDisable(GL_TEXTURE_2D);
 
+    // A scene is framed over its mesh's own positions, not a copy: a model of
+    // a million faces holds 36 MB of them.
     Fitting fitting(
         model_path,
-        [&] {
-            if (s.model.animated()) return box_corners(s.model.bounds);
-            return s.named() ? scene_points(s.model.view->mesh) : drawn_points(*laseobject);
+        [&](double aspect, double fill) {
+            if (s.model.animated()) return frame_points(box_corners(s.model.bounds), aspect, kDistance, fill);
+            if (!s.named()) return frame_points(drawn_points(*laseobject), aspect, kDistance, fill);
+            const SceneMesh& mesh = s.model.view->mesh;
+            return frame_points(mesh.positions.data(), mesh.corners(), aspect, kDistance, fill);
         },
         double(opts.width) / opts.height, named ? kSceneFill : kModelFill);
     if (opts.fit) view.fit = fitting.turn(true);

@@ -2,6 +2,7 @@
 // immediate mode straight from the flat arrays, in order, with no lookup.
 #include "sceneView.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "texture.h"
@@ -13,6 +14,11 @@ namespace {
 // model named on the command line is lit as the default run lights it; a
 // colour slot's diffuse colour takes its place.
 const float kDefaultDiffuse = 0.8f;
+
+// Triangles sent between two flushes. Mesa's software renderer bins every
+// triangle of a frame before it draws any: a million faces held ~65 MB of
+// bins. A flush now and then lets it draw and free them as it goes.
+const size_t kFlushCorners = 3 * 65536;
 
 void send_lines(const float* p, const float* n, size_t corners) {
     // Each triangle's edges as segments a-b, b-c, c-a, as drawGL_ase sends them.
@@ -123,17 +129,24 @@ void drawGL_scene(const SceneView& view, int mode, bool lit) {
             const float* p = &mesh.positions[3 * slot.first];
             const float* n = &mesh.normals[3 * slot.first];
             const float* uv = texture != 0 ? &mesh.texcoords[2 * slot.first] : nullptr;
-            if (mode == 1) {
-                glBegin(GL_LINES);
-                send_lines(p, n, slot.count);
-            } else if (mode == 0 && slot.vertex_colours) {
-                glBegin(GL_TRIANGLES);
-                send_coloured_triangles(p, n, uv, &mesh.colours[4 * slot.first], base, slot.count);
-            } else {
-                glBegin(GL_TRIANGLES);
-                send_triangles(p, n, uv, slot.count);
+            for (size_t done = 0; done < slot.count; done += kFlushCorners) {
+                const size_t count = std::min(kFlushCorners, slot.count - done);
+                if (done > 0) glFlush();
+                const float* cp = p + 3 * done;
+                const float* cn = n + 3 * done;
+                const float* cuv = uv ? uv + 2 * done : nullptr;
+                if (mode == 1) {
+                    glBegin(GL_LINES);
+                    send_lines(cp, cn, count);
+                } else if (mode == 0 && slot.vertex_colours) {
+                    glBegin(GL_TRIANGLES);
+                    send_coloured_triangles(cp, cn, cuv, &mesh.colours[4 * (slot.first + done)], base, count);
+                } else {
+                    glBegin(GL_TRIANGLES);
+                    send_triangles(cp, cn, cuv, count);
+                }
+                glEnd();
             }
-            glEnd();
         }
     }
     if (see_through) {

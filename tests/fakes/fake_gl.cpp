@@ -59,6 +59,7 @@ struct Rec {
     X(glBlendFunc, (GLenum sfactor, GLenum dfactor), (sfactor, dfactor)) \
     X(glDepthMask, (GLboolean flag), (flag))                             \
     X(glRasterPos2i, (GLint x, GLint y), (x, y))                         \
+    X(glFlush, (void), ())                                               \
     X(gluLookAt,                                                         \
       (GLdouble ex, GLdouble ey, GLdouble ez, GLdouble cx, GLdouble cy, GLdouble cz, GLdouble ux, GLdouble uy, \
        GLdouble uz),                                                     \
