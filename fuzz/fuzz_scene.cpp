@@ -1,6 +1,6 @@
 // Fuzz target of the scene reader: read_scene, the mesh the viewer draws from
 // it, the pose of its animation, and aseinfo's whole output (the exact
-// reader's load, then the report).
+// reader's load, then the report, as text and as JSON).
 // A count mismatch in the exact reader is its documented exit; the scene
 // reader must never end the process.
 #include <algorithm>
@@ -33,7 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The report of a file whose exact load stops is made too, from what
     // the scene reader alone knows.
-    if (fuzz_catch_exit([&] { print_report(path, scene, load_exactly(path.c_str())); }) >= 0)
-        print_report(path, scene, ExactLoad());
+    ExactLoad exact;
+    if (fuzz_catch_exit([&] { exact = load_exactly(path.c_str()); }) >= 0) exact = ExactLoad();
+    print_report(path, scene, exact);
+    // Whatever bytes the names hold, the document is written (json_line throws on none).
+    json_line(json_report(path, scene, exact));
     return 0;
 }

@@ -1,7 +1,8 @@
 // aseinfo: loads a model file with the viewer's exact reader, which prints
 // its report, then reads it with the scene reader and says what `aseviewer
 // FILE` shows, what is wrong with the file (and what the run without
-// arguments, with the file as ./statue.ase, shows otherwise), and one verdict.
+// arguments, with the file as ./statue.ase, shows otherwise), and one verdict;
+// with --json, all that as one JSON document per file.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,18 +23,23 @@
 namespace {
 
 const char* const kUsage =
-    "usage: aseinfo [--strict] [--brief] FILE...\n"
+    "usage: aseinfo [--strict] [--brief] [--json] FILE...\n"
     "       aseinfo --help | --version\n"
     "Checks an ASE model file: the viewer's reader's report, a summary of what\n"
     "`aseviewer FILE` shows, one line per warning, and a verdict.\n"
     "  --strict  exit with status 4 when there is any warning\n"
     "  --brief   one line per file: its name, status, objects, faces and warnings\n"
+    "  --json    one JSON document per file, each on one line, and nothing else\n"
+    "            on standard output (with --brief: file, status, error, counts\n"
+    "            and warnings only); see docs/aseinfo-json.md\n"
     "  --help    print this help and exit\n"
     "  --version print the version and exit\n"
     "Several files are reported in turn; the exit status is the worst of them.\n"
-    "Exit status: 0 loaded; 1 a block does not hold the count it declares (the\n"
-    "reader stops); 2 FILE cannot be opened, or bad usage; 4 --strict and at\n"
-    "least one warning.\n";
+    "Exit status:\n"
+    "  0  loaded, with or without warnings\n"
+    "  1  a block does not hold the count it declares (the reader stops)\n"
+    "  2  FILE cannot be opened, or bad usage\n"
+    "  4  --strict and at least one warning\n";
 
 const int kMismatch = 1;  // set by the exact reader as it stops
 const int kCannotOpen = 2;
@@ -57,29 +63,65 @@ std::string cannot_open(const char* path) {
 }
 
 
+struct Mode {
+    bool strict = false;
+    bool brief = false;
+    bool json = false;
+};
+
+// --json: standard output carries each file's document and nothing else.
+void print_document(const Json& doc) {
+    const std::string line = json_line(doc);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
+// Called as the exact reader ends the process on a count mismatch.
+void print_mismatch_document(const char* path, const std::string& why) {
+    print_document(failed_document(path, kMismatch, why));
+}
+
+// What --brief keeps of a document.
+Json brief_document(const Json& doc) {
+    Json brief;
+    for (const char* key : {"file", "status", "error", "counts", "warnings"}) brief[key] = doc.at(key);
+    return brief;
+}
+
 // One file's report; the exact reader may end the process in here with
-// status kMismatch. With `brief`, the report goes nowhere and one line
-// says what it found.
-int inspect(const char* path, bool strict, bool brief) {
+// status kMismatch. With `brief` or `json`, the reader's report goes
+// nowhere: one line says what it found, or one document.
+int inspect(const char* path, const Mode& mode) {
     const std::string why = cannot_open(path);
     if (!why.empty()) {
         std::cerr << "aseinfo: cannot open " << path << ": " << why << "\n";
-        if (brief) std::cout << path << ": status " << kCannotOpen << ", cannot open\n";
+        if (mode.json)
+            print_document(failed_document(path, kCannotOpen, std::string("cannot open ") + path + ": " + why));
+        else if (mode.brief)
+            std::cout << path << ": status " << kCannotOpen << ", cannot open\n";
         return kCannotOpen;
     }
     std::streambuf* shown = std::cout.rdbuf();
     std::ofstream nowhere;
-    if (brief) {
+    if (mode.brief || mode.json) {
         nowhere.open("/dev/null");
         std::cout.rdbuf(nowhere.rdbuf());
     }
     // A count mismatch ends the process in here, with status kMismatch.
-    const ExactLoad exact = load_exactly(path);
+    const ExactLoad exact = load_exactly(path, mode.json ? print_mismatch_document : nullptr);
     // The exact reader's tables are gone before the scene is read: one mesh in memory at a time.
     const Scene scene = read_scene(path);
+    if (mode.json) {
+        std::cout.rdbuf(shown);
+        Json doc = json_report(path, scene, exact);
+        const int status = mode.strict && !doc["warnings"].empty() ? kStrictWarnings : 0;
+        doc["status"] = status;
+        print_document(mode.brief ? brief_document(doc) : doc);
+        return status;
+    }
     const int warnings = print_report(path, scene, exact);
-    const int status = strict && warnings > 0 ? kStrictWarnings : 0;
-    if (brief) {
+    const int status = mode.strict && warnings > 0 ? kStrictWarnings : 0;
+    if (mode.brief) {
         std::cout.flush();
         std::cout.rdbuf(shown);
         long long faces = 0;
@@ -96,7 +138,7 @@ int inspect(const char* path, bool strict, bool brief) {
 int main(int argc, char** argv) {
     // A report piped to a file or a program shows each line as it is written.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    bool strict = false, brief = false;
+    Mode mode;
     std::vector<const char*> paths;
     bool options_done = false;
     for (int i = 1; i < argc; ++i) {
@@ -106,9 +148,11 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (!options_done && arg == "--strict") {
-            strict = true;
+            mode.strict = true;
         } else if (!options_done && arg == "--brief") {
-            brief = true;
+            mode.brief = true;
+        } else if (!options_done && arg == "--json") {
+            mode.json = true;
         } else if (!options_done && arg == "--") {
             options_done = true;
         } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
@@ -118,7 +162,7 @@ int main(int argc, char** argv) {
         }
     }
     if (paths.empty()) return bad_usage("no FILE given");
-    if (paths.size() == 1 && !brief) return inspect(paths[0], strict, false);
+    if (paths.size() == 1 && !mode.brief) return inspect(paths[0], mode);
 
     // Several files: each in a process of its own, since the exact reader
     // ends its process on a count mismatch; the worst status at the end.
@@ -128,15 +172,21 @@ int main(int argc, char** argv) {
         std::fflush(nullptr);
         const pid_t child = fork();
         if (child == 0) {
-            const int status = inspect(path, strict, brief);
+            const int status = inspect(path, mode);
             std::cout.flush();
             std::_Exit(status);
         }
         int status = kCannotOpen;
         int raw = 0;
-        if (child > 0 && waitpid(child, &raw, 0) == child)
-            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : kCannotOpen;
-        if (brief && status == kMismatch)
+        const bool waited = child > 0 && waitpid(child, &raw, 0) == child;
+        if (waited) status = WIFEXITED(raw) ? WEXITSTATUS(raw) : kCannotOpen;
+        // A child that exits has written its document; one that did not
+        // run, or was killed, has not.
+        if (mode.json && !(waited && WIFEXITED(raw)))
+            print_document(failed_document(path, status,
+                                           waited ? std::string("its check was killed: ") + strsignal(WTERMSIG(raw))
+                                                  : std::string("cannot run its check: ") + std::strerror(errno)));
+        if (mode.brief && !mode.json && status == kMismatch)
             std::cout << path << ": status " << kMismatch << ", a block does not hold the count it declares\n";
         worst = std::max(worst, status);
     }

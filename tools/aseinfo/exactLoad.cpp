@@ -99,13 +99,15 @@ private:
 ReportWatch* g_watch = nullptr;
 std::streambuf* g_stdout = nullptr;
 const char* g_path = nullptr;
+MismatchTeller g_tell = nullptr;
 
 std::string count_of(long long n, const Block& b) { return std::to_string(n) + " " + (n == 1 ? b.one : b.many); }
 
 // Runs at the exact reader's std::exit(1). The reader checks its counts
 // inside its constructor and ends the process there, and its source is not
 // aseinfo's to change; an exit handler armed for the load alone speaks
-// after it, in the same stream, with the status left as it is. The found
+// after it, in the same stream (or through the teller, which --json gives
+// to write the file's document), with the status left as it is. The found
 // count of a vertex list is the scene reader's: the exact reader reads none
 // of a list whose count is negative or larger than the file.
 void tell_count_mismatch() {
@@ -113,22 +115,29 @@ void tell_count_mismatch() {
     if (watch == nullptr) return;
     g_watch = nullptr;
     std::cout.rdbuf(g_stdout);
-    if (!watch->stopped || watch->last_block < 0) return;
-    const int b = watch->last_block;
-    long long found = watch->last_added;
-    if (b == 0 || b == 2) {
-        try {
-            const Scene scene = read_scene(g_path);
-            if (!scene.objects.empty())
-                found = static_cast<long long>(b == 0 ? scene.objects[0].vertices.size()
-                                                      : scene.objects[0].tvertices.size());
-        } catch (...) {
-            // Out of memory: the reader's own count stands.
+    std::string why;
+    if (watch->stopped && watch->last_block >= 0) {
+        const int b = watch->last_block;
+        long long found = watch->last_added;
+        if (b == 0 || b == 2) {
+            try {
+                const Scene scene = read_scene(g_path);
+                if (!scene.objects.empty())
+                    found = static_cast<long long>(b == 0 ? scene.objects[0].vertices.size()
+                                                          : scene.objects[0].tvertices.size());
+            } catch (...) {
+                // Out of memory: the reader's own count stands.
+            }
         }
+        why = std::string("the ") + kBlocks[b].list + " of object 1 declares " +
+              count_of(watch->declared[b], kBlocks[b]) + " but holds " + std::to_string(found);
     }
-    std::cout << "aseinfo: the " << kBlocks[b].list << " of object 1 declares " << count_of(watch->declared[b], kBlocks[b])
-              << " but holds " << found << "\n"
-              << std::flush;
+    if (g_tell != nullptr) {
+        // The reader stops only after a block's "Added" line; said in general all the same.
+        g_tell(g_path, why.empty() ? "a block of the file does not hold the count it declares" : why);
+    } else if (!why.empty()) {
+        std::cout << "aseinfo: " << why << "\n" << std::flush;
+    }
 }
 
 }  // namespace
@@ -157,7 +166,7 @@ int InspectedModel::outside(int a, int b, int c, int count) {
     return off(a) + off(b) + off(c);
 }
 
-ExactLoad load_exactly(const char* path) {
+ExactLoad load_exactly(const char* path, MismatchTeller tell) {
     static bool registered = false;
     if (!registered) registered = std::atexit(tell_count_mismatch) == 0;
     std::cout.flush();
@@ -176,6 +185,7 @@ ExactLoad load_exactly(const char* path) {
         }
     } armed(&watch);
     g_path = path;
+    g_tell = tell;
     InspectedModel model(path);
     Armed::disarm();
     return model.facts();

@@ -31,10 +31,14 @@ private:
     static int outside(int a, int b, int c, int count);
 };
 
+// What to do, as the process ends, with the line that explains a count
+// mismatch (without the leading "aseinfo: ").
+using MismatchTeller = void (*)(const char* path, const std::string& why);
+
 // Loads path with the exact reader, its report on standard output. When the
 // reader stops on a count mismatch (it ends the process with status 1), one
 // line after its report names the block, the count declared and the count
-// found.
-ExactLoad load_exactly(const char* path);
+// found; or, given a teller, the teller gets that line instead.
+ExactLoad load_exactly(const char* path, MismatchTeller tell = nullptr);
 
 #endif

@@ -1,14 +1,17 @@
 // aseinfo's report: the whole scene (counts, box, materials), per object its
 // parent, counts, material, bitmaps, smoothing groups and box, the nodes that
 // are not drawn (cameras and lights with their settings), the animation; then
-// warnings, notes and one verdict line.
+// warnings, notes and one verdict line; as text or as one JSON document.
 #include "report.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aseScene.h"
@@ -25,6 +28,8 @@ const char* const kNoArguments = "run without arguments (`aseviewer` with this f
 struct Findings {
     std::vector<std::string> warnings;  // count towards the verdict and --strict
     std::vector<std::string> notes;     // what the run without arguments leaves out of a sound file
+    // Each distinct bitmap drawn, in the order the objects first draw it, and where the viewer looks for it.
+    std::vector<std::pair<std::string, TextureFiles>> textures;
 };
 
 std::string count_of(size_t n, const char* one, const char* many) {
@@ -244,7 +249,8 @@ void check_scene(const std::string& path, const Scene& scene, const std::vector<
     }
     // Where the viewer looks. aseinfo decodes no image: an existing file counts as found.
     for (const std::string& b : bitmaps) {
-        const TextureFiles search = find_texture_files(path, "", b);
+        out.textures.emplace_back(b, find_texture_files(path, "", b));
+        const TextureFiles& search = out.textures.back().second;
         if (search.files.empty())
             out.warnings.push_back(texture_not_found(b, search) + "; drawn in its material's colour");
     }
@@ -312,52 +318,222 @@ void check_run_without_arguments(const std::string& path, const Scene& scene, co
     }
 }
 
+// What the report says, worked out once for the text and the JSON.
+struct Summary {
+    std::vector<ObjectUse> uses;  // per object
+    size_t vertices = 0, faces = 0, tvertices = 0, tfaces = 0;
+    SceneBox box;
+    Findings found;
+};
+
+Summary summarise(const std::string& path, const Scene& scene, const ExactLoad& exact) {
+    Summary s;
+    s.uses.reserve(scene.objects.size());
+    Bounds box;
+    for (const SceneObject& o : scene.objects) {
+        s.uses.push_back(use_of(scene, o));
+        s.vertices += o.vertices.size();
+        s.faces += o.faces.size();
+        s.tvertices += o.tvertices.size();
+        s.tfaces += o.tfaces.size();
+        for (const SceneVec3& p : o.vertices) box.add(Point3{p.x, p.y, p.z});
+    }
+    s.box.empty = box.count == 0;
+    s.box.lo = SceneVec3{box.lo.x, box.lo.y, box.lo.z};
+    s.box.hi = SceneVec3{box.hi.x, box.hi.y, box.hi.z};
+    check_scene(path, scene, s.uses, box, s.faces, s.found);
+    check_run_without_arguments(path, scene, exact, s.found);
+    return s;
+}
+
+std::string verdict_of(const Findings& found) {
+    const size_t n = found.warnings.size();
+    return n == 0 ? "No problems found" : count_of(n, "warning", "warnings");
+}
+
+// The JSON document's parts. A float goes in as the shortest decimal that
+// reads back as it (0.1f as 0.1, not 0.100000001490116), -0 as 0; one that
+// is not finite as null.
+Json number(float f) {
+    if (!std::isfinite(f)) return nullptr;
+    char text[32];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, f + 0.0f);
+    double d = 0.0;
+    std::from_chars(text, end.ptr, d);
+    return d;
+}
+
+Json point(const SceneVec3& p) { return Json::array({number(p.x), number(p.y), number(p.z)}); }
+
+Json box_json(const SceneBox& box) {
+    if (box.empty) return nullptr;
+    return Json{{"min", point(box.lo)}, {"max", point(box.hi)}};
+}
+
+Json text_or_null(const std::string& s) { return s.empty() ? Json(nullptr) : Json(s); }
+
+Json material_json(size_t number_in_list, const SceneMaterial& m) {
+    Json subs = Json::array();
+    for (size_t k = 0; k < m.submaterials.size(); ++k) subs.push_back(material_json(k, m.submaterials[k]));
+    return Json{{"number", number_in_list},
+                {"name", m.name},
+                {"bitmap", text_or_null(m.bitmap)},
+                {"transparency", number(m.transparency)},
+                {"submaterials", subs}};
+}
+
+Json object_json(const Scene& scene, size_t i, const ObjectUse& use) {
+    const SceneObject& o = scene.objects[i];
+    Json material = nullptr, used = Json::array(), groups = Json::array();
+    if (o.material_ref >= 0) {
+        const SceneMaterial& m = scene.materials[o.material_ref];
+        material = Json{{"number", o.material_ref}, {"name", m.name}};
+        for (const int sub : use.submaterials) used.push_back(Json{{"number", sub}, {"name", m.submaterials[sub].name}});
+    }
+    for (int g = 1; g <= 32; ++g)
+        if (use.smoothing & (1u << (g - 1))) groups.push_back(g);
+    const int parent = o.xform >= 0 ? scene.xforms[o.xform].parent_index : -1;
+    return Json{{"number", i + 1},
+                {"name", o.name},
+                {"parent", parent >= 0 ? Json(scene.xforms[parent].name) : Json(nullptr)},
+                {"counts",
+                 {{"vertices", o.vertices.size()},
+                  {"faces", o.faces.size()},
+                  {"texture_vertices", o.tvertices.size()},
+                  {"texture_faces", o.tfaces.size()}}},
+                {"material", material},
+                {"submaterials_used", used},
+                {"wireframe_colour", {number(o.wireframe[0]), number(o.wireframe[1]), number(o.wireframe[2])}},
+                {"bitmaps", use.bitmaps},
+                {"smoothing_groups", groups},
+                {"bounding_box", box_json(object_bounds(o))}};
+}
+
+Json names_of(const Scene& scene, SceneNode::Kind kind) {
+    Json names = Json::array();
+    for (const SceneNode& node : scene.nodes)
+        if (node.kind == kind) names.push_back(node.name);
+    return names;
+}
+
+Json cameras_or_lights(const Scene& scene, SceneNode::Kind kind) {
+    Json list = Json::array();
+    for (const SceneNode& node : scene.nodes) {
+        if (node.kind != kind) continue;
+        Json entry{{"name", node.name}};
+        if (kind == SceneNode::camera) {
+            const SceneCamera& c = node.settings;
+            // The text's 4 significant digits: 0.7854 radians is 45 degrees.
+            std::ostringstream degrees;
+            degrees.precision(4);
+            degrees << c.fov * 180.0 / 3.14159265358979323846;
+            entry["fov_degrees"] = std::stod(degrees.str());
+            entry["fov_radians"] = number(c.fov);
+            entry["near"] = number(c.near_clip);
+            entry["far"] = number(c.far_clip);
+            entry["target_distance"] = number(c.target_distance);
+        }
+        entry["target"] = node.target >= 0 ? Json(scene.xforms[node.target].name) : Json(nullptr);
+        entry["moves"] = node.xform >= 0 && moves(scene, node.xform);
+        entry["target_moves"] = node.target >= 0 && moves(scene, node.target);
+        list.push_back(entry);
+    }
+    return list;
+}
+
+Json animation_json(const Scene& scene) {
+    bool animated = false;
+    for (const SceneXform& x : scene.xforms) animated = animated || !x.tracks.empty();
+    if (!animated) return nullptr;
+    const SceneTiming& t = scene.timing;
+    static const char* const kChannel[] = {"position", "rotation", "scale"};
+    static const char* const kKind[] = {"sample", "linear", "bezier", "tcb"};
+    auto frame = [&](int tick) { return static_cast<double>(tick) / t.ticks_per_frame; };
+    Json tracks = Json::array();
+    for (const SceneXform& x : scene.xforms) {
+        for (int channel = SceneTrack::position; channel <= SceneTrack::scale; ++channel) {
+            for (const SceneTrack& track : x.tracks) {
+                if (track.channel != channel) continue;
+                const bool keys = !track.keys.empty();
+                tracks.push_back(Json{{"node", x.name},
+                                      {"channel", kChannel[channel]},
+                                      {"kind", kKind[track.kind]},
+                                      {"keys", track.keys.size()},
+                                      {"first_frame", keys ? Json(frame(track.keys.front().tick)) : Json(nullptr)},
+                                      {"last_frame", keys ? Json(frame(track.keys.back().tick)) : Json(nullptr)}});
+            }
+        }
+    }
+    return Json{{"first_frame", t.first_frame},
+                {"last_frame", t.last_frame},
+                {"frame_speed", t.frame_speed},
+                {"ticks_per_frame", t.ticks_per_frame},
+                {"tracks", tracks}};
+}
+
 }  // namespace
 
 int print_report(const std::string& path, const Scene& scene, const ExactLoad& exact) {
-    std::vector<ObjectUse> uses;
-    uses.reserve(scene.objects.size());
-    size_t vertices = 0, faces = 0, tvertices = 0, tfaces = 0;
-    Bounds box;
-    for (const SceneObject& o : scene.objects) {
-        uses.push_back(use_of(scene, o));
-        vertices += o.vertices.size();
-        faces += o.faces.size();
-        tvertices += o.tvertices.size();
-        tfaces += o.tfaces.size();
-        for (const SceneVec3& p : o.vertices) box.add(Point3{p.x, p.y, p.z});
-    }
-    SceneBox scene_box;
-    scene_box.empty = box.count == 0;
-    scene_box.lo = SceneVec3{box.lo.x, box.lo.y, box.lo.z};
-    scene_box.hi = SceneVec3{box.hi.x, box.hi.y, box.hi.z};
-
+    const Summary s = summarise(path, scene, exact);
     std::cout << "\n== aseinfo summary\n";
     std::cout << "Objects: " << scene.objects.size() << "\n";
-    std::cout << "Vertices: " << vertices << "\n";
-    std::cout << "Faces: " << faces << "\n";
-    std::cout << "Texture vertices: " << tvertices << "\n";
-    std::cout << "Texture faces: " << tfaces << "\n";
-    print_box("Bounding box: ", scene_box);
+    std::cout << "Vertices: " << s.vertices << "\n";
+    std::cout << "Faces: " << s.faces << "\n";
+    std::cout << "Texture vertices: " << s.tvertices << "\n";
+    std::cout << "Texture faces: " << s.tfaces << "\n";
+    print_box("Bounding box: ", s.box);
     std::cout << "Materials: " << scene.materials.size() << "\n";
     for (size_t m = 0; m < scene.materials.size(); ++m) print_material("  ", "Material", m, scene.materials[m]);
-    for (size_t i = 0; i < scene.objects.size(); ++i) print_object(scene, i, uses[i]);
+    for (size_t i = 0; i < scene.objects.size(); ++i) print_object(scene, i, s.uses[i]);
     print_nodes(scene, "Helpers: ", SceneNode::helper);
     print_cameras_and_lights(scene, "Cameras", SceneNode::camera);
     print_cameras_and_lights(scene, "Lights", SceneNode::light);
     print_nodes(scene, "Shapes: ", SceneNode::shape);
     print_animation(scene);
 
-    Findings found;
-    check_scene(path, scene, uses, box, faces, found);
-    check_run_without_arguments(path, scene, exact, found);
     std::cout << "\n";
-    for (const std::string& w : found.warnings) std::cout << "Warning: " << w << "\n";
-    for (const std::string& n : found.notes) std::cout << "Note: " << n << "\n";
-    const size_t n = found.warnings.size();
-    if (n == 0)
-        std::cout << "No problems found\n";
-    else
-        std::cout << count_of(n, "warning", "warnings") << "\n";
-    return static_cast<int>(n);
+    for (const std::string& w : s.found.warnings) std::cout << "Warning: " << w << "\n";
+    for (const std::string& n : s.found.notes) std::cout << "Note: " << n << "\n";
+    std::cout << verdict_of(s.found) << "\n";
+    return static_cast<int>(s.found.warnings.size());
+}
+
+Json json_report(const std::string& path, const Scene& scene, const ExactLoad& exact) {
+    const Summary s = summarise(path, scene, exact);
+    Json doc{{"file", path}, {"status", 0}, {"error", nullptr}};
+    doc["counts"] = Json{{"objects", scene.objects.size()},
+                         {"vertices", s.vertices},
+                         {"faces", s.faces},
+                         {"texture_vertices", s.tvertices},
+                         {"texture_faces", s.tfaces}};
+    doc["bounding_box"] = box_json(s.box);
+    Json& materials = doc["materials"] = Json::array();
+    for (size_t m = 0; m < scene.materials.size(); ++m) materials.push_back(material_json(m, scene.materials[m]));
+    Json& objects = doc["objects"] = Json::array();
+    for (size_t i = 0; i < scene.objects.size(); ++i) objects.push_back(object_json(scene, i, s.uses[i]));
+    Json& bitmaps = doc["bitmaps"] = Json::array();
+    for (const auto& [name, search] : s.found.textures)
+        bitmaps.push_back(Json{{"name", name},
+                               {"path", search.files.empty() ? Json(nullptr) : Json(search.files.front())},
+                               {"places", search.places}});
+    doc["helpers"] = names_of(scene, SceneNode::helper);
+    doc["cameras"] = cameras_or_lights(scene, SceneNode::camera);
+    doc["lights"] = cameras_or_lights(scene, SceneNode::light);
+    doc["shapes"] = names_of(scene, SceneNode::shape);
+    doc["animation"] = animation_json(scene);
+    doc["warnings"] = s.found.warnings;
+    doc["notes"] = s.found.notes;
+    doc["verdict"] = verdict_of(s.found);
+    return doc;
+}
+
+Json failed_document(const std::string& path, int status, const std::string& why) {
+    return Json{{"file", path}, {"status", status}, {"error", why}};
+}
+
+std::string json_line(const Json& doc) {
+    // A path from the command line need not be UTF-8, and the scene reader
+    // lets through sequences JSON refuses (surrogates, past U+10FFFF): each
+    // bad byte becomes U+FFFD rather than an exception or invalid JSON.
+    return doc.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
