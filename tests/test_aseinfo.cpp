@@ -13,6 +13,8 @@
 #include <vector>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "aseObject.h"
 #include "capture.h"
 
@@ -85,6 +87,18 @@ std::string objects_and_parents(const std::string& out) {
     for (std::string line; std::getline(in, line);)
         if (line.rfind("Object ", 0) == 0 || line.rfind("  Parent:", 0) == 0) kept += line + "\n";
     return kept;
+}
+
+// Standard output of --json, one document a line; a line that is not JSON
+// fails the test.
+std::vector<nlohmann::json> documents(const std::string& out) {
+    std::vector<nlohmann::json> docs;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        docs.push_back(nlohmann::json::parse(line, nullptr, false));
+        EXPECT_FALSE(docs.back().is_discarded()) << "not JSON: " << line;
+    }
+    return docs;
 }
 
 const std::string kNoArguments = "run without arguments (`aseviewer` with this file as ./statue.ase), ";
@@ -388,11 +402,136 @@ TEST(Aseinfo, SeveralFilesAndBrief) {
     EXPECT_NE(whole.out.find("\n== aseinfo summary\n", second), std::string::npos);
 }
 
+// --json: one document a line and nothing else on standard output, for a
+// file that loads, one whose count does not match (the exact reader ends
+// the process as it loads) and one missing, each alone and all in one run,
+// where the exit status is the worst; --strict and --brief apply as to the
+// text.
+TEST(Aseinfo, JsonDocumentsAndStatuses) {
+    using nlohmann::json;
+    const std::string good = data_path("three-objects-three-colours.ase");
+    const std::string mismatch = data_path("face-count-mismatch.ase");
+    const std::string warned = data_path("example.ase");  // its bitmap is nowhere: one warning
+    const json mismatch_doc = {
+        {"file", mismatch}, {"status", 1}, {"error", "the face list of object 1 declares 2 faces but holds 1"}};
+    const json missing_doc = {
+        {"file", "/nonexistent.ase"}, {"status", 2}, {"error", "cannot open /nonexistent.ase: No such file or directory"}};
+    const struct {
+        const char* name;
+        std::string args;
+        int status;
+        std::vector<int> statuses;  // of each document in turn
+    } cases[] = {
+        {"one that loads", "--json " + quote(good), 0, {0}},
+        {"a count mismatch", "--json " + quote(mismatch), 1, {1}},
+        {"missing", "--json /nonexistent.ase", 2, {2}},
+        {"a warning, --strict", "--strict --json " + quote(warned), 4, {4}},
+        {"several", "--json " + quote(good) + " " + quote(mismatch) + " /nonexistent.ase " + quote(warned), 2,
+         {0, 1, 2, 0}},
+        {"several, --brief", "--json --brief " + quote(mismatch) + " " + quote(good), 1, {1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = aseinfo(c.args);
+        EXPECT_EQ(r.status, c.status);
+        const std::vector<json> docs = documents(r.out);
+        ASSERT_EQ(docs.size(), c.statuses.size()) << r.out;
+        for (size_t i = 0; i < docs.size(); ++i) {
+            EXPECT_EQ(docs[i]["status"], c.statuses[i]) << docs[i];
+            if (c.statuses[i] == 1) {
+                EXPECT_EQ(docs[i], mismatch_doc);
+            } else if (c.statuses[i] == 2) {
+                EXPECT_EQ(docs[i], missing_doc);
+            }
+        }
+    }
+
+    const json full = documents(aseinfo("--json " + quote(good)).out).at(0);
+    EXPECT_EQ(full["file"], good);
+    EXPECT_EQ(full["error"], nullptr);
+    EXPECT_EQ(full["counts"], json::parse(R"({"objects": 3, "vertices": 24, "faces": 36, "texture_vertices": 0,
+                                              "texture_faces": 0})"));
+    EXPECT_EQ(full["objects"].size(), 3u);
+    EXPECT_EQ(full["verdict"], "No problems found");
+    // --brief keeps these fields of the whole document, and only these.
+    const json brief = documents(aseinfo("--brief --json " + quote(good)).out).at(0);
+    json kept;
+    for (const char* key : {"file", "status", "error", "counts", "warnings"}) kept[key] = full[key];
+    EXPECT_EQ(brief, kept);
+
+    const json strict = documents(aseinfo("--json --strict " + quote(warned)).out).at(0);
+    EXPECT_EQ(strict["warnings"].size(), 1u);
+    EXPECT_EQ(strict["verdict"], "1 warning");
+    // The reason a file cannot be opened still goes to standard error.
+    EXPECT_EQ(aseinfo_stderr("--json /nonexistent.ase").out,
+              "aseinfo: cannot open /nonexistent.ase: No such file or directory\n");
+}
+
+// Cameras, lights and the animation as the text gives them, with the
+// values typed: a camera's settings, targets, what moves, and each track.
+TEST(Aseinfo, JsonCamerasLightsAndAnimation) {
+    const RunResult r = aseinfo("--json " + quote(data_path("info-anim-kinds.ase")));
+    EXPECT_EQ(r.status, 0);
+    const std::vector<nlohmann::json> docs = documents(r.out);
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0]["helpers"], nlohmann::json::parse(R"(["Rig"])"));
+    EXPECT_EQ(docs[0]["cameras"], nlohmann::json::parse(R"([{"name": "Free Cam", "fov_degrees": 60, "fov_radians": 1.0472,
+        "near": 2.5, "far": 500, "target_distance": 100, "target": null, "moves": true, "target_moves": false}])"));
+    EXPECT_EQ(docs[0]["lights"], nlohmann::json::parse(R"([{"name": "Spot", "target": "Spot.Target", "moves": true,
+        "target_moves": true}])"));
+    EXPECT_EQ(docs[0]["objects"][0]["parent"], "Rig");
+    EXPECT_EQ(docs[0]["animation"], nlohmann::json::parse(R"({"first_frame": 0, "last_frame": 50, "frame_speed": 25,
+        "ticks_per_frame": 192, "tracks": [
+        {"node": "Rig", "channel": "position", "kind": "linear", "keys": 3, "first_frame": 0, "last_frame": 50},
+        {"node": "Rig", "channel": "rotation", "kind": "bezier", "keys": 2, "first_frame": 0.5, "last_frame": 10},
+        {"node": "Rig", "channel": "scale", "kind": "tcb", "keys": 1, "first_frame": 5, "last_frame": 5},
+        {"node": "Spot", "channel": "position", "kind": "sample", "keys": 2, "first_frame": 0, "last_frame": 50},
+        {"node": "Spot.Target", "channel": "position", "kind": "tcb", "keys": 2, "first_frame": 25,
+         "last_frame": 37.5}]})"));
+}
+
+// Names are written as valid JSON whatever they hold: quotes, backslashes
+// and UTF-8 as they are; what JSON cannot carry (an encoded surrogate, a
+// path that is not UTF-8) as U+FFFD. A bitmap found names its file, one
+// not found the places looked.
+TEST(Aseinfo, JsonNamesAndBitmaps) {
+    const std::string surrogate = "\xED\xA0\x80";  // UTF-8's shape, but no character
+    const std::string u_fffd = "\xEF\xBF\xBD";
+    TempModel m("*MATERIAL_LIST { *MATERIAL 0 { *MATERIAL_NAME \"stone " + surrogate +
+                "\" *MAP_DIFFUSE { *BITMAP \"maps\\bark.bmp\" } }\n"
+                "*MATERIAL 1 { *MATERIAL_NAME \"moss\" *MAP_DIFFUSE { *BITMAP \"moss.bmp\" } } }\n"
+                "*GEOMOBJECT { *NODE_NAME \"Quote\"d C:\\dir \xC3\xA9t\xC3\xA9\" *MESH {\n" +
+                kUprightTriangle + kTextureFace + "} *MATERIAL_REF 0 }\n" +
+                "*GEOMOBJECT { *NODE_NAME \"Moss\" *MESH {\n" + kUprightTriangle + kTextureFace +
+                "} *MATERIAL_REF 1 }\n");
+    m.add("media/bark.bmp");
+    const std::string odd_path = m.dir() + "/model-\xFF.ase";
+    std::filesystem::copy_file(m.path(), odd_path);
+
+    const RunResult r = aseinfo("--json " + quote(m.path()) + " " + quote(odd_path));
+    EXPECT_EQ(r.status, 0);
+    const std::vector<nlohmann::json> docs = documents(r.out);
+    ASSERT_EQ(docs.size(), 2u) << r.out;
+    const nlohmann::json& doc = docs[0];
+    EXPECT_EQ(doc["objects"][0]["name"], "Quote\"d C:\\dir \xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(doc["materials"][0]["name"], "stone " + u_fffd + u_fffd + u_fffd);
+    EXPECT_EQ(doc["materials"][0]["bitmap"], "maps\\bark.bmp");
+    ASSERT_EQ(doc["bitmaps"].size(), 2u);
+    EXPECT_EQ(doc["bitmaps"][0]["name"], "maps\\bark.bmp");
+    EXPECT_EQ(doc["bitmaps"][0]["path"], m.dir() + "/media/bark.bmp");
+    EXPECT_EQ(doc["bitmaps"][1]["path"], nullptr);
+    EXPECT_EQ(doc["bitmaps"][1]["places"][0], m.dir() + "/moss.bmp");
+    EXPECT_EQ(doc["warnings"].size(), 1u) << doc["warnings"];
+    EXPECT_EQ(docs[1]["file"], m.dir() + "/model-" + u_fffd + ".ase");
+    EXPECT_EQ(docs[1]["materials"], doc["materials"]);
+}
+
 TEST(Aseinfo, UsageAndExitStatus) {
     const RunResult help = aseinfo("--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: aseinfo [--strict] [--brief] FILE...\n", 0), 0u) << help.out;
-    EXPECT_NE(help.out.find("--strict"), std::string::npos);
+    EXPECT_EQ(help.out.rfind("usage: aseinfo [--strict] [--brief] [--json] FILE...\n", 0), 0u) << help.out;
+    for (const char* listed : {"\n  --strict ", "\n  --brief ", "\n  --json ", "\n  0  ", "\n  1  ", "\n  2  ", "\n  4  "})
+        EXPECT_NE(help.out.find(listed), std::string::npos) << listed;
     EXPECT_EQ(aseinfo_stderr("--help").out, "");
     const RunResult version = aseinfo("--version");
     EXPECT_EQ(version.status, 0);
