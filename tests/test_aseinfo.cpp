@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -865,4 +866,55 @@ TEST(Aseinfo, AnimationTimesInFrames) {
         ASSERT_NE(at, std::string::npos) << nodes;
         EXPECT_EQ(nodes.substr(at), c.animation);
     }
+}
+
+// The cube that docs/ase-format.md offers to copy is the fixture, byte for
+// byte, so the page cannot drift from what is tested; both readers take all
+// of it, and its texture in media/ beside it is found.
+TEST(Aseinfo, DocumentedCubeIsTheFixtureAndLoadsClean) {
+    auto contents = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_TRUE(in.good()) << path;
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string doc = contents(std::string(TEST_DATA_DIR) + "/../../docs/ase-format.md");
+    const std::string fence = "```ase\n";
+    const size_t from = doc.find(fence + "*3DSMAX_ASCIIEXPORT");
+    ASSERT_NE(from, std::string::npos) << "no ```ase block starting with the export header";
+    const size_t to = doc.find("\n```\n", from + fence.size());
+    ASSERT_NE(to, std::string::npos) << "the ```ase block is not closed";
+    const std::string fixture = data_path("doc-textured-cube.ase");
+    EXPECT_EQ(doc.substr(from + fence.size(), to + 1 - from - fence.size()), contents(fixture));
+
+    const RunResult r = aseinfo(quote(fixture));
+    EXPECT_EQ(r.status, 0);
+    // The exact reader: every record, nothing padded.
+    for (const char* line : {"\tAdded 8 Vertices\n", "\tAdded 12 Nb Faces\n", "\tAdded 4 TVertices\n",
+                             "\tAdded 12 TFace\n", "Added 8 normals vertices\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    EXPECT_EQ(summary_of(r.out),
+              "\n== aseinfo summary\n"
+              "Objects: 1\n"
+              "Vertices: 8\n"
+              "Faces: 12\n"
+              "Texture vertices: 4\n"
+              "Texture faces: 12\n"
+              "Bounding box: (-3, -3, -3) to (3, 3, 3)\n"
+              "Materials: 1\n"
+              "  Material 0 \"Checker\", bitmap \"checker.bmp\"\n"
+              "Object 1 \"Cube\"\n"
+              "  Vertices: 8\n"
+              "  Faces: 12\n"
+              "  Texture vertices: 4\n"
+              "  Texture faces: 12\n"
+              "  Material: 0 \"Checker\"\n"
+              "  Bitmaps: \"checker.bmp\"\n"
+              "  Smoothing groups: 1, 2, 3, 4, 5, 6\n"
+              "  Bounding box: (-3, -3, -3) to (3, 3, 3)\n"
+              "Helpers: none\n"
+              "Cameras: none\n"
+              "Lights: none\n"
+              "Shapes: none\n"
+              "\n"
+              "No problems found\n");
 }
