@@ -60,6 +60,28 @@ std::vector<float> floats(const tinygltf::Model& m, int accessor) {
     return out;
 }
 
+// A primitive's attribute at each corner of its triangles, through its
+// indices where it has them.
+std::vector<float> corner_floats(const tinygltf::Model& m, const tinygltf::Primitive& p, const std::string& attribute) {
+    const int accessor = p.attributes.at(attribute);
+    const std::vector<float> values = floats(m, accessor);
+    if (p.indices < 0) return values;
+    const tinygltf::Accessor& a = m.accessors[p.indices];
+    const tinygltf::BufferView& v = m.bufferViews[a.bufferView];
+    EXPECT_EQ(TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, a.componentType);
+    std::vector<uint32_t> indices(a.count);
+    std::memcpy(indices.data(), &m.buffers[v.buffer].data[v.byteOffset + a.byteOffset], indices.size() * sizeof(uint32_t));
+    const size_t width = tinygltf::GetNumComponentsInType(m.accessors[accessor].type);
+    std::vector<float> out;
+    out.reserve(indices.size() * width);
+    for (uint32_t i : indices) {
+        EXPECT_LT(i, m.accessors[accessor].count);
+        if (i >= m.accessors[accessor].count) break;
+        out.insert(out.end(), values.begin() + i * width, values.begin() + (i + 1) * width);
+    }
+    return out;
+}
+
 Mat4 node_matrix(const tinygltf::Node& n) {
     Mat4 t, r, s;
     if (n.translation.size() == 3) t.at(0, 3) = n.translation[0], t.at(1, 3) = n.translation[1], t.at(2, 3) = n.translation[2];
@@ -88,7 +110,7 @@ std::vector<SceneVec3> placed_corners(const tinygltf::Model& m, std::vector<std:
         if (m.nodes[i].mesh < 0) continue;
         if (names) names->push_back(m.nodes[i].name);
         for (const tinygltf::Primitive& p : m.meshes[m.nodes[i].mesh].primitives) {
-            const std::vector<float> pos = floats(m, p.attributes.at("POSITION"));
+            const std::vector<float> pos = corner_floats(m, p, "POSITION");
             for (size_t k = 0; k < pos.size(); k += 3)
                 out.push_back(transform_point(world[i], SceneVec3{pos[k], pos[k + 1], pos[k + 2]}));
         }
@@ -135,7 +157,7 @@ TEST(Aseconvert, ObjectsLandWhereTheViewerDrawsThem) {
             const SceneMesh mesh = build_scene_mesh(scene, static_cast<int>(k));
             size_t corner = 0;
             for (const tinygltf::Primitive& p : m.meshes[m.nodes[i].mesh].primitives) {
-                const std::vector<float> n = floats(m, p.attributes.at("NORMAL"));
+                const std::vector<float> n = corner_floats(m, p, "NORMAL");
                 for (size_t j = 0; j < n.size(); j += 3, ++corner) {
                     Mat4 w = world[i];
                     w.at(0, 3) = w.at(1, 3) = w.at(2, 3) = 0;
@@ -187,7 +209,7 @@ TEST(Aseconvert, MaterialsColoursAndOpacity) {
     // names, made linear as glTF's colours are (0 and 1 stay).
     const SceneObject& o = scene.objects[0];
     const SceneVec3& want = o.cvertices[o.cfaces[0][0]];
-    const std::vector<float> col = floats(m, m.meshes[0].primitives[0].attributes.at("COLOR_0"));
+    const std::vector<float> col = corner_floats(m, m.meshes[0].primitives[0], "COLOR_0");
     EXPECT_NEAR(want.x, col[0], 1e-6);
     EXPECT_NEAR(want.y, col[1], 1e-6);
     EXPECT_NEAR(want.z, col[2], 1e-6);
@@ -207,18 +229,22 @@ TEST(Aseconvert, MaterialsColoursAndOpacity) {
     EXPECT_TRUE(found);
 }
 
+// A 2 x 2 24-bit BMP, rows bottom up.
+void write_bmp(const std::string& path) {
+    const unsigned char bmp[] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1,
+                                 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                 0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 0, 0};
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bmp), sizeof bmp);
+}
+
 // A texture found as the viewer finds it is embedded as PNG (a BMP decoded)
 // with the viewer's texture coordinates; a missing one is a warning and the
 // material keeps its colour.
 TEST(Aseconvert, TexturesEmbeddedOrWarned) {
     TempDir dir;
     fs::copy_file(data("textured-quad.ase"), dir / "quad.ase");
-    // A 2 x 2 24-bit BMP, rows bottom up.
-    const unsigned char bmp[] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1,
-                                 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                 0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 0, 0};
     fs::create_directories(dir.path() / "media");
-    std::ofstream(dir / "media/quadrants.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bmp), sizeof bmp);
+    write_bmp(dir / "media/quadrants.bmp");
     Conversion c = convert_file(dir / "quad.ase", dir / "quad.glb");
     ASSERT_EQ(0, c.status) << c.error;
     EXPECT_TRUE(c.warnings.empty()) << c.warnings[0];
@@ -228,7 +254,7 @@ TEST(Aseconvert, TexturesEmbeddedOrWarned) {
     EXPECT_EQ(2, m.images[0].width);
     const tinygltf::Primitive& p = m.meshes[0].primitives[0];
     ASSERT_GE(m.materials[p.material].pbrMetallicRoughness.baseColorTexture.index, 0);
-    const std::vector<float> uv = floats(m, p.attributes.at("TEXCOORD_0"));
+    const std::vector<float> uv = corner_floats(m, p, "TEXCOORD_0");
     const SceneMesh mesh = build_scene_mesh(read_scene((dir / "quad.ase").c_str()));
     ASSERT_EQ(mesh.texcoords.size(), uv.size());
     for (size_t k = 0; k < uv.size(); ++k) EXPECT_FLOAT_EQ(mesh.texcoords[k], uv[k]);
@@ -250,6 +276,37 @@ TEST(Aseconvert, TexturesEmbeddedOrWarned) {
     m = load(dir / "quad.glb");
     EXPECT_TRUE(m.images.empty());
     EXPECT_EQ(-1, m.materials[m.meshes[0].primitives[0].material].pbrMetallicRoughness.baseColorTexture.index);
+}
+
+// Indexed primitives: the corners of a vertex alike in all that is written
+// of them are one vertex, and no more are. A smooth cube has one vertex a
+// corner of the box, a flat one four a side; a texture seam keeps its sides
+// apart only when the texture coordinates are written.
+TEST(Aseconvert, CornersAlikeAreOneVertex) {
+    TempDir dir;
+    fs::copy_file(data("texture-seam.ase"), dir / "seam.ase");
+    write_bmp(dir / "label.bmp");
+    const struct {
+        const char* name;
+        std::string path;
+        size_t vertices, corners;
+    } cases[] = {
+        {"one smoothing group", data("cube-one-smoothing-group.ase"), 8, 36},
+        {"six smoothing groups and flat faces", data("cube-six-smoothing-groups.ase"), 24, 36},
+        {"a seam with its texture", dir / "seam.ase", 6, 6},
+        {"a seam without its texture", data("texture-seam.ase"), 4, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(0, convert_file(c.path, dir / "out.glb").status);
+        const tinygltf::Model m = load(dir / "out.glb");
+        ASSERT_EQ(1u, m.meshes.size());
+        ASSERT_EQ(1u, m.meshes[0].primitives.size());
+        const tinygltf::Primitive& p = m.meshes[0].primitives[0];
+        EXPECT_EQ(c.vertices, m.accessors[p.attributes.at("POSITION")].count);
+        ASSERT_GE(p.indices, 0);
+        EXPECT_EQ(c.corners, m.accessors[p.indices].count);
+    }
 }
 
 // The turning cube's rotation track: one channel, times in seconds from the

@@ -7,11 +7,20 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
@@ -57,30 +66,31 @@ bool read_bytes(const std::string& path, std::vector<unsigned char>& out) {
     return !in.bad();
 }
 
-// One buffer for the whole file, views and accessors appended to it.
+// The binary buffer as the arrays it is made of, each kept as it was built
+// and written in turn with the padding between them: nothing is copied into
+// one big buffer.
 class Writer {
 public:
-    explicit Writer(tinygltf::Model& model) : m_(model) { m_.buffers.emplace_back(); }
+    explicit Writer(tinygltf::Model& model) : m_(model) {}
 
-    int view(const void* data, size_t bytes, int target = 0) {
-        std::vector<unsigned char>& b = m_.buffers[0].data;
-        while (b.size() % 4 != 0) b.push_back(0);
+    template <class T>
+    int view(std::vector<T>&& data, int target = 0) {
         tinygltf::BufferView v;
         v.buffer = 0;
-        v.byteOffset = b.size();
-        v.byteLength = bytes;
+        v.byteOffset = bytes_;
+        v.byteLength = data.size() * sizeof(T);
         v.target = target;
-        const unsigned char* p = static_cast<const unsigned char*>(data);
-        b.insert(b.end(), p, p + bytes);
+        // Every view starts on 4 bytes, as floats and indices need.
+        bytes_ += (v.byteLength + 3) / 4 * 4;
+        blocks_.push_back(std::make_unique<Owned<T>>(std::move(data)));
         m_.bufferViews.push_back(v);
         return static_cast<int>(m_.bufferViews.size()) - 1;
     }
 
     // Floats, `width` a vertex (1 scalar, 2, 3 or 4 a vector), with their
     // bounds where glTF asks for them.
-    int floats(const std::vector<float>& values, int width, bool bounds, int target = TINYGLTF_TARGET_ARRAY_BUFFER) {
+    int floats(std::vector<float>&& values, int width, bool bounds, int target = TINYGLTF_TARGET_ARRAY_BUFFER) {
         tinygltf::Accessor a;
-        a.bufferView = view(values.data(), values.size() * sizeof(float), target);
         a.componentType = TINYGLTF_COMPONENT_TYPE_FLOAT;
         a.count = values.size() / width;
         a.type = width == 1 ? TINYGLTF_TYPE_SCALAR
@@ -90,17 +100,57 @@ public:
         if (bounds && a.count > 0) {
             a.minValues.assign(width, INFINITY);
             a.maxValues.assign(width, -INFINITY);
-            for (size_t i = 0; i < values.size(); ++i) {
-                a.minValues[i % width] = std::min<double>(a.minValues[i % width], values[i]);
-                a.maxValues[i % width] = std::max<double>(a.maxValues[i % width], values[i]);
-            }
+            for (size_t i = 0; i < values.size(); i += width)
+                for (int k = 0; k < width; ++k) {
+                    a.minValues[k] = std::min<double>(a.minValues[k], values[i + k]);
+                    a.maxValues[k] = std::max<double>(a.maxValues[k], values[i + k]);
+                }
         }
+        a.bufferView = view(std::move(values), target);
         m_.accessors.push_back(a);
         return static_cast<int>(m_.accessors.size()) - 1;
     }
 
+    int indices(std::vector<uint32_t>&& values) {
+        tinygltf::Accessor a;
+        a.componentType = TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT;
+        a.count = values.size();
+        a.type = TINYGLTF_TYPE_SCALAR;
+        a.bufferView = view(std::move(values), TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+        m_.accessors.push_back(a);
+        return static_cast<int>(m_.accessors.size()) - 1;
+    }
+
+    size_t bytes() const { return bytes_; }
+
+    // The whole buffer, padding included; false when a write fails.
+    bool write(std::FILE* f) const {
+        static const char zeros[4] = {0, 0, 0, 0};
+        for (const auto& b : blocks_) {
+            const size_t n = b->bytes();
+            if (n > 0 && std::fwrite(b->data(), 1, n, f) != n) return false;
+            if (n % 4 != 0 && std::fwrite(zeros, 1, 4 - n % 4, f) != 4 - n % 4) return false;
+        }
+        return true;
+    }
+
 private:
+    struct Block {
+        virtual ~Block() = default;
+        virtual const void* data() const = 0;
+        virtual size_t bytes() const = 0;
+    };
+    template <class T>
+    struct Owned : Block {
+        explicit Owned(std::vector<T>&& d) : v(std::move(d)) {}
+        const void* data() const override { return v.data(); }
+        size_t bytes() const override { return v.size() * sizeof(T); }
+        std::vector<T> v;
+    };
+
     tinygltf::Model& m_;
+    std::vector<std::unique_ptr<Block>> blocks_;
+    size_t bytes_ = 0;
 };
 
 void png_to_vector(void* context, void* data, int size) {
@@ -142,15 +192,164 @@ float linear(float c) {
     return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
 }
 
+// One object's faces by the slot they are drawn with, the slots in the order
+// of their first face, as the viewer's mesh builder makes them.
+struct ObjectSlots {
+    std::vector<MeshSlot> slots;  // count: its corners, three a face
+    std::vector<int> face_slot;   // per face, an index into slots
+    std::vector<bool> mapped;     // per slot: its texture coordinates are written (its texture loads)
+};
+
+ObjectSlots object_slots(const Scene& scene, int object) {
+    const SceneObject& o = scene.objects[object];
+    ObjectSlots out;
+    out.face_slot.resize(o.faces.size());
+    std::vector<int> by_submaterial;  // 0 for a material without sub-materials
+    if (o.material_ref >= 0 && o.material_ref < static_cast<int>(scene.materials.size()))
+        by_submaterial.assign(std::max<size_t>(1, scene.materials[o.material_ref].submaterials.size()), -1);
+    int own = -1;  // without a material: the object's wireframe colour
+    for (size_t f = 0; f < o.faces.size(); ++f) {
+        int sub = -1;
+        const SceneMaterial* m = face_material(scene, o, o.faces[f], &sub);
+        int& slot = m ? by_submaterial[sub < 0 ? 0 : sub] : own;
+        if (slot < 0) {
+            MeshSlot s;
+            if (m) {
+                s.material = o.material_ref;
+                s.submaterial = sub;
+                std::copy(m->diffuse, m->diffuse + 3, s.colour);
+                s.bitmap = m->bitmap;
+                const float opacity = 1.0f - m->transparency;
+                s.opacity = opacity < 0.0f ? 0.0f : opacity < 1.0f ? opacity : 1.0f;
+            } else {
+                s.object = object;
+                std::copy(o.wireframe, o.wireframe + 3, s.colour);
+            }
+            slot = static_cast<int>(out.slots.size());
+            out.slots.push_back(s);
+        }
+        out.face_slot[f] = slot;
+        out.slots[slot].count += 3;
+        if (f < o.cfaces.size()) out.slots[slot].vertex_colours = true;
+    }
+    return out;
+}
+
+// One primitive's vertices, in the object's own frame, and its triangles.
+struct PrimitiveArrays {
+    std::vector<float> positions, normals, texcoords, colours;
+    std::vector<uint32_t> indices;
+};
+
+// The object's corners as the viewer draws them, each slot a primitive in
+// which the corners of a vertex alike in all that is written of them
+// (normal, texture coordinate where the texture loads, colour) are one
+// vertex: a smooth mesh has about one vertex a position instead of six
+// corners. Alike by value: -0 is 0.
+void weld_object(const Scene& scene, int object, const ObjectSlots& slots, std::vector<PrimitiveArrays>& out) {
+    const SceneObject& o = scene.objects[object];
+    const std::vector<SceneVec3> normals = corner_normals(o);
+    // From the viewer's axes to the object's own frame: the file's axes,
+    // then the inverse of its transform at export.
+    const Mat4 tm = node_tm(scene.xforms[o.xform]);
+    const Mat4 to_local = affine_inverse(tm);
+    out.assign(slots.slots.size(), PrimitiveArrays());
+    for (size_t s = 0; s < out.size(); ++s) out[s].indices.reserve(slots.slots[s].count);
+
+    // The vertices made so far, chained by the file's vertex they stand on:
+    // a corner looks only at the few made from its own vertex.
+    struct Welded {
+        float key[8];  // the viewer's normal, the texture coordinate, the colour as the file gives it
+        int slot;
+        int next;      // the one made before from the same vertex; -1: none
+        uint32_t index;
+    };
+    std::vector<int> last(o.vertices.size(), -1);
+    std::vector<Welded> welded;
+    welded.reserve(o.vertices.size() + o.vertices.size() / 4);
+    for (size_t f = 0; f < o.faces.size(); ++f) {
+        const SceneFace& face = o.faces[f];
+        const int s = slots.face_slot[f];
+        const MeshSlot& slot = slots.slots[s];
+        PrimitiveArrays& arrays = out[s];
+        const SceneMaterial* m = face_material(scene, o, face);
+        const bool written = slots.mapped[s];
+        const bool mapped = f < o.tfaces.size();
+        const bool coloured = f < o.cfaces.size();
+        for (int k = 0; k < 3; ++k) {
+            Welded w;
+            const SceneVec3& n = normals[3 * f + k];
+            w.key[0] = n.x, w.key[1] = n.y, w.key[2] = n.z;
+            SceneVec2 uv{0.0f, 0.0f};
+            if (written && mapped) {
+                uv = o.tvertices[o.tfaces[f][k]];
+                if (m) uv = map_uv(*m, uv);
+            }
+            // The mesh holds OpenGL's t (0 at the image's top row): glTF's v.
+            w.key[3] = uv.u, w.key[4] = 1.0f - uv.v;
+            w.key[5] = w.key[6] = w.key[7] = 0.0f;
+            if (slot.vertex_colours) {
+                if (coloured) {
+                    const SceneVec3& c = o.cvertices[o.cfaces[f][k]];
+                    w.key[5] = c.x, w.key[6] = c.y, w.key[7] = c.z;
+                } else {
+                    // A corner without a colour of its own shows the texture, or the diffuse colour.
+                    const bool textured = !slot.bitmap.empty();
+                    for (int c = 0; c < 3; ++c) w.key[5 + c] = textured ? 1.0f : slot.colour[c];
+                }
+            }
+            for (float& x : w.key) x += 0.0f;  // -0 becomes 0
+            const int v = face.v[k];
+            int found = last[v];
+            while (found >= 0 && (welded[found].slot != s || std::memcmp(welded[found].key, w.key, sizeof w.key) != 0))
+                found = welded[found].next;
+            if (found >= 0) {
+                arrays.indices.push_back(welded[found].index);
+                continue;
+            }
+            w.slot = s;
+            w.next = last[v];
+            w.index = static_cast<uint32_t>(arrays.positions.size() / 3);
+            last[v] = static_cast<int>(welded.size());
+            welded.push_back(w);
+            arrays.indices.push_back(w.index);
+
+            // Viewer (x, y, z) is file (x, -z, y).
+            const SceneVec3& p = o.vertices[v];
+            const SceneVec3 local = transform_point(to_local, SceneVec3{p.x, -p.z, p.y});
+            arrays.positions.insert(arrays.positions.end(), {local.x, local.y, local.z});
+            // Normals go by the transposed transform, the inverse's inverse transpose.
+            const double fn[3] = {n.x, -n.z, n.y};
+            double ln[3], len = 0;
+            for (int r = 0; r < 3; ++r) {
+                ln[r] = tm.at(0, r) * fn[0] + tm.at(1, r) * fn[1] + tm.at(2, r) * fn[2];
+                len += ln[r] * ln[r];
+            }
+            len = std::sqrt(len);
+            for (double& c : ln) c = len > 0 ? c / len : 0;
+            if (!(len > 0)) ln[2] = 1;
+            arrays.normals.insert(arrays.normals.end(), {float(ln[0]), float(ln[1]), float(ln[2])});
+            if (written) arrays.texcoords.insert(arrays.texcoords.end(), {w.key[3], w.key[4]});
+            if (slot.vertex_colours)
+                arrays.colours.insert(arrays.colours.end(), {linear(w.key[5]), linear(w.key[6]), linear(w.key[7])});
+        }
+    }
+}
+
 class Converter {
 public:
     // `images_beside`: the stem of the files a .gltf's images are written to
     // (NAME_1.png, ...) beside it; empty for a .glb, which holds them.
-    Converter(const std::string& in, const Scene& scene, Conversion& result, std::string images_beside)
-        : in_(in), scene_(scene), result_(result), writer_(model_), images_beside_(std::move(images_beside)) {}
+    // `threads`: how many build the meshes.
+    Converter(const std::string& in, const Scene& scene, Conversion& result, std::string images_beside,
+              unsigned threads)
+        : in_(in), scene_(scene), result_(result), writer_(model_), images_beside_(std::move(images_beside)),
+          threads_(std::max(1u, threads)) {}
 
     void run();
-    tinygltf::Model& model() { return model_; }
+    // The file's JSON, naming the buffer: at `uri`, or (empty) the .glb's own.
+    std::string document(const std::string& uri, bool pretty) const;
+    const Writer& buffer() const { return writer_; }
 
 private:
     int material_for(const MeshSlot& slot, bool textured_slot);
@@ -169,6 +368,7 @@ private:
     std::map<std::string, int> textures_;  // by bitmap; -1: none loads
     std::map<std::pair<std::string, int>, int> materials_;
     std::string images_beside_;
+    unsigned threads_;
 };
 
 int Converter::texture_for(const std::string& bitmap) {
@@ -183,7 +383,7 @@ int Converter::texture_for(const std::string& bitmap) {
         tinygltf::Image image;
         image.name = bitmap;
         if (images_beside_.empty()) {
-            image.bufferView = writer_.view(bytes.data(), bytes.size());
+            image.bufferView = writer_.view(std::move(bytes));
             image.mimeType = mime;
         } else {
             const std::string file = images_beside_ + "_" + std::to_string(model_.images.size() + 1) +
@@ -250,61 +450,55 @@ int Converter::material_for(const MeshSlot& slot, bool coloured) {
 }
 
 void Converter::meshes() {
-    for (size_t i = 0; i < scene_.objects.size(); ++i) {
+    const size_t n = scene_.objects.size();
+    // In the order of the objects, as the warnings and materials came before
+    // the meshes were built on several threads.
+    std::vector<ObjectSlots> slots(n);
+    std::vector<std::vector<int>> materials(n);
+    std::vector<int> todo;
+    for (size_t i = 0; i < n; ++i) {
         const SceneObject& o = scene_.objects[i];
         if (o.faces.empty()) {
             result_.warnings.push_back("object \"" + o.name + "\" has no faces; written as a node without a mesh");
             continue;
         }
-        const SceneMesh mesh = build_scene_mesh(scene_, static_cast<int>(i));
-        const SceneXform& x = scene_.xforms[o.xform];
-        // From the viewer's axes to the object's own frame: the file's axes,
-        // then the inverse of its transform at export.
-        const Mat4 tm = node_tm(x);
-        const Mat4 to_local = affine_inverse(tm);
+        slots[i] = object_slots(scene_, static_cast<int>(i));
+        for (const MeshSlot& slot : slots[i].slots) {
+            const int material = material_for(slot, slot.vertex_colours);
+            materials[i].push_back(material);
+            slots[i].mapped.push_back(model_.materials[material].pbrMetallicRoughness.baseColorTexture.index >= 0);
+        }
+        todo.push_back(static_cast<int>(i));
+    }
+
+    // Each object welded on its own: the objects share out among the threads.
+    std::vector<std::vector<PrimitiveArrays>> built(n);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t k; (k = next++) < todo.size();)
+            weld_object(scene_, todo[k], slots[todo[k]], built[todo[k]]);
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < std::min<size_t>(threads_, todo.size()); ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers) t.join();
+
+    for (int i : todo) {
+        const SceneObject& o = scene_.objects[i];
         tinygltf::Mesh gm;
         gm.name = o.name;
-        for (const MeshSlot& slot : mesh.slots) {
-            if (slot.count == 0) continue;
-            std::vector<float> pos, nor, uv, col;
-            pos.reserve(3 * slot.count);
-            nor.reserve(3 * slot.count);
-            for (size_t c = slot.first; c < slot.first + slot.count; ++c) {
-                const float* p = &mesh.positions[3 * c];
-                const float* n = &mesh.normals[3 * c];
-                // Viewer (x, y, z) is file (x, -z, y).
-                const SceneVec3 local = transform_point(to_local, SceneVec3{p[0], -p[2], p[1]});
-                pos.insert(pos.end(), {local.x, local.y, local.z});
-                // Normals go by the transposed transform, the inverse's inverse transpose.
-                const double fn[3] = {n[0], -n[2], n[1]};
-                double ln[3], len = 0;
-                for (int r = 0; r < 3; ++r) {
-                    ln[r] = tm.at(0, r) * fn[0] + tm.at(1, r) * fn[1] + tm.at(2, r) * fn[2];
-                    len += ln[r] * ln[r];
-                }
-                len = std::sqrt(len);
-                for (double& v : ln) v = len > 0 ? v / len : 0;
-                if (!(len > 0)) ln[2] = 1;
-                nor.insert(nor.end(), {float(ln[0]), float(ln[1]), float(ln[2])});
-                // The mesh holds OpenGL's t (0 at the image's top row): glTF's v.
-                uv.insert(uv.end(), {mesh.texcoords[2 * c], mesh.texcoords[2 * c + 1]});
-                if (slot.vertex_colours) {
-                    const float* rgba = &mesh.colours[4 * c];
-                    const bool own = rgba[3] != 0.0f;
-                    const bool textured = !slot.bitmap.empty();
-                    for (int k = 0; k < 3; ++k)
-                        col.push_back(linear(own ? rgba[k] : textured ? 1.0f : slot.colour[k]));
-                }
-            }
+        for (size_t s = 0; s < slots[i].slots.size(); ++s) {
+            const MeshSlot& slot = slots[i].slots[s];
+            PrimitiveArrays& arrays = built[i][s];
             tinygltf::Primitive prim;
             prim.mode = TINYGLTF_MODE_TRIANGLES;
-            prim.attributes["POSITION"] = writer_.floats(pos, 3, true);
-            prim.attributes["NORMAL"] = writer_.floats(nor, 3, false);
-            const int material = material_for(slot, slot.vertex_colours);
-            if (model_.materials[material].pbrMetallicRoughness.baseColorTexture.index >= 0)
-                prim.attributes["TEXCOORD_0"] = writer_.floats(uv, 2, false);
-            if (slot.vertex_colours) prim.attributes["COLOR_0"] = writer_.floats(col, 3, false);
-            prim.material = material;
+            prim.attributes["POSITION"] = writer_.floats(std::move(arrays.positions), 3, true);
+            prim.attributes["NORMAL"] = writer_.floats(std::move(arrays.normals), 3, false);
+            if (slots[i].mapped[s])
+                prim.attributes["TEXCOORD_0"] = writer_.floats(std::move(arrays.texcoords), 2, false);
+            if (slot.vertex_colours) prim.attributes["COLOR_0"] = writer_.floats(std::move(arrays.colours), 3, false);
+            prim.indices = writer_.indices(std::move(arrays.indices));
+            prim.material = materials[i][s];
             gm.primitives.push_back(prim);
             result_.faces += static_cast<long long>(slot.count / 3);
         }
@@ -398,8 +592,8 @@ void Converter::animation() {
             for (size_t k = 1; k < times.size(); ++k) increasing = increasing && times[k] > times[k - 1];
             if (times.empty() || !increasing) continue;
             tinygltf::AnimationSampler sampler;
-            sampler.input = writer_.floats(times, 1, true, 0);
-            sampler.output = writer_.floats(values, width, false, 0);
+            sampler.input = writer_.floats(std::move(times), 1, true, 0);
+            sampler.output = writer_.floats(std::move(values), width, false, 0);
             sampler.interpolation = "LINEAR";
             anim.samplers.push_back(sampler);
             tinygltf::AnimationChannel channel;
@@ -425,9 +619,75 @@ void Converter::run() {
     animation();
 }
 
+std::string Converter::document(const std::string& uri, bool pretty) const {
+    // tinygltf writes the model, which has no buffer of its own: the one
+    // buffer is ours, named here with its length.
+    std::ostringstream text;
+    tinygltf::TinyGLTF gltf;
+    // The images are written already: tinygltf is to name them, not encode them again.
+    gltf.SetImageWriter(nullptr, nullptr);
+    gltf.WriteGltfSceneToStream(&model_, text, false, false);
+    nlohmann::json doc = nlohmann::json::parse(text.str());
+    nlohmann::json buffer = {{"byteLength", writer_.bytes()}};
+    if (!uri.empty()) buffer["uri"] = uri;
+    doc["buffers"] = nlohmann::json::array({buffer});
+    return doc.dump(pretty ? 2 : -1);
+}
+
+// Closes f; false, with errno set, when anything written to it failed.
+bool close_written(std::FILE* f, bool written) {
+    const int saved = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!written) errno = saved ? saved : EIO;
+    return written && closed;
+}
+
+void put_u32(std::FILE* f, uint32_t v, bool& ok) {
+    const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    ok = ok && std::fwrite(b, 1, 4, f) == 4;
+}
+
+// A .glb: its header, the JSON chunk (padded with spaces), the binary chunk.
+// Why not, or "".
+std::string write_glb(const std::string& path, std::string json, const Writer& buffer) {
+    while (json.size() % 4 != 0) json.push_back(' ');
+    const uint64_t total = 12 + 8 + json.size() + 8 + buffer.bytes();
+    if (total > UINT32_MAX) return "too large for a .glb (4 GiB at most)";
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return std::strerror(errno ? errno : EACCES);
+    bool ok = std::fwrite("glTF", 1, 4, f) == 4;
+    put_u32(f, 2, ok);
+    put_u32(f, static_cast<uint32_t>(total), ok);
+    put_u32(f, static_cast<uint32_t>(json.size()), ok);
+    ok = ok && std::fwrite("JSON", 1, 4, f) == 4;
+    ok = ok && std::fwrite(json.data(), 1, json.size(), f) == json.size();
+    put_u32(f, static_cast<uint32_t>(buffer.bytes()), ok);
+    ok = ok && std::fwrite("BIN", 1, 4, f) == 4;  // with its terminating zero, as the chunk type has it
+    ok = ok && buffer.write(f);
+    return close_written(f, ok) ? "" : std::strerror(errno ? errno : EIO);
+}
+
+// Text to a file; why not, or "".
+std::string write_text(const std::string& path, const std::string& text) {
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return std::strerror(errno ? errno : EACCES);
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return close_written(f, ok) ? "" : std::strerror(errno ? errno : EIO);
+}
+
+std::string write_buffer(const std::string& path, const Writer& buffer) {
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return std::strerror(errno ? errno : EACCES);
+    return close_written(f, buffer.write(f)) ? "" : std::strerror(errno ? errno : EIO);
+}
+
 }  // namespace
 
-Conversion convert_file(const std::string& in, const std::string& out) {
+Conversion convert_file(const std::string& in, const std::string& out, unsigned threads) {
     Conversion result;
     const std::string why = cannot_read(in);
     if (!why.empty()) {
@@ -458,32 +718,26 @@ Conversion convert_file(const std::string& in, const std::string& out) {
     for (const std::string& w : scene.warnings) result.warnings.push_back(w);
 
     const bool binary = ext == "glb";
-    Converter converter(in, scene, result, binary ? std::string() : out.substr(0, out.size() - 5));
+    const std::string stem = out.substr(0, out.size() - ext.size() - 1);
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    Converter converter(in, scene, result, binary ? std::string() : stem, threads);
     converter.run();
-    tinygltf::Model& model = converter.model();
-    if (!binary) {
-        const size_t slash = out.rfind('/');
-        const std::string base = out.substr(slash == std::string::npos ? 0 : slash + 1);
-        model.buffers[0].uri = base.substr(0, base.size() - 5) + ".bin";
-    }
-    // tinygltf does not say when a file could not be made: try first.
-    {
-        errno = 0;
-        std::ofstream probe(out, std::ios::binary | std::ios::trunc);
-        if (!probe) {
-            result.status = 2;
-            result.error = "cannot write " + out + ": " + std::strerror(errno ? errno : EACCES);
-            return result;
+    std::string written = out, failed;
+    if (binary) {
+        failed = write_glb(out, converter.document("", false), converter.buffer());
+    } else {
+        // The buffer beside the .gltf, named relative to it.
+        const size_t slash = stem.rfind('/');
+        const std::string bin = stem + ".bin";
+        failed = write_text(out, converter.document(bin.substr(slash == std::string::npos ? 0 : slash + 1), true) + "\n");
+        if (failed.empty()) {
+            written = bin;
+            failed = write_buffer(bin, converter.buffer());
         }
     }
-    tinygltf::TinyGLTF gltf;
-    // The images are written already: tinygltf is to name them, not encode them again.
-    gltf.SetImageWriter(nullptr, nullptr);
-    struct stat st;
-    if (!gltf.WriteGltfSceneToFile(&model, out, false, binary, !binary, binary) || stat(out.c_str(), &st) != 0 ||
-        st.st_size == 0) {
+    if (!failed.empty()) {
         result.status = 2;
-        result.error = "cannot write " + out + ": " + std::strerror(errno ? errno : EIO);
+        result.error = "cannot write " + written + ": " + failed;
     }
     return result;
 }

@@ -1,5 +1,5 @@
 // aseconvert's conversion of one ASE file to glTF 2.0: the scene as the
-// viewer reads and draws it, written with tinygltf.
+// viewer reads and draws it, written with tinygltf's model and our own buffer.
 #ifndef ASECONVERT_CONVERT_H
 #define ASECONVERT_CONVERT_H
 
@@ -18,7 +18,7 @@ struct Conversion {
 
 // Converts `in` to `out`: a .glb (one file, images and buffers inside it) or
 // a .gltf with its buffer in NAME.bin and its images in NAME_1.png, ...
-// beside it.
-Conversion convert_file(const std::string& in, const std::string& out);
+// beside it. `threads` build the meshes (0: one a core).
+Conversion convert_file(const std::string& in, const std::string& out, unsigned threads = 0);
 
 #endif
