@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 
 #include "mathlib.h"
 
@@ -48,27 +47,39 @@ std::vector<int> position_ids(const SceneObject& o) {
         uint32_t x, y, z;
         bool operator==(const Key& k) const { return x == k.x && y == k.y && z == k.z; }
     };
-    struct Hash {
-        size_t operator()(const Key& k) const {
-            uint64_t h = k.x * 0x9E3779B97F4A7C15ull;
-            h = (h ^ (h >> 29) ^ k.y) * 0xBF58476D1CE4E5B9ull;
-            h = (h ^ (h >> 31) ^ k.z) * 0x94D049BB133111EBull;
-            return static_cast<size_t>(h ^ (h >> 32));
-        }
-    };
     auto bits = [](float f) {
         uint32_t u;
         f += 0.0f;  // -0 becomes 0
         std::memcpy(&u, &f, sizeof u);
         return u;
     };
-    std::unordered_map<Key, int, Hash> first;
-    first.reserve(n);
+    auto key = [&](const SceneVec3& p) { return Key{bits(p.x), bits(p.y), bits(p.z)}; };
+    auto hash = [](const Key& k) {
+        uint64_t h = k.x * 0x9E3779B97F4A7C15ull;
+        h = (h ^ (h >> 29) ^ k.y) * 0xBF58476D1CE4E5B9ull;
+        h = (h ^ (h >> 31) ^ k.z) * 0x94D049BB133111EBull;
+        return static_cast<size_t>(h ^ (h >> 32));
+    };
+    // The first vertex at each position, in a table at most half full probed
+    // in turn: no allocation per vertex, as a node-based map would make.
+    size_t size = 16;
+    while (size < 2 * n) size *= 2;
+    std::vector<int> first(size, -1);
     for (size_t i = 0; i < n; ++i) {
         const SceneVec3& p = o.vertices[i];
         ids[i] = static_cast<int>(i);
         if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) continue;
-        ids[i] = first.emplace(Key{bits(p.x), bits(p.y), bits(p.z)}, static_cast<int>(i)).first->second;
+        const Key k = key(p);
+        for (size_t h = hash(k) & (size - 1);; h = (h + 1) & (size - 1)) {
+            if (first[h] < 0) {
+                first[h] = static_cast<int>(i);
+                break;
+            }
+            if (key(o.vertices[first[h]]) == k) {
+                ids[i] = first[h];
+                break;
+            }
+        }
     }
     return ids;
 }

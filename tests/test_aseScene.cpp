@@ -232,10 +232,12 @@ TEST(AseScene, SmoothingByPositionAcrossSplitVertices) {
         expect_vec(fn[3 * f + 2], fn[3 * f].x, fn[3 * f].y, fn[3 * f].z);
     }
 
-    // Equal coordinates are one position whatever their vertex numbers; -0 is 0.
+    // Equal coordinates are one position whatever their vertex numbers; -0 is
+    // 0; a NaN equals nothing, not even the same NaN.
     SceneObject o;
-    o.vertices = {{0, 0, 0}, {1, 2, 3}, {-0.0f, 0, 0}, {1, 2, 3.0001f}, {1, 2, 3}};
-    EXPECT_EQ(position_ids(o), (std::vector<int>{0, 1, 0, 3, 1}));
+    const float nan = std::nanf("");
+    o.vertices = {{0, 0, 0}, {1, 2, 3}, {-0.0f, 0, 0}, {1, 2, 3.0001f}, {1, 2, 3}, {nan, 0, 0}, {nan, 0, 0}, {-0.0f, -0.0f, -0.0f}};
+    EXPECT_EQ(position_ids(o), (std::vector<int>{0, 1, 0, 3, 1, 5, 6, 0}));
 }
 
 // The modelling tool's mapping, one sign at a time: a corner's mapped
