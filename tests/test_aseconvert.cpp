@@ -118,13 +118,38 @@ std::vector<SceneVec3> placed_corners(const tinygltf::Model& m, std::vector<std:
     return out;
 }
 
+// A smooth height field of columns x rows squares, two faces each, in one
+// smoothing group: as many vertices as positions once welded.
+void write_grid(const std::string& path, int columns, int rows) {
+    std::ofstream out(path);
+    const int vertices = (columns + 1) * (rows + 1);
+    out << "*GEOMOBJECT {\n*NODE_NAME \"Grid\"\n*MESH {\n*MESH_NUMVERTEX " << vertices << "\n*MESH_NUMFACES "
+        << 2 * columns * rows << "\n*MESH_VERTEX_LIST {\n";
+    for (int y = 0; y <= rows; ++y)
+        for (int x = 0; x <= columns; ++x)
+            out << "*MESH_VERTEX " << y * (columns + 1) + x << " " << x << " " << y << " " << (x * x + 3 * y) % 7 * 0.25
+                << "\n";
+    out << "}\n*MESH_FACE_LIST {\n";
+    int f = 0;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x) {
+            const int a = y * (columns + 1) + x, b = a + 1, c = a + columns + 1, d = c + 1;
+            out << "*MESH_FACE " << f++ << ": A: " << a << " B: " << b << " C: " << d << " *MESH_SMOOTHING 1\n";
+            out << "*MESH_FACE " << f++ << ": A: " << a << " B: " << d << " C: " << c << " *MESH_SMOOTHING 1\n";
+        }
+    out << "}\n}\n}\n";
+}
+
 // The sample and scene fixtures: one node and mesh per object, in their own
 // frames, read back with tinygltf and placed exactly where the viewer draws
-// their corners, face by face, with the viewer's normals.
+// their corners, face by face, with the viewer's normals. The grid is large
+// enough to be welded in two parts.
 TEST(Aseconvert, ObjectsLandWhereTheViewerDrawsThem) {
     TempDir dir;
+    write_grid(dir / "grid.ase", 256, 128);
     for (const std::string& path : {std::string(SAMPLE_DIR) + "/statue.ase", data("three-objects-three-colours.ase"),
-                                   data("anim-hierarchy.ase"), data("two-objects-two-materials.ase")}) {
+                                   data("anim-hierarchy.ase"), data("two-objects-two-materials.ase"),
+                                   dir / "grid.ase"}) {
         SCOPED_TRACE(path);
         const Conversion c = convert_file(path, dir / "out.glb");
         ASSERT_EQ(0, c.status) << c.error;
@@ -286,6 +311,7 @@ TEST(Aseconvert, CornersAlikeAreOneVertex) {
     TempDir dir;
     fs::copy_file(data("texture-seam.ase"), dir / "seam.ase");
     write_bmp(dir / "label.bmp");
+    write_grid(dir / "grid.ase", 256, 128);
     const struct {
         const char* name;
         std::string path;
@@ -295,6 +321,8 @@ TEST(Aseconvert, CornersAlikeAreOneVertex) {
         {"six smoothing groups and flat faces", data("cube-six-smoothing-groups.ase"), 24, 36},
         {"a seam with its texture", dir / "seam.ase", 6, 6},
         {"a seam without its texture", data("texture-seam.ase"), 4, 6},
+        {"a vertex the exporter split at a seam, its texture not written", data("seam-sphere-split.ase"), 86, 504},
+        {"a grid welded in two parts", dir / "grid.ase", 257 * 129, 6 * 256 * 128},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -192,18 +192,52 @@ float linear(float c) {
     return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
 }
 
-// One object's faces by the slot they are drawn with, the slots in the order
-// of their first face, as the viewer's mesh builder makes them.
-struct ObjectSlots {
-    std::vector<MeshSlot> slots;  // count: its corners, three a face
-    std::vector<int> face_slot;   // per face, an index into slots
-    std::vector<bool> mapped;     // per slot: its texture coordinates are written (its texture loads)
+// Runs fn(0), fn(1), ... fn(n - 1) on up to `threads` threads, each taking
+// the next one that no thread has taken.
+template <class F>
+void parallel_for(size_t n, unsigned threads, F fn) {
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < n;) fn(i);
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < std::min<size_t>(threads, n); ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers) t.join();
+}
+
+// One primitive's vertices, in the object's own frame.
+struct Vertices {
+    std::vector<float> positions, normals, texcoords, colours;
+    size_t count() const { return positions.size() / 3; }
 };
 
-ObjectSlots object_slots(const Scene& scene, int object) {
+// What is built of one object: its faces by the slot they are drawn with
+// (the slots in the order of their first face, as the viewer's mesh builder
+// makes them), the viewer's normals, and each slot's primitive.
+struct ObjectMesh {
+    std::vector<MeshSlot> slots;         // count: its corners, three a face
+    std::vector<int> material;           // per slot, in the model's materials
+    std::vector<bool> with_texcoords;    // per slot: its texture coordinates are written (its texture loads)
+    std::vector<int> face_slot;          // per face, an index into slots
+    std::vector<uint32_t> first_corner;  // per face, the place of its first corner in its slot's indices
+    std::vector<SceneVec3> normals;      // per corner, as the viewer draws it
+    std::vector<int> position;           // per vertex, position_ids
+    std::vector<std::vector<uint32_t>> indices;  // per slot
+    std::vector<std::vector<Vertices>> parts;    // per part, per slot
+};
+
+// A large object is welded in two parts, each the positions of one parity,
+// which two threads can weld side by side; by its size alone, so that the
+// file is the same whatever the number of cores.
+const size_t kFacesToSplit = size_t(1) << 16;
+// Part 1's indices until the parts are joined.
+const uint32_t kSecondPart = 0x80000000u;
+
+void find_slots(const Scene& scene, int object, ObjectMesh& out) {
     const SceneObject& o = scene.objects[object];
-    ObjectSlots out;
     out.face_slot.resize(o.faces.size());
+    out.first_corner.resize(o.faces.size());
     std::vector<int> by_submaterial;  // 0 for a material without sub-materials
     if (o.material_ref >= 0 && o.material_ref < static_cast<int>(scene.materials.size()))
         by_submaterial.assign(std::max<size_t>(1, scene.materials[o.material_ref].submaterials.size()), -1);
@@ -229,59 +263,58 @@ ObjectSlots object_slots(const Scene& scene, int object) {
             out.slots.push_back(s);
         }
         out.face_slot[f] = slot;
+        out.first_corner[f] = static_cast<uint32_t>(out.slots[slot].count);
         out.slots[slot].count += 3;
         if (f < o.cfaces.size()) out.slots[slot].vertex_colours = true;
     }
-    return out;
 }
 
-// One primitive's vertices, in the object's own frame, and its triangles.
-struct PrimitiveArrays {
-    std::vector<float> positions, normals, texcoords, colours;
-    std::vector<uint32_t> indices;
-};
-
-// The object's corners as the viewer draws them, each slot a primitive in
-// which the corners of a vertex alike in all that is written of them
-// (normal, texture coordinate where the texture loads, colour) are one
-// vertex: a smooth mesh has about one vertex a position instead of six
-// corners. Alike by value: -0 is 0.
-void weld_object(const Scene& scene, int object, const ObjectSlots& slots, std::vector<PrimitiveArrays>& out) {
+// One part of the object's corners as the viewer draws them, each slot a
+// primitive in which the corners at one position alike in all that is
+// written of them (normal, texture coordinate where the texture loads,
+// colour) are one vertex: a smooth mesh has about one vertex a position
+// instead of six corners, and a vertex the exporter split at a texture seam
+// is one again where the texture is not written. Alike by value: -0 is 0.
+void weld_part(const Scene& scene, int object, ObjectMesh& mesh, size_t part) {
     const SceneObject& o = scene.objects[object];
-    const std::vector<SceneVec3> normals = corner_normals(o);
+    const size_t parts = mesh.parts.size();
+    std::vector<Vertices>& out = mesh.parts[part];
     // From the viewer's axes to the object's own frame: the file's axes,
     // then the inverse of its transform at export.
     const Mat4 tm = node_tm(scene.xforms[o.xform]);
     const Mat4 to_local = affine_inverse(tm);
-    out.assign(slots.slots.size(), PrimitiveArrays());
-    for (size_t s = 0; s < out.size(); ++s) out[s].indices.reserve(slots.slots[s].count);
+    const uint32_t tag = part == 0 ? 0 : kSecondPart;
 
-    // The vertices made so far, chained by the file's vertex they stand on:
-    // a corner looks only at the few made from its own vertex.
+    // The vertices made so far, chained by their position: a corner looks
+    // only at the few made at its own.
     struct Welded {
         float key[8];  // the viewer's normal, the texture coordinate, the colour as the file gives it
         int slot;
-        int next;      // the one made before from the same vertex; -1: none
+        int next;      // the one made before at the same position; -1: none
         uint32_t index;
     };
     std::vector<int> last(o.vertices.size(), -1);
     std::vector<Welded> welded;
-    welded.reserve(o.vertices.size() + o.vertices.size() / 4);
+    welded.reserve(o.vertices.size() / parts + o.vertices.size() / parts / 4);
     for (size_t f = 0; f < o.faces.size(); ++f) {
         const SceneFace& face = o.faces[f];
-        const int s = slots.face_slot[f];
-        const MeshSlot& slot = slots.slots[s];
-        PrimitiveArrays& arrays = out[s];
+        const int s = mesh.face_slot[f];
+        const MeshSlot& slot = mesh.slots[s];
+        Vertices& vertices = out[s];
+        uint32_t* indices = &mesh.indices[s][mesh.first_corner[f]];
         const SceneMaterial* m = face_material(scene, o, face);
-        const bool written = slots.mapped[s];
+        const bool with_texcoords = mesh.with_texcoords[s];
         const bool mapped = f < o.tfaces.size();
         const bool coloured = f < o.cfaces.size();
         for (int k = 0; k < 3; ++k) {
+            const int v = face.v[k];
+            const int at = mesh.position[v];
+            if (static_cast<size_t>(at) % parts != part) continue;
             Welded w;
-            const SceneVec3& n = normals[3 * f + k];
+            const SceneVec3& n = mesh.normals[3 * f + k];
             w.key[0] = n.x, w.key[1] = n.y, w.key[2] = n.z;
             SceneVec2 uv{0.0f, 0.0f};
-            if (written && mapped) {
+            if (with_texcoords && mapped) {
                 uv = o.tvertices[o.tfaces[f][k]];
                 if (m) uv = map_uv(*m, uv);
             }
@@ -299,25 +332,26 @@ void weld_object(const Scene& scene, int object, const ObjectSlots& slots, std::
                 }
             }
             for (float& x : w.key) x += 0.0f;  // -0 becomes 0
-            const int v = face.v[k];
-            int found = last[v];
+            int found = last[at];
             while (found >= 0 && (welded[found].slot != s || std::memcmp(welded[found].key, w.key, sizeof w.key) != 0))
                 found = welded[found].next;
             if (found >= 0) {
-                arrays.indices.push_back(welded[found].index);
+                indices[k] = welded[found].index | tag;
                 continue;
             }
             w.slot = s;
-            w.next = last[v];
-            w.index = static_cast<uint32_t>(arrays.positions.size() / 3);
-            last[v] = static_cast<int>(welded.size());
+            w.next = last[at];
+            w.index = static_cast<uint32_t>(vertices.count());
+            last[at] = static_cast<int>(welded.size());
             welded.push_back(w);
-            arrays.indices.push_back(w.index);
+            indices[k] = w.index | tag;
 
             // Viewer (x, y, z) is file (x, -z, y).
             const SceneVec3& p = o.vertices[v];
             const SceneVec3 local = transform_point(to_local, SceneVec3{p.x, -p.z, p.y});
-            arrays.positions.insert(arrays.positions.end(), {local.x, local.y, local.z});
+            vertices.positions.push_back(local.x);
+            vertices.positions.push_back(local.y);
+            vertices.positions.push_back(local.z);
             // Normals go by the transposed transform, the inverse's inverse transpose.
             const double fn[3] = {n.x, -n.z, n.y};
             double ln[3], len = 0;
@@ -328,10 +362,34 @@ void weld_object(const Scene& scene, int object, const ObjectSlots& slots, std::
             len = std::sqrt(len);
             for (double& c : ln) c = len > 0 ? c / len : 0;
             if (!(len > 0)) ln[2] = 1;
-            arrays.normals.insert(arrays.normals.end(), {float(ln[0]), float(ln[1]), float(ln[2])});
-            if (written) arrays.texcoords.insert(arrays.texcoords.end(), {w.key[3], w.key[4]});
+            for (double c : ln) vertices.normals.push_back(static_cast<float>(c));
+            if (with_texcoords) {
+                vertices.texcoords.push_back(w.key[3]);
+                vertices.texcoords.push_back(w.key[4]);
+            }
             if (slot.vertex_colours)
-                arrays.colours.insert(arrays.colours.end(), {linear(w.key[5]), linear(w.key[6]), linear(w.key[7])});
+                for (int c = 5; c < 8; ++c) vertices.colours.push_back(linear(w.key[c]));
+        }
+    }
+}
+
+// The parts as one: the second's vertices after the first's.
+void join_parts(ObjectMesh& mesh) {
+    for (size_t s = 0; s < mesh.slots.size(); ++s) {
+        Vertices& first = mesh.parts[0][s];
+        if (mesh.parts.size() > 1) {
+            const uint32_t offset = static_cast<uint32_t>(first.count());
+            Vertices& second = mesh.parts[1][s];
+            for (uint32_t& i : mesh.indices[s])
+                if (i & kSecondPart) i = (i & ~kSecondPart) + offset;
+            auto append = [](std::vector<float>& to, std::vector<float>& from) {
+                to.insert(to.end(), from.begin(), from.end());
+                std::vector<float>().swap(from);
+            };
+            append(first.positions, second.positions);
+            append(first.normals, second.normals);
+            append(first.texcoords, second.texcoords);
+            append(first.colours, second.colours);
         }
     }
 }
@@ -451,60 +509,77 @@ int Converter::material_for(const MeshSlot& slot, bool coloured) {
 
 void Converter::meshes() {
     const size_t n = scene_.objects.size();
-    // In the order of the objects, as the warnings and materials came before
-    // the meshes were built on several threads.
-    std::vector<ObjectSlots> slots(n);
-    std::vector<std::vector<int>> materials(n);
-    std::vector<int> todo;
-    for (size_t i = 0; i < n; ++i) {
-        const SceneObject& o = scene_.objects[i];
-        if (o.faces.empty()) {
-            result_.warnings.push_back("object \"" + o.name + "\" has no faces; written as a node without a mesh");
-            continue;
-        }
-        slots[i] = object_slots(scene_, static_cast<int>(i));
-        for (const MeshSlot& slot : slots[i].slots) {
-            const int material = material_for(slot, slot.vertex_colours);
-            materials[i].push_back(material);
-            slots[i].mapped.push_back(model_.materials[material].pbrMetallicRoughness.baseColorTexture.index >= 0);
-        }
-        todo.push_back(static_cast<int>(i));
-    }
+    std::vector<ObjectMesh> built(n);
+    std::vector<int> todo;  // the objects with faces
+    for (size_t i = 0; i < n; ++i)
+        if (!scene_.objects[i].faces.empty()) todo.push_back(static_cast<int>(i));
 
-    // Each object welded on its own: the objects share out among the threads.
-    std::vector<std::vector<PrimitiveArrays>> built(n);
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t k; (k = next++) < todo.size();)
-            weld_object(scene_, todo[k], slots[todo[k]], built[todo[k]]);
-    };
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < std::min<size_t>(threads_, todo.size()); ++t) helpers.emplace_back(work);
-    work();
-    for (std::thread& t : helpers) t.join();
+    // First each object's normals and positions, on the helper threads, and
+    // meanwhile, on whichever takes it first, the slots and materials of all:
+    // in the objects' order, as the warnings and materials have it.
+    parallel_for(1 + 2 * todo.size(), threads_, [&](size_t task) {
+        if (task == 0) {
+            for (size_t i = 0; i < n; ++i) {
+                const SceneObject& o = scene_.objects[i];
+                if (o.faces.empty()) {
+                    result_.warnings.push_back("object \"" + o.name + "\" has no faces; written as a node without a mesh");
+                    continue;
+                }
+                find_slots(scene_, static_cast<int>(i), built[i]);
+                for (const MeshSlot& slot : built[i].slots) {
+                    const int material = material_for(slot, slot.vertex_colours);
+                    built[i].material.push_back(material);
+                    built[i].with_texcoords.push_back(model_.materials[material].pbrMetallicRoughness.baseColorTexture.index >= 0);
+                }
+            }
+            return;
+        }
+        const int i = todo[(task - 1) / 2];
+        if (task % 2 == 1)
+            built[i].normals = corner_normals(scene_.objects[i]);
+        else
+            built[i].position = position_ids(scene_.objects[i]);
+    });
+
+    // Then the welding, a large object in two parts side by side.
+    std::vector<std::pair<int, size_t>> parts;
+    for (int i : todo) {
+        ObjectMesh& mesh = built[i];
+        mesh.parts.resize(scene_.objects[i].faces.size() >= kFacesToSplit ? 2 : 1);
+        for (size_t p = 0; p < mesh.parts.size(); ++p) {
+            mesh.parts[p].resize(mesh.slots.size());
+            parts.emplace_back(i, p);
+        }
+        mesh.indices.resize(mesh.slots.size());
+        for (size_t s = 0; s < mesh.slots.size(); ++s) mesh.indices[s].resize(mesh.slots[s].count);
+    }
+    parallel_for(parts.size(), threads_, [&](size_t k) { weld_part(scene_, parts[k].first, built[parts[k].first], parts[k].second); });
 
     for (int i : todo) {
         const SceneObject& o = scene_.objects[i];
+        ObjectMesh& mesh = built[i];
+        join_parts(mesh);
         tinygltf::Mesh gm;
         gm.name = o.name;
-        for (size_t s = 0; s < slots[i].slots.size(); ++s) {
-            const MeshSlot& slot = slots[i].slots[s];
-            PrimitiveArrays& arrays = built[i][s];
+        for (size_t s = 0; s < mesh.slots.size(); ++s) {
+            const MeshSlot& slot = mesh.slots[s];
+            Vertices& vertices = mesh.parts[0][s];
             tinygltf::Primitive prim;
             prim.mode = TINYGLTF_MODE_TRIANGLES;
-            prim.attributes["POSITION"] = writer_.floats(std::move(arrays.positions), 3, true);
-            prim.attributes["NORMAL"] = writer_.floats(std::move(arrays.normals), 3, false);
-            if (slots[i].mapped[s])
-                prim.attributes["TEXCOORD_0"] = writer_.floats(std::move(arrays.texcoords), 2, false);
-            if (slot.vertex_colours) prim.attributes["COLOR_0"] = writer_.floats(std::move(arrays.colours), 3, false);
-            prim.indices = writer_.indices(std::move(arrays.indices));
-            prim.material = materials[i][s];
+            prim.attributes["POSITION"] = writer_.floats(std::move(vertices.positions), 3, true);
+            prim.attributes["NORMAL"] = writer_.floats(std::move(vertices.normals), 3, false);
+            if (mesh.with_texcoords[s]) prim.attributes["TEXCOORD_0"] = writer_.floats(std::move(vertices.texcoords), 2, false);
+            if (slot.vertex_colours) prim.attributes["COLOR_0"] = writer_.floats(std::move(vertices.colours), 3, false);
+            prim.indices = writer_.indices(std::move(mesh.indices[s]));
+            prim.material = mesh.material[s];
             gm.primitives.push_back(prim);
             result_.faces += static_cast<long long>(slot.count / 3);
         }
         model_.meshes.push_back(gm);
         model_.nodes[node_of_xform_[o.xform]].mesh = static_cast<int>(model_.meshes.size()) - 1;
         ++result_.objects;
+        // Done with: the normals and the tables, before the next object's arrays are handed over.
+        mesh = ObjectMesh();
     }
 }
 
