@@ -3,8 +3,10 @@
 
     python3 bench/report.py RESULTS_DIR MODEL_STEM...
 
-RESULTS_DIR holds load.json (bench_load), draw-STEM.json (bench_draw) and
-peak.txt (lines "STEM TOOL seconds=S peak_kib=K status=N" from bench_peak).
+RESULTS_DIR holds load.json (bench_load), draw-STEM.json (bench_draw),
+peak.txt (lines "STEM TOOL seconds=S peak_kib=K status=N" from bench_peak)
+and conversion.txt (lines of the same form, several per tool, taking turns;
+STEM.glb and STEM-assimp.glb are the files written).
 Every ratio divides two figures of this same run.
 """
 
@@ -124,6 +126,48 @@ def main(argv):
         total = sum(t for t in times if t is not None) if any(t is not None for t in times) else None
         count = load.get("rechercher_nb_occurences/" + stem)
         print("| " + " | ".join([stem] + [fmt_ms(t) for t in times] + [fmt_ms(total), fmt_ms(count)]) + " |")
+
+    conversion_table(results, stems)
+
+
+def conversion_table(results, stems):
+    """aseconvert beside assimp export -fglb2: medians of the runs, and the
+    median of each run's ratio (the two ran back to back)."""
+    path = os.path.join(results, "conversion.txt")
+    runs = {}
+    if os.path.exists(path):
+        for line in open(path):
+            parts = line.split()
+            if len(parts) < 3:
+                continue
+            fields = dict(p.split("=", 1) for p in parts[2:])
+            runs.setdefault((parts[0], parts[1]), []).append((float(fields["seconds"]), int(fields["peak_kib"]) / 1024.0))
+    if not runs:
+        return
+    print()
+    print("Conversion to .glb, a fresh process each run, taking turns with the common converter "
+          "(median of %d runs each):" % max(len(v) for v in runs.values()))
+    print()
+    print("| model | aseconvert | assimp export -fglb2 | aseconvert ÷ assimp | aseconvert peak | assimp peak | .glb: ours / assimp |")
+    print("|---|---|---|---|---|---|---|")
+
+    def size(name):
+        p = os.path.join(results, name)
+        return "%.1f MB" % (os.path.getsize(p) / 1e6) if os.path.exists(p) else "-"
+
+    for stem in stems:
+        ours, theirs = runs.get((stem, "aseconvert")), runs.get((stem, "assimp"))
+        if not ours or not theirs:
+            continue
+        ratios = [a[0] / b[0] for a, b in zip(ours, theirs) if b[0] > 0]
+        cells = [stem,
+                 "%.2f s" % statistics.median(r[0] for r in ours),
+                 "%.2f s" % statistics.median(r[0] for r in theirs),
+                 "%.2f×" % statistics.median(ratios) if ratios else "-",
+                 "%.0f MiB" % statistics.median(r[1] for r in ours),
+                 "%.0f MiB" % statistics.median(r[1] for r in theirs),
+                 "%s / %s" % (size(stem + ".glb"), size(stem + "-assimp.glb"))]
+        print("| " + " | ".join(cells) + " |")
 
 
 if __name__ == "__main__":

@@ -81,5 +81,35 @@ echo "== drawing benchmarks: skeleton-26 playing and still"
   skeleton-26.ase >"../results/draw-skeleton-26.log" 2>&1) ||
   { tail -5 "$results/draw-skeleton-26.log" >&2; exit 1; }
 
+# Conversion to .glb beside the common converter, the Open Asset Import
+# Library's `assimp export MODEL OUT.glb -fglb2` (Debian's assimp-utils, for
+# this benchmark only): each a fresh process, taking turns.
+: >"$results/conversion.txt"
+if ! command -v assimp >/dev/null; then
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends assimp-utils >/dev/null ||
+    true
+fi
+if command -v assimp >/dev/null; then
+  for i in "${!stems[@]}"; do
+    stem=${stems[$i]}
+    model=${models[$i]}
+    echo "== conversion: $stem, aseconvert and assimp export taking turns"
+    for run in 1 2 3 4 5; do
+      line=$("$peak" run "$results/aseconvert-$stem.log" "$build_dir/aseconvert" "$model" "$results/$stem.glb")
+      if [[ $line != *"status=0"* ]]; then
+        echo "aseconvert does not convert $model: $line" >&2
+        exit 1
+      fi
+      echo "$stem aseconvert $line" >>"$results/conversion.txt"
+      echo "$stem assimp $("$peak" run "$results/assimp-$stem.log" assimp export "$model" "$results/$stem-assimp.glb" -fglb2)" \
+        >>"$results/conversion.txt"
+    done
+  done
+else
+  echo "== conversion: assimp is not installed and could not be (apt-get install assimp-utils): no conversion row" >&2
+fi
+
 echo
 python3 bench/report.py "$results" "${stems[@]}"
