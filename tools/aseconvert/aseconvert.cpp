@@ -60,10 +60,13 @@ int batch(const std::string& dir, const std::vector<std::string>& files, unsigne
     std::mutex out;
     size_t finished = 0;
     const bool terminal = isatty(STDERR_FILENO);
+    const unsigned running = std::max(1u, std::min<unsigned>(jobs, files.size()));
+    // The cores left to each conversion for its meshes.
+    const unsigned inner = std::max(1u, std::thread::hardware_concurrency() / running);
     auto work = [&] {
         for (size_t i; (i = next++) < files.size();) {
             const auto start = std::chrono::steady_clock::now();
-            Conversion c = convert_file(files[i], dir + "/" + stem_of(files[i]) + ".glb");
+            Conversion c = convert_file(files[i], dir + "/" + stem_of(files[i]) + ".glb", inner);
             const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             std::lock_guard<std::mutex> lock(out);
             done[i].c = std::move(c);
@@ -73,7 +76,7 @@ int batch(const std::string& dir, const std::vector<std::string>& files, unsigne
         }
     };
     std::vector<std::thread> threads;
-    for (unsigned j = 0; j < std::max(1u, std::min<unsigned>(jobs, files.size())); ++j) threads.emplace_back(work);
+    for (unsigned j = 0; j < running; ++j) threads.emplace_back(work);
     for (std::thread& t : threads) t.join();
     if (terminal) std::cerr << "\r\033[K";
 
