@@ -212,11 +212,35 @@ struct Vertices {
     size_t count() const { return positions.size() / 3; }
 };
 
+// A vertex made by the welding, chained to the one made before at its
+// position: a corner looks only at the few made at its own.
+struct Welded {
+    uint32_t key[8];  // bits of the viewer's normal, the texture coordinate, the colour as the file gives it
+    int slot;
+    int position;     // its position's id
+    int next;         // the one made before at the same position; -1: none
+    uint32_t index;   // in its slot's vertices
+    bool alike(const Welded& w) const {
+        bool same = slot == w.slot;
+        for (int k = 0; k < 8; ++k) same = same && key[k] == w.key[k];
+        return same;
+    }
+};
+
+// The vertices welded from one range of an object's faces.
+struct Part {
+    size_t first_face = 0, end_face = 0;
+    std::vector<Vertices> slots;
+    std::vector<Welded> welded;
+    std::vector<int> last;  // per position, the last vertex made at it; -1: none
+};
+
 // What is built of one object: its faces by the slot they are drawn with
 // (the slots in the order of their first face, as the viewer's mesh builder
 // makes them), the viewer's normals, and each slot's primitive.
 struct ObjectMesh {
     std::vector<MeshSlot> slots;         // count: its corners, three a face
+    std::vector<const SceneMaterial*> slot_material;  // null: the wireframe colour
     std::vector<int> material;           // per slot, in the model's materials
     std::vector<bool> with_texcoords;    // per slot: its texture coordinates are written (its texture loads)
     std::vector<int> face_slot;          // per face, an index into slots
@@ -224,15 +248,14 @@ struct ObjectMesh {
     std::vector<SceneVec3> normals;      // per corner, as the viewer draws it
     std::vector<int> position;           // per vertex, position_ids
     std::vector<std::vector<uint32_t>> indices;  // per slot
-    std::vector<std::vector<Vertices>> parts;    // per part, per slot
+    std::vector<Part> parts;
 };
 
-// A large object is welded in two parts, each the positions of one parity,
-// which two threads can weld side by side; by its size alone, so that the
-// file is the same whatever the number of cores.
+// A large object is welded in two halves of its faces, side by side, then
+// the second half's vertices that the first has too are dropped. The halves
+// go by the object's size alone, so that the file is the same whatever the
+// number of cores.
 const size_t kFacesToSplit = size_t(1) << 16;
-// Part 1's indices until the parts are joined.
-const uint32_t kSecondPart = 0x80000000u;
 
 void find_slots(const Scene& scene, int object, ObjectMesh& out) {
     const SceneObject& o = scene.objects[object];
@@ -261,6 +284,7 @@ void find_slots(const Scene& scene, int object, ObjectMesh& out) {
             }
             slot = static_cast<int>(out.slots.size());
             out.slots.push_back(s);
+            out.slot_material.push_back(m);
         }
         out.face_slot[f] = slot;
         out.first_corner[f] = static_cast<uint32_t>(out.slots[slot].count);
@@ -269,82 +293,79 @@ void find_slots(const Scene& scene, int object, ObjectMesh& out) {
     }
 }
 
-// One part of the object's corners as the viewer draws them, each slot a
-// primitive in which the corners at one position alike in all that is
-// written of them (normal, texture coordinate where the texture loads,
-// colour) are one vertex: a smooth mesh has about one vertex a position
-// instead of six corners, and a vertex the exporter split at a texture seam
-// is one again where the texture is not written. Alike by value: -0 is 0.
-void weld_part(const Scene& scene, int object, ObjectMesh& mesh, size_t part) {
+uint32_t bits_of(float f) {
+    f += 0.0f;  // -0 becomes 0
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+float float_of(uint32_t u) {
+    float f;
+    std::memcpy(&f, &u, sizeof f);
+    return f;
+}
+
+// One range of the object's faces, their corners as the viewer draws them,
+// each slot a primitive in which the corners at one position alike in all
+// that is written of them (normal, texture coordinate where the texture
+// loads, colour) are one vertex: a smooth mesh has about one vertex a
+// position instead of six corners, and a vertex the exporter split at a
+// texture seam is one again where the texture is not written. Alike by
+// value: -0 is 0.
+void weld_part(const Scene& scene, int object, ObjectMesh& mesh, Part& part) {
     const SceneObject& o = scene.objects[object];
-    const size_t parts = mesh.parts.size();
-    std::vector<Vertices>& out = mesh.parts[part];
     // From the viewer's axes to the object's own frame: the file's axes,
     // then the inverse of its transform at export.
     const Mat4 tm = node_tm(scene.xforms[o.xform]);
     const Mat4 to_local = affine_inverse(tm);
-    const uint32_t tag = part == 0 ? 0 : kSecondPart;
-
-    // The vertices made so far, chained by their position: a corner looks
-    // only at the few made at its own.
-    struct Welded {
-        float key[8];  // the viewer's normal, the texture coordinate, the colour as the file gives it
-        int slot;
-        int next;      // the one made before at the same position; -1: none
-        uint32_t index;
-    };
-    std::vector<int> last(o.vertices.size(), -1);
-    std::vector<Welded> welded;
-    welded.reserve(o.vertices.size() / parts + o.vertices.size() / parts / 4);
-    for (size_t f = 0; f < o.faces.size(); ++f) {
+    part.slots.assign(mesh.slots.size(), Vertices());
+    part.last.assign(o.vertices.size(), -1);
+    const size_t faces = part.end_face - part.first_face;
+    part.welded.reserve(faces / 2 + faces / 8);
+    for (size_t f = part.first_face; f < part.end_face; ++f) {
         const SceneFace& face = o.faces[f];
         const int s = mesh.face_slot[f];
         const MeshSlot& slot = mesh.slots[s];
-        Vertices& vertices = out[s];
-        uint32_t* indices = &mesh.indices[s][mesh.first_corner[f]];
-        const SceneMaterial* m = face_material(scene, o, face);
+        const SceneMaterial* m = mesh.slot_material[s];
         const bool with_texcoords = mesh.with_texcoords[s];
-        const bool mapped = f < o.tfaces.size();
+        const bool mapped = with_texcoords && f < o.tfaces.size();
         const bool coloured = f < o.cfaces.size();
+        Vertices& vertices = part.slots[s];
+        uint32_t* indices = &mesh.indices[s][mesh.first_corner[f]];
         for (int k = 0; k < 3; ++k) {
-            const int v = face.v[k];
-            const int at = mesh.position[v];
-            if (static_cast<size_t>(at) % parts != part) continue;
             Welded w;
             const SceneVec3& n = mesh.normals[3 * f + k];
-            w.key[0] = n.x, w.key[1] = n.y, w.key[2] = n.z;
             SceneVec2 uv{0.0f, 0.0f};
-            if (with_texcoords && mapped) {
+            if (mapped) {
                 uv = o.tvertices[o.tfaces[f][k]];
                 if (m) uv = map_uv(*m, uv);
             }
-            // The mesh holds OpenGL's t (0 at the image's top row): glTF's v.
-            w.key[3] = uv.u, w.key[4] = 1.0f - uv.v;
-            w.key[5] = w.key[6] = w.key[7] = 0.0f;
+            SceneVec3 colour{0.0f, 0.0f, 0.0f};
             if (slot.vertex_colours) {
-                if (coloured) {
-                    const SceneVec3& c = o.cvertices[o.cfaces[f][k]];
-                    w.key[5] = c.x, w.key[6] = c.y, w.key[7] = c.z;
-                } else {
-                    // A corner without a colour of its own shows the texture, or the diffuse colour.
-                    const bool textured = !slot.bitmap.empty();
-                    for (int c = 0; c < 3; ++c) w.key[5 + c] = textured ? 1.0f : slot.colour[c];
-                }
+                // A corner without a colour of its own shows the texture, or the diffuse colour.
+                colour = coloured              ? o.cvertices[o.cfaces[f][k]]
+                         : slot.bitmap.empty() ? SceneVec3{slot.colour[0], slot.colour[1], slot.colour[2]}
+                                               : SceneVec3{1.0f, 1.0f, 1.0f};
             }
-            for (float& x : w.key) x += 0.0f;  // -0 becomes 0
-            int found = last[at];
-            while (found >= 0 && (welded[found].slot != s || std::memcmp(welded[found].key, w.key, sizeof w.key) != 0))
-                found = welded[found].next;
+            // The mesh holds OpenGL's t (0 at the image's top row): glTF's v.
+            const float key[8] = {n.x, n.y, n.z, uv.u, 1.0f - uv.v, colour.x, colour.y, colour.z};
+            for (int c = 0; c < 8; ++c) w.key[c] = bits_of(key[c]);
+            w.slot = s;
+            const int v = face.v[k];
+            const int at = mesh.position[v];
+            int found = part.last[at];
+            while (found >= 0 && !part.welded[found].alike(w)) found = part.welded[found].next;
             if (found >= 0) {
-                indices[k] = welded[found].index | tag;
+                indices[k] = part.welded[found].index;
                 continue;
             }
-            w.slot = s;
-            w.next = last[at];
+            w.position = at;
+            w.next = part.last[at];
             w.index = static_cast<uint32_t>(vertices.count());
-            last[at] = static_cast<int>(welded.size());
-            welded.push_back(w);
-            indices[k] = w.index | tag;
+            part.last[at] = static_cast<int>(part.welded.size());
+            part.welded.push_back(w);
+            indices[k] = w.index;
 
             // Viewer (x, y, z) is file (x, -z, y).
             const SceneVec3& p = o.vertices[v];
@@ -364,34 +385,50 @@ void weld_part(const Scene& scene, int object, ObjectMesh& mesh, size_t part) {
             if (!(len > 0)) ln[2] = 1;
             for (double c : ln) vertices.normals.push_back(static_cast<float>(c));
             if (with_texcoords) {
-                vertices.texcoords.push_back(w.key[3]);
-                vertices.texcoords.push_back(w.key[4]);
+                vertices.texcoords.push_back(float_of(w.key[3]));
+                vertices.texcoords.push_back(float_of(w.key[4]));
             }
             if (slot.vertex_colours)
-                for (int c = 5; c < 8; ++c) vertices.colours.push_back(linear(w.key[c]));
+                for (int c = 5; c < 8; ++c) vertices.colours.push_back(linear(float_of(w.key[c])));
         }
     }
 }
 
-// The parts as one: the second's vertices after the first's.
-void join_parts(ObjectMesh& mesh) {
-    for (size_t s = 0; s < mesh.slots.size(); ++s) {
-        Vertices& first = mesh.parts[0][s];
-        if (mesh.parts.size() > 1) {
-            const uint32_t offset = static_cast<uint32_t>(first.count());
-            Vertices& second = mesh.parts[1][s];
-            for (uint32_t& i : mesh.indices[s])
-                if (i & kSecondPart) i = (i & ~kSecondPart) + offset;
-            auto append = [](std::vector<float>& to, std::vector<float>& from) {
-                to.insert(to.end(), from.begin(), from.end());
-                std::vector<float>().swap(from);
-            };
-            append(first.positions, second.positions);
-            append(first.normals, second.normals);
-            append(first.texcoords, second.texcoords);
-            append(first.colours, second.colours);
+// The halves as one: each vertex of the second that the first has too
+// becomes the first's; the others follow the first's, in their order.
+void join_halves(ObjectMesh& mesh) {
+    if (mesh.parts.size() < 2) return;
+    Part& first = mesh.parts[0];
+    Part& second = mesh.parts[1];
+    std::vector<std::vector<uint32_t>> to(mesh.slots.size());
+    for (size_t s = 0; s < mesh.slots.size(); ++s) to[s].resize(second.slots[s].count());
+    std::vector<uint32_t> next(mesh.slots.size());
+    for (size_t s = 0; s < mesh.slots.size(); ++s) next[s] = static_cast<uint32_t>(first.slots[s].count());
+    for (size_t w = 0; w < second.welded.size(); ++w) {
+        const Welded& v = second.welded[w];
+        int found = first.last[v.position];
+        while (found >= 0 && !first.welded[found].alike(v)) found = first.welded[found].next;
+        if (found >= 0) {
+            to[v.slot][v.index] = first.welded[found].index;
+            continue;
         }
+        to[v.slot][v.index] = next[v.slot]++;
+        const Vertices& from = second.slots[v.slot];
+        Vertices& into = first.slots[v.slot];
+        auto copy = [&](std::vector<float>& dst, const std::vector<float>& src, size_t width) {
+            dst.insert(dst.end(), src.begin() + v.index * width, src.begin() + (v.index + 1) * width);
+        };
+        copy(into.positions, from.positions, 3);
+        copy(into.normals, from.normals, 3);
+        if (!from.texcoords.empty()) copy(into.texcoords, from.texcoords, 2);
+        if (!from.colours.empty()) copy(into.colours, from.colours, 3);
     }
+    for (size_t f = second.first_face; f < second.end_face; ++f) {
+        const int s = mesh.face_slot[f];
+        uint32_t* indices = &mesh.indices[s][mesh.first_corner[f]];
+        for (int k = 0; k < 3; ++k) indices[k] = to[s][indices[k]];
+    }
+    mesh.parts.resize(1);
 }
 
 class Converter {
@@ -541,29 +578,34 @@ void Converter::meshes() {
             built[i].position = position_ids(scene_.objects[i]);
     });
 
-    // Then the welding, a large object in two parts side by side.
+    // Then the welding, a large object in two halves side by side.
     std::vector<std::pair<int, size_t>> parts;
     for (int i : todo) {
         ObjectMesh& mesh = built[i];
-        mesh.parts.resize(scene_.objects[i].faces.size() >= kFacesToSplit ? 2 : 1);
+        const size_t faces = scene_.objects[i].faces.size();
+        mesh.parts.resize(faces >= kFacesToSplit ? 2 : 1);
         for (size_t p = 0; p < mesh.parts.size(); ++p) {
-            mesh.parts[p].resize(mesh.slots.size());
+            mesh.parts[p].first_face = faces * p / mesh.parts.size();
+            mesh.parts[p].end_face = faces * (p + 1) / mesh.parts.size();
             parts.emplace_back(i, p);
         }
         mesh.indices.resize(mesh.slots.size());
         for (size_t s = 0; s < mesh.slots.size(); ++s) mesh.indices[s].resize(mesh.slots[s].count);
     }
-    parallel_for(parts.size(), threads_, [&](size_t k) { weld_part(scene_, parts[k].first, built[parts[k].first], parts[k].second); });
+    parallel_for(parts.size(), threads_, [&](size_t k) {
+        ObjectMesh& mesh = built[parts[k].first];
+        weld_part(scene_, parts[k].first, mesh, mesh.parts[parts[k].second]);
+    });
 
     for (int i : todo) {
         const SceneObject& o = scene_.objects[i];
         ObjectMesh& mesh = built[i];
-        join_parts(mesh);
+        join_halves(mesh);
         tinygltf::Mesh gm;
         gm.name = o.name;
         for (size_t s = 0; s < mesh.slots.size(); ++s) {
             const MeshSlot& slot = mesh.slots[s];
-            Vertices& vertices = mesh.parts[0][s];
+            Vertices& vertices = mesh.parts[0].slots[s];
             tinygltf::Primitive prim;
             prim.mode = TINYGLTF_MODE_TRIANGLES;
             prim.attributes["POSITION"] = writer_.floats(std::move(vertices.positions), 3, true);
