@@ -321,8 +321,21 @@ void weld_part(const Scene& scene, int object, ObjectMesh& mesh, Part& part) {
     const Mat4 to_local = affine_inverse(tm);
     part.slots.assign(mesh.slots.size(), Vertices());
     part.last.assign(o.vertices.size(), -1);
-    const size_t faces = part.end_face - part.first_face;
-    part.welded.reserve(faces / 2 + faces / 8);
+    // Room for about a vertex every two faces, as a smooth mesh has, seams
+    // and all: the arrays seldom grow, copying and touching new memory.
+    std::vector<size_t> faces(mesh.slots.size());
+    for (size_t f = part.first_face; f < part.end_face; ++f) ++faces[mesh.face_slot[f]];
+    size_t room = 0;
+    for (size_t s = 0; s < mesh.slots.size(); ++s) {
+        const size_t n = faces[s] / 2 + faces[s] / 8 + 3;
+        room += n;
+        Vertices& v = part.slots[s];
+        v.positions.reserve(3 * n);
+        v.normals.reserve(3 * n);
+        if (mesh.with_texcoords[s]) v.texcoords.reserve(2 * n);
+        if (mesh.slots[s].vertex_colours) v.colours.reserve(3 * n);
+    }
+    part.welded.reserve(room);
     for (size_t f = part.first_face; f < part.end_face; ++f) {
         const SceneFace& face = o.faces[f];
         const int s = mesh.face_slot[f];
