@@ -2,6 +2,7 @@
 // scene the viewer draws; the program's statuses, messages and batch mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "aseScene.h"
 #include "capture.h"
 #include "convert.h"
+#include "meshes.h"
 #include "sceneMesh.h"
 
 namespace fs = std::filesystem;
@@ -118,13 +120,29 @@ std::vector<SceneVec3> placed_corners(const tinygltf::Model& m, std::vector<std:
     return out;
 }
 
+// A fan of flat faces about one centre, each face written twice, its rim
+// up and down so that no two faces are in one plane: the centre has a vertex
+// a face, each rim point one for each face on either side of it.
+void write_fan(const std::string& path, int faces) {
+    std::ofstream out(path);
+    out << "*GEOMOBJECT {\n*NODE_NAME \"Fan\"\n*MESH {\n*MESH_NUMVERTEX " << faces + 2 << "\n*MESH_NUMFACES "
+        << 2 * faces << "\n*MESH_VERTEX_LIST {\n*MESH_VERTEX 0 0 0 0\n";
+    for (int i = 0; i <= faces; ++i) {
+        const double a = 6.283185307179586 * i / (faces + 1);
+        out << "*MESH_VERTEX " << i + 1 << " " << std::cos(a) << " " << std::sin(a) << " " << (i % 2) * 0.5 << "\n";
+    }
+    out << "}\n*MESH_FACE_LIST {\n";
+    for (int f = 0; f < 2 * faces; ++f)
+        out << "*MESH_FACE " << f << ": A: 0 B: " << f % faces + 1 << " C: " << f % faces + 2 << " *MESH_SMOOTHING 0\n";
+    out << "}\n}\n}\n";
+}
+
 // A smooth height field of columns x rows squares, two faces each, in one
-// smoothing group: as many vertices as positions once welded.
+// smoothing group.
 void write_grid(const std::string& path, int columns, int rows) {
     std::ofstream out(path);
-    const int vertices = (columns + 1) * (rows + 1);
-    out << "*GEOMOBJECT {\n*NODE_NAME \"Grid\"\n*MESH {\n*MESH_NUMVERTEX " << vertices << "\n*MESH_NUMFACES "
-        << 2 * columns * rows << "\n*MESH_VERTEX_LIST {\n";
+    out << "*GEOMOBJECT {\n*NODE_NAME \"Grid\"\n*MESH {\n*MESH_NUMVERTEX " << (columns + 1) * (rows + 1)
+        << "\n*MESH_NUMFACES " << 2 * columns * rows << "\n*MESH_VERTEX_LIST {\n";
     for (int y = 0; y <= rows; ++y)
         for (int x = 0; x <= columns; ++x)
             out << "*MESH_VERTEX " << y * (columns + 1) + x << " " << x << " " << y << " " << (x * x + 3 * y) % 7 * 0.25
@@ -142,14 +160,16 @@ void write_grid(const std::string& path, int columns, int rows) {
 
 // The sample and scene fixtures: one node and mesh per object, in their own
 // frames, read back with tinygltf and placed exactly where the viewer draws
-// their corners, face by face, with the viewer's normals. The grid is large
-// enough to be welded in two parts.
+// their corners, face by face, with the viewer's normals; so are a fan whose
+// centre gathers many vertices and a grid large enough to be shared between
+// threads.
 TEST(Aseconvert, ObjectsLandWhereTheViewerDrawsThem) {
     TempDir dir;
-    write_grid(dir / "grid.ase", 256, 128);
+    write_fan(dir / "fan.ase", 64);
+    write_grid(dir / "grid.ase", 128, 80);
     for (const std::string& path : {std::string(SAMPLE_DIR) + "/statue.ase", data("three-objects-three-colours.ase"),
                                    data("anim-hierarchy.ase"), data("two-objects-two-materials.ase"),
-                                   dir / "grid.ase"}) {
+                                   data("smoothing-faces-cancel-out.ase"), dir / "fan.ase", dir / "grid.ase"}) {
         SCOPED_TRACE(path);
         const Conversion c = convert_file(path, dir / "out.glb");
         ASSERT_EQ(0, c.status) << c.error;
@@ -303,15 +323,15 @@ TEST(Aseconvert, TexturesEmbeddedOrWarned) {
     EXPECT_EQ(-1, m.materials[m.meshes[0].primitives[0].material].pbrMetallicRoughness.baseColorTexture.index);
 }
 
-// Indexed primitives: the corners of a vertex alike in all that is written
-// of them are one vertex, and no more are. A smooth cube has one vertex a
-// corner of the box, a flat one four a side; a texture seam keeps its sides
-// apart only when the texture coordinates are written.
+// Indexed primitives: the corners at a position alike in all that is
+// written of them are one vertex, and no more are. A smooth cube has one
+// vertex a corner of the box, a flat one four a side; a texture seam keeps
+// its sides apart only when the texture coordinates are written.
 TEST(Aseconvert, CornersAlikeAreOneVertex) {
     TempDir dir;
     fs::copy_file(data("texture-seam.ase"), dir / "seam.ase");
     write_bmp(dir / "label.bmp");
-    write_grid(dir / "grid.ase", 256, 128);
+    write_fan(dir / "fan.ase", 64);
     const struct {
         const char* name;
         std::string path;
@@ -322,7 +342,9 @@ TEST(Aseconvert, CornersAlikeAreOneVertex) {
         {"a seam with its texture", dir / "seam.ase", 6, 6},
         {"a seam without its texture", data("texture-seam.ase"), 4, 6},
         {"a vertex the exporter split at a seam, its texture not written", data("seam-sphere-split.ase"), 86, 504},
-        {"a grid welded in two parts", dir / "grid.ase", 257 * 129, 6 * 256 * 128},
+        {"faces back to back in one smoothing group, each keeping its normal", data("smoothing-faces-cancel-out.ase"), 6,
+         6},
+        {"a fan of 64 flat faces written twice", dir / "fan.ase", 64 + 2 * 65 - 2, 6 * 64},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,6 +357,55 @@ TEST(Aseconvert, CornersAlikeAreOneVertex) {
         ASSERT_GE(p.indices, 0);
         EXPECT_EQ(c.corners, m.accessors[p.indices].count);
     }
+}
+
+bool same_floats(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// The fast welding, on two threads, against the plain one, vertex for
+// vertex and index for index, bit for bit, on every fixture, the sample, a
+// fan and a grid large enough to be shared between the threads, with
+// texture coordinates written and not. Among them: faces back to back in one group,
+// which cancel out (the groups made before the normals do not hold), flat
+// faces in one plane and groups that sum the same faces (groups merged).
+TEST(AseconvertMeshes, WeldEqualsThePlainWelding) {
+    TempDir dir;
+    write_grid(dir / "grid.ase", 128, 80);
+    write_fan(dir / "fan.ase", 64);
+    std::vector<std::string> paths = {std::string(SAMPLE_DIR) + "/statue.ase", dir / "grid.ase", dir / "fan.ase"};
+    for (const std::string& dir : {std::string(TEST_DATA_DIR), std::string(TEST_DATA_DIR) + "/regressions"})
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().extension() == ".ase") paths.push_back(entry.path().string());
+    std::sort(paths.begin(), paths.end());
+    int objects = 0;
+    for (const std::string& path : paths) {
+        const Scene scene = read_scene(path.c_str());
+        for (size_t i = 0; i < scene.objects.size(); ++i) {
+            if (scene.objects[i].faces.empty()) continue;
+            ++objects;
+            for (bool texcoords : {true, false}) {
+                SCOPED_TRACE(path + ", object " + std::to_string(i + 1) + (texcoords ? "" : ", no texture coordinates"));
+                ObjectMesh fast;
+                find_slots(scene, static_cast<int>(i), fast);
+                fast.with_texcoords.assign(fast.slots.size(), texcoords);
+                find_normals(scene, static_cast<int>(i), fast);
+                group_corners(scene, static_cast<int>(i), fast);
+                ObjectMesh plain = fast;
+                weld(scene, static_cast<int>(i), fast, 2);
+                weld_exact(scene, static_cast<int>(i), plain);
+                ASSERT_EQ(plain.indices, fast.indices);
+                ASSERT_EQ(plain.vertices.size(), fast.vertices.size());
+                for (size_t s = 0; s < plain.vertices.size(); ++s) {
+                    EXPECT_TRUE(same_floats(plain.vertices[s].positions, fast.vertices[s].positions));
+                    EXPECT_TRUE(same_floats(plain.vertices[s].normals, fast.vertices[s].normals));
+                    EXPECT_TRUE(same_floats(plain.vertices[s].texcoords, fast.vertices[s].texcoords));
+                    EXPECT_TRUE(same_floats(plain.vertices[s].colours, fast.vertices[s].colours));
+                }
+            }
+        }
+    }
+    EXPECT_GT(objects, 50);
 }
 
 // The turning cube's rotation track: one channel, times in seconds from the

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -28,6 +30,7 @@
 
 #include "animation.h"
 #include "aseScene.h"
+#include "meshes.h"
 #include "sceneMesh.h"
 #include "textureLookup.h"
 
@@ -185,13 +188,6 @@ bool image_for_gltf(const std::string& path, std::vector<unsigned char>& bytes, 
 
 std::vector<double> quat_values(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
 
-// The modelling tool's colours are as the screen shows them (sRGB); glTF's
-// colour factors and vertex colours are linear.
-float linear(float c) {
-    c = std::min(1.0f, std::max(0.0f, c));
-    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
-}
-
 // Runs fn(0), fn(1), ... fn(n - 1) on up to `threads` threads, each taking
 // the next one that no thread has taken.
 template <class F>
@@ -204,244 +200,6 @@ void parallel_for(size_t n, unsigned threads, F fn) {
     for (unsigned t = 1; t < std::min<size_t>(threads, n); ++t) helpers.emplace_back(work);
     work();
     for (std::thread& t : helpers) t.join();
-}
-
-// One primitive's vertices, in the object's own frame.
-struct Vertices {
-    std::vector<float> positions, normals, texcoords, colours;
-    size_t count() const { return positions.size() / 3; }
-};
-
-// A vertex made by the welding, chained to the one made before at its
-// position: a corner looks only at the few made at its own.
-struct Welded {
-    uint32_t key[8];  // bits of the viewer's normal, the texture coordinate, the colour as the file gives it
-    int slot;
-    int position;     // its position's id
-    int next;         // the one made before at the same position; -1: none
-    uint32_t index;   // in its slot's vertices
-    bool alike(const Welded& w) const {
-        bool same = slot == w.slot;
-        for (int k = 0; k < 8; ++k) same = same && key[k] == w.key[k];
-        return same;
-    }
-};
-
-// The vertices welded from one range of an object's faces.
-struct Part {
-    size_t first_face = 0, end_face = 0;
-    std::vector<Vertices> slots;
-    std::vector<Welded> welded;
-    std::vector<int> last;  // per position, the last vertex made at it; -1: none
-};
-
-// What is built of one object: its faces by the slot they are drawn with
-// (the slots in the order of their first face, as the viewer's mesh builder
-// makes them), the viewer's normals, and each slot's primitive.
-struct ObjectMesh {
-    std::vector<MeshSlot> slots;         // count: its corners, three a face
-    std::vector<const SceneMaterial*> slot_material;  // null: the wireframe colour
-    std::vector<int> material;           // per slot, in the model's materials
-    std::vector<bool> with_texcoords;    // per slot: its texture coordinates are written (its texture loads)
-    std::vector<int> face_slot;          // per face, an index into slots
-    std::vector<uint32_t> first_corner;  // per face, the place of its first corner in its slot's indices
-    std::vector<SceneVec3> normals;      // per corner, as the viewer draws it
-    std::vector<int> position;           // per vertex, position_ids
-    std::vector<std::vector<uint32_t>> indices;  // per slot
-    std::vector<Part> parts;
-};
-
-// A large object is welded in two halves of its faces, side by side, then
-// the second half's vertices that the first has too are dropped. The halves
-// go by the object's size alone, so that the file is the same whatever the
-// number of cores.
-const size_t kFacesToSplit = size_t(1) << 16;
-
-void find_slots(const Scene& scene, int object, ObjectMesh& out) {
-    const SceneObject& o = scene.objects[object];
-    out.face_slot.resize(o.faces.size());
-    out.first_corner.resize(o.faces.size());
-    std::vector<int> by_submaterial;  // 0 for a material without sub-materials
-    if (o.material_ref >= 0 && o.material_ref < static_cast<int>(scene.materials.size()))
-        by_submaterial.assign(std::max<size_t>(1, scene.materials[o.material_ref].submaterials.size()), -1);
-    int own = -1;  // without a material: the object's wireframe colour
-    for (size_t f = 0; f < o.faces.size(); ++f) {
-        int sub = -1;
-        const SceneMaterial* m = face_material(scene, o, o.faces[f], &sub);
-        int& slot = m ? by_submaterial[sub < 0 ? 0 : sub] : own;
-        if (slot < 0) {
-            MeshSlot s;
-            if (m) {
-                s.material = o.material_ref;
-                s.submaterial = sub;
-                std::copy(m->diffuse, m->diffuse + 3, s.colour);
-                s.bitmap = m->bitmap;
-                const float opacity = 1.0f - m->transparency;
-                s.opacity = opacity < 0.0f ? 0.0f : opacity < 1.0f ? opacity : 1.0f;
-            } else {
-                s.object = object;
-                std::copy(o.wireframe, o.wireframe + 3, s.colour);
-            }
-            slot = static_cast<int>(out.slots.size());
-            out.slots.push_back(s);
-            out.slot_material.push_back(m);
-        }
-        out.face_slot[f] = slot;
-        out.first_corner[f] = static_cast<uint32_t>(out.slots[slot].count);
-        out.slots[slot].count += 3;
-        if (f < o.cfaces.size()) out.slots[slot].vertex_colours = true;
-    }
-}
-
-uint32_t bits_of(float f) {
-    f += 0.0f;  // -0 becomes 0
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
-float float_of(uint32_t u) {
-    float f;
-    std::memcpy(&f, &u, sizeof f);
-    return f;
-}
-
-// One range of the object's faces, their corners as the viewer draws them,
-// each slot a primitive in which the corners at one position alike in all
-// that is written of them (normal, texture coordinate where the texture
-// loads, colour) are one vertex: a smooth mesh has about one vertex a
-// position instead of six corners, and a vertex the exporter split at a
-// texture seam is one again where the texture is not written. Alike by
-// value: -0 is 0.
-void weld_part(const Scene& scene, int object, ObjectMesh& mesh, Part& part) {
-    const SceneObject& o = scene.objects[object];
-    // From the viewer's axes to the object's own frame: the file's axes,
-    // then the inverse of its transform at export.
-    const Mat4 tm = node_tm(scene.xforms[o.xform]);
-    const Mat4 to_local = affine_inverse(tm);
-    part.slots.assign(mesh.slots.size(), Vertices());
-    part.last.assign(o.vertices.size(), -1);
-    // Room for about a vertex every two faces, as a smooth mesh has, seams
-    // and all: the arrays seldom grow, copying and touching new memory.
-    std::vector<size_t> faces(mesh.slots.size());
-    for (size_t f = part.first_face; f < part.end_face; ++f) ++faces[mesh.face_slot[f]];
-    size_t room = 0;
-    for (size_t s = 0; s < mesh.slots.size(); ++s) {
-        const size_t n = faces[s] / 2 + faces[s] / 8 + 3;
-        room += n;
-        Vertices& v = part.slots[s];
-        v.positions.reserve(3 * n);
-        v.normals.reserve(3 * n);
-        if (mesh.with_texcoords[s]) v.texcoords.reserve(2 * n);
-        if (mesh.slots[s].vertex_colours) v.colours.reserve(3 * n);
-    }
-    part.welded.reserve(room);
-    for (size_t f = part.first_face; f < part.end_face; ++f) {
-        const SceneFace& face = o.faces[f];
-        const int s = mesh.face_slot[f];
-        const MeshSlot& slot = mesh.slots[s];
-        const SceneMaterial* m = mesh.slot_material[s];
-        const bool with_texcoords = mesh.with_texcoords[s];
-        const bool mapped = with_texcoords && f < o.tfaces.size();
-        const bool coloured = f < o.cfaces.size();
-        Vertices& vertices = part.slots[s];
-        uint32_t* indices = &mesh.indices[s][mesh.first_corner[f]];
-        for (int k = 0; k < 3; ++k) {
-            Welded w;
-            const SceneVec3& n = mesh.normals[3 * f + k];
-            SceneVec2 uv{0.0f, 0.0f};
-            if (mapped) {
-                uv = o.tvertices[o.tfaces[f][k]];
-                if (m) uv = map_uv(*m, uv);
-            }
-            SceneVec3 colour{0.0f, 0.0f, 0.0f};
-            if (slot.vertex_colours) {
-                // A corner without a colour of its own shows the texture, or the diffuse colour.
-                colour = coloured              ? o.cvertices[o.cfaces[f][k]]
-                         : slot.bitmap.empty() ? SceneVec3{slot.colour[0], slot.colour[1], slot.colour[2]}
-                                               : SceneVec3{1.0f, 1.0f, 1.0f};
-            }
-            // The mesh holds OpenGL's t (0 at the image's top row): glTF's v.
-            const float key[8] = {n.x, n.y, n.z, uv.u, 1.0f - uv.v, colour.x, colour.y, colour.z};
-            for (int c = 0; c < 8; ++c) w.key[c] = bits_of(key[c]);
-            w.slot = s;
-            const int v = face.v[k];
-            const int at = mesh.position[v];
-            int found = part.last[at];
-            while (found >= 0 && !part.welded[found].alike(w)) found = part.welded[found].next;
-            if (found >= 0) {
-                indices[k] = part.welded[found].index;
-                continue;
-            }
-            w.position = at;
-            w.next = part.last[at];
-            w.index = static_cast<uint32_t>(vertices.count());
-            part.last[at] = static_cast<int>(part.welded.size());
-            part.welded.push_back(w);
-            indices[k] = w.index;
-
-            // Viewer (x, y, z) is file (x, -z, y).
-            const SceneVec3& p = o.vertices[v];
-            const SceneVec3 local = transform_point(to_local, SceneVec3{p.x, -p.z, p.y});
-            vertices.positions.push_back(local.x);
-            vertices.positions.push_back(local.y);
-            vertices.positions.push_back(local.z);
-            // Normals go by the transposed transform, the inverse's inverse transpose.
-            const double fn[3] = {n.x, -n.z, n.y};
-            double ln[3], len = 0;
-            for (int r = 0; r < 3; ++r) {
-                ln[r] = tm.at(0, r) * fn[0] + tm.at(1, r) * fn[1] + tm.at(2, r) * fn[2];
-                len += ln[r] * ln[r];
-            }
-            len = std::sqrt(len);
-            for (double& c : ln) c = len > 0 ? c / len : 0;
-            if (!(len > 0)) ln[2] = 1;
-            for (double c : ln) vertices.normals.push_back(static_cast<float>(c));
-            if (with_texcoords) {
-                vertices.texcoords.push_back(float_of(w.key[3]));
-                vertices.texcoords.push_back(float_of(w.key[4]));
-            }
-            if (slot.vertex_colours)
-                for (int c = 5; c < 8; ++c) vertices.colours.push_back(linear(float_of(w.key[c])));
-        }
-    }
-}
-
-// The halves as one: each vertex of the second that the first has too
-// becomes the first's; the others follow the first's, in their order.
-void join_halves(ObjectMesh& mesh) {
-    if (mesh.parts.size() < 2) return;
-    Part& first = mesh.parts[0];
-    Part& second = mesh.parts[1];
-    std::vector<std::vector<uint32_t>> to(mesh.slots.size());
-    for (size_t s = 0; s < mesh.slots.size(); ++s) to[s].resize(second.slots[s].count());
-    std::vector<uint32_t> next(mesh.slots.size());
-    for (size_t s = 0; s < mesh.slots.size(); ++s) next[s] = static_cast<uint32_t>(first.slots[s].count());
-    for (size_t w = 0; w < second.welded.size(); ++w) {
-        const Welded& v = second.welded[w];
-        int found = first.last[v.position];
-        while (found >= 0 && !first.welded[found].alike(v)) found = first.welded[found].next;
-        if (found >= 0) {
-            to[v.slot][v.index] = first.welded[found].index;
-            continue;
-        }
-        to[v.slot][v.index] = next[v.slot]++;
-        const Vertices& from = second.slots[v.slot];
-        Vertices& into = first.slots[v.slot];
-        auto copy = [&](std::vector<float>& dst, const std::vector<float>& src, size_t width) {
-            dst.insert(dst.end(), src.begin() + v.index * width, src.begin() + (v.index + 1) * width);
-        };
-        copy(into.positions, from.positions, 3);
-        copy(into.normals, from.normals, 3);
-        if (!from.texcoords.empty()) copy(into.texcoords, from.texcoords, 2);
-        if (!from.colours.empty()) copy(into.colours, from.colours, 3);
-    }
-    for (size_t f = second.first_face; f < second.end_face; ++f) {
-        const int s = mesh.face_slot[f];
-        uint32_t* indices = &mesh.indices[s][mesh.first_corner[f]];
-        for (int k = 0; k < 3; ++k) indices[k] = to[s][indices[k]];
-    }
-    mesh.parts.resize(1);
 }
 
 class Converter {
@@ -545,8 +303,9 @@ int Converter::material_for(const MeshSlot& slot, bool coloured) {
     }
     // A texture, or vertex colours, take the place of the diffuse colour, as in the viewer.
     const bool white = texture >= 0 || coloured;
-    m.pbrMetallicRoughness.baseColorFactor = {white ? 1.0 : linear(slot.colour[0]), white ? 1.0 : linear(slot.colour[1]),
-                                              white ? 1.0 : linear(slot.colour[2]), slot.opacity};
+    m.pbrMetallicRoughness.baseColorFactor = {white ? 1.0 : to_linear(slot.colour[0]),
+                                              white ? 1.0 : to_linear(slot.colour[1]),
+                                              white ? 1.0 : to_linear(slot.colour[2]), slot.opacity};
     m.pbrMetallicRoughness.metallicFactor = 0.0;
     m.pbrMetallicRoughness.roughnessFactor = 1.0;
     if (texture >= 0) m.pbrMetallicRoughness.baseColorTexture.index = texture;
@@ -560,13 +319,17 @@ int Converter::material_for(const MeshSlot& slot, bool coloured) {
 void Converter::meshes() {
     const size_t n = scene_.objects.size();
     std::vector<ObjectMesh> built(n);
+    std::vector<std::vector<int>> materials(n);  // per object, per slot
     std::vector<int> todo;  // the objects with faces
     for (size_t i = 0; i < n; ++i)
         if (!scene_.objects[i].faces.empty()) todo.push_back(static_cast<int>(i));
 
-    // First each object's normals and positions, on the helper threads, and
-    // meanwhile, on whichever takes it first, the slots and materials of all:
-    // in the objects' order, as the warnings and materials have it.
+    // First, side by side: each object's normals; its corners grouped, once
+    // its slots are found; and, in the objects' order, as the warnings and
+    // materials have it, the slots and materials of all.
+    std::mutex mutex;
+    std::condition_variable found;
+    size_t slots_found = 0;  // of the objects in todo
     parallel_for(1 + 2 * todo.size(), threads_, [&](size_t task) {
         if (task == 0) {
             for (size_t i = 0; i < n; ++i) {
@@ -576,49 +339,42 @@ void Converter::meshes() {
                     continue;
                 }
                 find_slots(scene_, static_cast<int>(i), built[i]);
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    ++slots_found;
+                }
+                found.notify_all();
                 for (const MeshSlot& slot : built[i].slots) {
                     const int material = material_for(slot, slot.vertex_colours);
-                    built[i].material.push_back(material);
+                    materials[i].push_back(material);
                     built[i].with_texcoords.push_back(model_.materials[material].pbrMetallicRoughness.baseColorTexture.index >= 0);
                 }
             }
             return;
         }
-        const int i = todo[(task - 1) / 2];
-        if (task % 2 == 1)
-            built[i].normals = corner_normals(scene_.objects[i]);
-        else
-            built[i].position = position_ids(scene_.objects[i]);
-    });
-
-    // Then the welding, a large object in two halves side by side.
-    std::vector<std::pair<int, size_t>> parts;
-    for (int i : todo) {
-        ObjectMesh& mesh = built[i];
-        const size_t faces = scene_.objects[i].faces.size();
-        mesh.parts.resize(faces >= kFacesToSplit ? 2 : 1);
-        for (size_t p = 0; p < mesh.parts.size(); ++p) {
-            mesh.parts[p].first_face = faces * p / mesh.parts.size();
-            mesh.parts[p].end_face = faces * (p + 1) / mesh.parts.size();
-            parts.emplace_back(i, p);
+        const size_t k = (task - 1) / 2;
+        const int i = todo[k];
+        if (task % 2 == 1) {
+            find_normals(scene_, i, built[i]);
+        } else {
+            std::unique_lock<std::mutex> lock(mutex);
+            found.wait(lock, [&] { return slots_found > k; });
+            lock.unlock();
+            group_corners(scene_, i, built[i]);
         }
-        mesh.indices.resize(mesh.slots.size());
-        for (size_t s = 0; s < mesh.slots.size(); ++s) mesh.indices[s].resize(mesh.slots[s].count);
-    }
-    parallel_for(parts.size(), threads_, [&](size_t k) {
-        ObjectMesh& mesh = built[parts[k].first];
-        weld_part(scene_, parts[k].first, mesh, mesh.parts[parts[k].second]);
     });
+    // Then each object's welding, the threads left over sharing an object's vertices.
+    const unsigned inner = std::max<unsigned>(1, threads_ / std::max<size_t>(1, todo.size()));
+    parallel_for(todo.size(), threads_, [&](size_t k) { weld(scene_, todo[k], built[todo[k]], inner); });
 
     for (int i : todo) {
         const SceneObject& o = scene_.objects[i];
         ObjectMesh& mesh = built[i];
-        join_halves(mesh);
         tinygltf::Mesh gm;
         gm.name = o.name;
         for (size_t s = 0; s < mesh.slots.size(); ++s) {
             const MeshSlot& slot = mesh.slots[s];
-            Vertices& vertices = mesh.parts[0].slots[s];
+            Vertices& vertices = mesh.vertices[s];
             tinygltf::Primitive prim;
             prim.mode = TINYGLTF_MODE_TRIANGLES;
             prim.attributes["POSITION"] = writer_.floats(std::move(vertices.positions), 3, true);
@@ -626,7 +382,7 @@ void Converter::meshes() {
             if (mesh.with_texcoords[s]) prim.attributes["TEXCOORD_0"] = writer_.floats(std::move(vertices.texcoords), 2, false);
             if (slot.vertex_colours) prim.attributes["COLOR_0"] = writer_.floats(std::move(vertices.colours), 3, false);
             prim.indices = writer_.indices(std::move(mesh.indices[s]));
-            prim.material = mesh.material[s];
+            prim.material = materials[i][s];
             gm.primitives.push_back(prim);
             result_.faces += static_cast<long long>(slot.count / 3);
         }

@@ -1,0 +1,384 @@
+// One object's indexed primitives. The plain welding looks for each corner
+// among the vertices already made at its position, comparing normals; the
+// fast one groups the corners before their normals are known (the smoothing
+// decides them), so that it runs beside the normal pass, then checks the
+// groups against the normals and merges those alike. The vertices are made
+// last, from their first corners, in ranges side by side.
+#include "meshes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "animation.h"
+
+float to_linear(float c) {
+    c = std::min(1.0f, std::max(0.0f, c));
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+namespace {
+
+uint32_t bits_of(float f) {
+    f += 0.0f;  // -0 becomes 0
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+float float_of(uint32_t u) {
+    float f;
+    std::memcpy(&f, &u, sizeof f);
+    return f;
+}
+
+// A corner's texture coordinate and colour, as bits: the key it is welded
+// by, with its normal. The coordinate is OpenGL's t (0 at the image's top
+// row), which is glTF's v.
+void corner_key(const SceneObject& o, const ObjectMesh& mesh, size_t f, int k, bool texcoords, uint32_t key[5]) {
+    const int s = mesh.face_slot[f];
+    const MeshSlot& slot = mesh.slots[s];
+    SceneVec2 uv{0.0f, 0.0f};
+    if (texcoords && f < o.tfaces.size()) {
+        uv = o.tvertices[o.tfaces[f][k]];
+        if (mesh.slot_material[s]) uv = map_uv(*mesh.slot_material[s], uv);
+    }
+    SceneVec3 colour{0.0f, 0.0f, 0.0f};
+    if (slot.vertex_colours) {
+        // A corner without a colour of its own shows the texture, or the diffuse colour.
+        colour = f < o.cfaces.size()   ? o.cvertices[o.cfaces[f][k]]
+                 : slot.bitmap.empty() ? SceneVec3{slot.colour[0], slot.colour[1], slot.colour[2]}
+                                       : SceneVec3{1.0f, 1.0f, 1.0f};
+    }
+    const float values[5] = {uv.u, 1.0f - uv.v, colour.x, colour.y, colour.z};
+    for (int c = 0; c < 5; ++c) key[c] = bits_of(values[c]);
+}
+
+// Runs fn(begin, end) over [0, n) in `threads` ranges side by side.
+template <class F>
+void in_ranges(size_t n, unsigned threads, F fn) {
+    threads = static_cast<unsigned>(std::max<size_t>(1, std::min<size_t>(threads, n / 4096)));
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(fn, n * t / threads, n * (t + 1) / threads);
+    fn(0, n / threads);
+    for (std::thread& t : helpers) t.join();
+}
+
+// Each slot's vertices, each from its first corner (3 * face + corner).
+void make_vertices(const Scene& scene, int object, ObjectMesh& mesh,
+                   const std::vector<std::vector<uint32_t>>& first_corners, unsigned threads) {
+    const SceneObject& o = scene.objects[object];
+    // From the viewer's axes to the object's own frame: the file's axes,
+    // then the inverse of its transform at export.
+    const Mat4 tm = node_tm(scene.xforms[o.xform]);
+    const Mat4 to_local = affine_inverse(tm);
+    mesh.vertices.assign(mesh.slots.size(), Vertices());
+    for (size_t s = 0; s < mesh.slots.size(); ++s) {
+        const std::vector<uint32_t>& corners = first_corners[s];
+        const size_t n = corners.size();
+        const bool texcoords = mesh.with_texcoords[s], colours = mesh.slots[s].vertex_colours;
+        Vertices& v = mesh.vertices[s];
+        v.positions.resize(3 * n);
+        v.normals.resize(3 * n);
+        if (texcoords) v.texcoords.resize(2 * n);
+        if (colours) v.colours.resize(3 * n);
+        in_ranges(n, threads, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                const size_t f = corners[i] / 3;
+                const int k = static_cast<int>(corners[i] % 3);
+                // Viewer (x, y, z) is file (x, -z, y).
+                const SceneVec3& p = o.vertices[o.faces[f].v[k]];
+                const SceneVec3 local = transform_point(to_local, SceneVec3{p.x, -p.z, p.y});
+                v.positions[3 * i] = local.x;
+                v.positions[3 * i + 1] = local.y;
+                v.positions[3 * i + 2] = local.z;
+                // Normals go by the transposed transform, the inverse's inverse transpose.
+                const SceneVec3& n = mesh.normals[corners[i]];
+                const double fn[3] = {n.x, -n.z, n.y};
+                double ln[3], len = 0;
+                for (int r = 0; r < 3; ++r) {
+                    ln[r] = tm.at(0, r) * fn[0] + tm.at(1, r) * fn[1] + tm.at(2, r) * fn[2];
+                    len += ln[r] * ln[r];
+                }
+                len = std::sqrt(len);
+                for (double& c : ln) c = len > 0 ? c / len : 0;
+                if (!(len > 0)) ln[2] = 1;
+                for (int r = 0; r < 3; ++r) v.normals[3 * i + r] = static_cast<float>(ln[r]);
+                if (texcoords || colours) {
+                    uint32_t key[5];
+                    corner_key(o, mesh, f, k, texcoords, key);
+                    if (texcoords) {
+                        v.texcoords[2 * i] = float_of(key[0]);
+                        v.texcoords[2 * i + 1] = float_of(key[1]);
+                    }
+                    if (colours)
+                        for (int c = 0; c < 3; ++c) v.colours[3 * i + c] = to_linear(float_of(key[2 + c]));
+                }
+            }
+        });
+    }
+}
+
+void normal_key(const SceneVec3& n, uint32_t key[3]) {
+    key[0] = bits_of(n.x);
+    key[1] = bits_of(n.y);
+    key[2] = bits_of(n.z);
+}
+
+// A hash of key words, with the slot.
+uint32_t hash_of(const uint32_t* key, int words, int slot) {
+    uint64_t h = static_cast<uint32_t>(slot) * 0x9E3779B97F4A7C15ull;
+    for (int w = 0; w < words; ++w) h = (h ^ (h >> 29) ^ key[w]) * 0xBF58476D1CE4E5B9ull;
+    return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+// The records made at each position, found by key: a chain through them
+// per position, newest first, which lies close in memory for a mesh's
+// neighbouring faces. A position that gathers many records (the centre of a
+// fan of faces, flat or split by its texture) moves them to a hash table,
+// so that no lookup walks far. A Record has `int next`, which the chain
+// uses.
+template <class Record>
+class PositionIndex {
+public:
+    PositionIndex(std::vector<Record>& records, size_t positions)
+        : records_(records), last_(positions, -1), count_(positions, 0) {}
+
+    // The record at `position` for which same(record) holds, or -1; hash()
+    // gives the key's hash, asked for only at a crowded position.
+    template <class Same, class Hash>
+    int find(int position, Same same, Hash hash) const {
+        if (count_[position] <= kChain) {
+            for (int r = last_[position]; r >= 0; r = records_[r].next)
+                if (same(records_[r])) return r;
+            return -1;
+        }
+        const auto range = crowded_.equal_range(mix(position, hash()));
+        for (auto it = range.first; it != range.second; ++it)
+            if (same(records_[it->second])) return it->second;
+        return -1;
+    }
+
+    // The newest record, already in the list, is at `position`; hash_of(record)
+    // gives a record's key's hash, asked for only at a crowded position.
+    template <class HashOf>
+    void add(int position, int record, HashOf hash_of) {
+        records_[record].next = last_[position];
+        last_[position] = record;
+        if (count_[position] > kChain) {
+            crowded_.emplace(mix(position, hash_of(records_[record])), record);
+        } else if (++count_[position] > kChain) {
+            // Just crowded: the whole chain moves to the table.
+            for (int r = record; r >= 0; r = records_[r].next) crowded_.emplace(mix(position, hash_of(records_[r])), r);
+        }
+    }
+
+private:
+    static const uint8_t kChain = 32;  // at most this many walked
+    static uint64_t mix(int position, uint32_t hash) { return (uint64_t(uint32_t(position)) << 32) | hash; }
+    std::vector<Record>& records_;
+    std::vector<int> last_;       // per position, its newest record; -1: none
+    std::vector<uint8_t> count_;  // per position, its records up to kChain + 1: crowded
+    std::unordered_multimap<uint64_t, int> crowded_;
+};
+
+// The vertices made, each the first of its key at its position.
+class Welding {
+public:
+    // Room for `room` vertices: the list seldom grows, copying and touching new memory.
+    Welding(const ObjectMesh& mesh, size_t positions, size_t room)
+        : first_corners(mesh.slots.size()), index_(made_, positions) {
+        made_.reserve(room);
+    }
+
+    // The index in its slot of the vertex with this key at this position,
+    // made from `corner` if there is none yet.
+    uint32_t vertex(int position, int slot, const uint32_t key[8], uint32_t corner) {
+        const int found = index_.find(
+            position, [&](const Made& m) { return m.slot == slot && std::equal(key, key + 8, m.key); },
+            [&] { return hash_of(key, 8, slot); });
+        if (found >= 0) return made_[found].index;
+        Made m;
+        std::copy(key, key + 8, m.key);
+        m.slot = slot;
+        m.index = static_cast<uint32_t>(first_corners[slot].size());
+        first_corners[slot].push_back(corner);
+        made_.push_back(m);
+        index_.add(position, static_cast<int>(made_.size()) - 1,
+                   [](const Made& r) { return hash_of(r.key, 8, r.slot); });
+        return m.index;
+    }
+
+    std::vector<std::vector<uint32_t>> first_corners;  // per slot, per vertex: 3 * face + corner
+
+private:
+    struct Made {
+        uint32_t key[8];  // the normal's bits, then the corner key
+        int slot;
+        int next;
+        uint32_t index;  // in its slot's vertices
+    };
+    std::vector<Made> made_;
+    PositionIndex<Made> index_;
+};
+
+void size_indices(ObjectMesh& mesh) {
+    mesh.indices.resize(mesh.slots.size());
+    for (size_t s = 0; s < mesh.slots.size(); ++s) mesh.indices[s].resize(mesh.slots[s].count);
+}
+
+}  // namespace
+
+void find_slots(const Scene& scene, int object, ObjectMesh& mesh) {
+    const SceneObject& o = scene.objects[object];
+    mesh.face_slot.resize(o.faces.size());
+    mesh.first_corner.resize(o.faces.size());
+    std::vector<int> by_submaterial;  // 0 for a material without sub-materials
+    if (o.material_ref >= 0 && o.material_ref < static_cast<int>(scene.materials.size()))
+        by_submaterial.assign(std::max<size_t>(1, scene.materials[o.material_ref].submaterials.size()), -1);
+    int own = -1;  // without a material: the object's wireframe colour
+    for (size_t f = 0; f < o.faces.size(); ++f) {
+        int sub = -1;
+        const SceneMaterial* m = face_material(scene, o, o.faces[f], &sub);
+        int& slot = m ? by_submaterial[sub < 0 ? 0 : sub] : own;
+        if (slot < 0) {
+            MeshSlot s;
+            if (m) {
+                s.material = o.material_ref;
+                s.submaterial = sub;
+                std::copy(m->diffuse, m->diffuse + 3, s.colour);
+                s.bitmap = m->bitmap;
+                const float opacity = 1.0f - m->transparency;
+                s.opacity = opacity < 0.0f ? 0.0f : opacity < 1.0f ? opacity : 1.0f;
+            } else {
+                s.object = object;
+                std::copy(o.wireframe, o.wireframe + 3, s.colour);
+            }
+            slot = static_cast<int>(mesh.slots.size());
+            mesh.slots.push_back(s);
+            mesh.slot_material.push_back(m);
+        }
+        mesh.face_slot[f] = slot;
+        mesh.first_corner[f] = static_cast<uint32_t>(mesh.slots[slot].count);
+        mesh.slots[slot].count += 3;
+        if (f < o.cfaces.size()) mesh.slots[slot].vertex_colours = true;
+    }
+}
+
+void find_normals(const Scene& scene, int object, ObjectMesh& mesh) {
+    mesh.normals = corner_normals(scene.objects[object]);
+}
+
+void group_corners(const Scene& scene, int object, ObjectMesh& mesh) {
+    const SceneObject& o = scene.objects[object];
+    mesh.position = position_ids(o);
+    size_indices(mesh);
+    mesh.groups.clear();
+    mesh.groups.reserve(o.faces.size() / 2 + o.faces.size() / 8);
+    PositionIndex<CornerGroup> made(mesh.groups, o.vertices.size());
+    // A group's key, its smoothing with it.
+    auto hash_of_group = [](const CornerGroup& g) {
+        const uint32_t words[7] = {g.key[0], g.key[1], g.key[2], g.key[3], g.key[4], uint32_t(g.smoothing),
+                                   uint32_t(g.smoothing >> 32)};
+        return hash_of(words, 7, g.slot);
+    };
+    for (size_t f = 0; f < o.faces.size(); ++f) {
+        const SceneFace& face = o.faces[f];
+        const int s = mesh.face_slot[f];
+        uint32_t* indices = &mesh.indices[s][mesh.first_corner[f]];
+        // Corners in the same groups at a position share their normal, but
+        // where the faces around it cancel out (weld checks); a face in no
+        // group has a normal of its own.
+        const uint64_t smoothing = face.smoothing != 0 ? face.smoothing : (uint64_t(1) << 32) + f;
+        for (int k = 0; k < 3; ++k) {
+            CornerGroup g;
+            // The texture coordinate whether or not it is written: weld merges
+            // the groups it alone tells apart where it is not.
+            corner_key(o, mesh, f, k, true, g.key);
+            g.smoothing = smoothing;
+            g.slot = s;
+            const int at = mesh.position[face.v[k]];
+            int found = made.find(
+                at,
+                [&](const CornerGroup& h) {
+                    return h.slot == s && h.smoothing == smoothing && std::equal(h.key, h.key + 5, g.key);
+                },
+                [&] { return hash_of_group(g); });
+            if (found < 0) {
+                g.corner = static_cast<uint32_t>(3 * f + k);
+                found = static_cast<int>(mesh.groups.size());
+                mesh.groups.push_back(g);
+                made.add(at, found, hash_of_group);
+            }
+            indices[k] = static_cast<uint32_t>(found);
+        }
+    }
+}
+
+void weld(const Scene& scene, int object, ObjectMesh& mesh, unsigned threads) {
+    const SceneObject& o = scene.objects[object];
+    // Every corner of a group has its first corner's normal, or the groups
+    // do not hold and the corners are welded one by one.
+    bool hold = true;
+    std::mutex mutex;
+    in_ranges(o.faces.size(), threads, [&](size_t begin, size_t end) {
+        bool ok = true;
+        for (size_t f = begin; f < end && ok; ++f) {
+            const uint32_t* indices = &mesh.indices[mesh.face_slot[f]][mesh.first_corner[f]];
+            for (int k = 0; k < 3; ++k) {
+                uint32_t a[3], b[3];
+                normal_key(mesh.normals[3 * f + k], a);
+                normal_key(mesh.normals[mesh.groups[indices[k]].corner], b);
+                ok = ok && std::equal(a, a + 3, b);
+            }
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        hold = hold && ok;
+    });
+    if (!hold) {
+        weld_exact(scene, object, mesh, threads);
+        return;
+    }
+    // A group alike in all that is written to one made before at its
+    // position is that one's vertex: flat faces in one plane, smoothing
+    // groups that sum the same faces, texture coordinates not written.
+    std::vector<uint32_t> vertex_of(mesh.groups.size());
+    Welding welding(mesh, o.vertices.size(), mesh.groups.size());
+    for (size_t i = 0; i < mesh.groups.size(); ++i) {
+        const CornerGroup& g = mesh.groups[i];
+        uint32_t key[8];
+        normal_key(mesh.normals[g.corner], key);
+        std::copy(g.key, g.key + 5, key + 3);
+        if (!mesh.with_texcoords[g.slot]) key[3] = bits_of(0.0f), key[4] = bits_of(1.0f);
+        vertex_of[i] = welding.vertex(mesh.position[o.faces[g.corner / 3].v[g.corner % 3]], g.slot, key, g.corner);
+    }
+    for (std::vector<uint32_t>& indices : mesh.indices)
+        in_ranges(indices.size(), threads, [&](size_t begin, size_t end) {
+            for (size_t c = begin; c < end; ++c) indices[c] = vertex_of[indices[c]];
+        });
+    std::vector<CornerGroup>().swap(mesh.groups);
+    make_vertices(scene, object, mesh, welding.first_corners, threads);
+}
+
+void weld_exact(const Scene& scene, int object, ObjectMesh& mesh, unsigned threads) {
+    const SceneObject& o = scene.objects[object];
+    if (mesh.position.empty()) mesh.position = position_ids(o);
+    size_indices(mesh);
+    // About a vertex every two faces, as a smooth mesh has, seams and all.
+    Welding welding(mesh, o.vertices.size(), o.faces.size() / 2 + o.faces.size() / 8);
+    for (size_t f = 0; f < o.faces.size(); ++f) {
+        const int s = mesh.face_slot[f];
+        uint32_t* indices = &mesh.indices[s][mesh.first_corner[f]];
+        for (int k = 0; k < 3; ++k) {
+            uint32_t key[8];
+            normal_key(mesh.normals[3 * f + k], key);
+            corner_key(o, mesh, f, k, mesh.with_texcoords[s], key + 3);
+            indices[k] = welding.vertex(mesh.position[o.faces[f].v[k]], s, key, static_cast<uint32_t>(3 * f + k));
+        }
+    }
+    std::vector<CornerGroup>().swap(mesh.groups);
+    make_vertices(scene, object, mesh, welding.first_corners, threads);
+}

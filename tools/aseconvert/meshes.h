@@ -1,0 +1,69 @@
+// aseconvert's meshes: one object's corners, as the viewer draws them, welded
+// into indexed primitives, one a material slot. The corners at one position
+// alike in all that is written of them (normal, texture coordinate where the
+// texture is written, colour) are one vertex, alike by value (-0 is 0), made
+// from the first of them; the vertices come in the order of their first
+// corners.
+//
+// The steps, in this order: find_slots; then find_normals and group_corners,
+// which do not wait for each other (two threads can take them side by side);
+// then, with_texcoords set, weld. weld_exact is the plain welding, one corner
+// after the other, that weld must equal vertex for vertex and index for index.
+#ifndef ASECONVERT_MESHES_H
+#define ASECONVERT_MESHES_H
+
+#include <cstdint>
+#include <vector>
+
+#include "aseScene.h"
+#include "sceneMesh.h"
+
+// One primitive's vertices, in the object's own frame.
+struct Vertices {
+    std::vector<float> positions, normals, texcoords, colours;
+    size_t count() const { return positions.size() / 3; }
+};
+
+// The corners at one position that nothing but their normal tells apart,
+// and whose smoothing gives them one normal: the same smoothing groups, or
+// one face in none.
+struct CornerGroup {
+    uint32_t key[5];     // bits of the texture coordinate and the colour
+    uint64_t smoothing;  // the faces' smoothing mask; above 2^32, a face in no group
+    int slot;
+    int next;            // the group made before at the same position; -1: none
+    uint32_t corner;     // its first corner: 3 * face + corner
+};
+
+struct ObjectMesh {
+    // By find_slots: the faces by the slot they are drawn with, the slots in
+    // the order of their first face, as the viewer's mesh builder makes them.
+    std::vector<MeshSlot> slots;  // count: its corners, three a face
+    std::vector<const SceneMaterial*> slot_material;  // null: the wireframe colour
+    std::vector<int> face_slot;                       // per face, an index into slots
+    std::vector<uint32_t> first_corner;  // per face, the place of its first corner in its slot's indices
+    // By the caller, before weld: whether each slot's texture coordinates are written.
+    std::vector<bool> with_texcoords;
+    // By find_normals: per corner, the viewer's normal.
+    std::vector<SceneVec3> normals;
+    // By group_corners: per vertex its position's id (position_ids), and
+    // the groups, which the indices name until weld.
+    std::vector<int> position;
+    std::vector<CornerGroup> groups;
+    // By weld or weld_exact: per slot, its vertices and its triangles.
+    std::vector<Vertices> vertices;
+    std::vector<std::vector<uint32_t>> indices;
+};
+
+// The modelling tool's colours are as the screen shows them (sRGB); glTF's
+// colour factors and vertex colours are linear.
+float to_linear(float srgb);
+
+void find_slots(const Scene& scene, int object, ObjectMesh& mesh);
+void find_normals(const Scene& scene, int object, ObjectMesh& mesh);
+void group_corners(const Scene& scene, int object, ObjectMesh& mesh);
+// `threads`: how many share a large object's vertices.
+void weld(const Scene& scene, int object, ObjectMesh& mesh, unsigned threads = 1);
+void weld_exact(const Scene& scene, int object, ObjectMesh& mesh, unsigned threads = 1);
+
+#endif
