@@ -360,7 +360,7 @@ TEST(Aseconvert, CornersAlikeAreOneVertex) {
 }
 
 bool same_floats(const std::vector<float>& a, const std::vector<float>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }
 
 // The fast welding, on two threads, against the plain one, vertex for
