@@ -472,6 +472,27 @@ AseStream& AseStream::seekg(std::streamoff offset, std::ios_base::seekdir dir) {
     return *this;
 }
 
+// ---- line parsing ----------------------------------------------------------
+
+std::string_view AseStream::whole_lines(size_t want) {
+    if (state_ != 0 || mid_token_) return std::string_view();
+    // No more room than the rest of the file needs (a byte over meets its end).
+    if (regular_ && offset() <= size_) want = static_cast<size_t>(std::min<uint64_t>(want, size_ - offset() + 1));
+    if (buf_.size() < want) buf_.resize(want);
+    while (end_ - cur_ < want && !source_done_)
+        if (!fill(cur_)) break;
+    if (state_ != 0) {
+        // A read error is for the token reads to meet, where they would.
+        state_ = 0;
+        source_done_ = false;
+        return std::string_view();
+    }
+    const char* const first = buf_.data() + cur_;
+    size_t n = end_ - cur_;
+    while (n > 0 && first[n - 1] != '\n') --n;
+    return std::string_view(first, n);
+}
+
 // ---- scans -----------------------------------------------------------------
 
 std::string_view AseStream::next_face_token() {

@@ -149,6 +149,19 @@ public:
     // Size of the file in bytes, or -1 when it is not a regular file.
     long long size() const { return regular_ ? static_cast<long long>(size_) : -1; }
 
+    // For a reader's line parsers: the whole lines from the cursor on (the
+    // first one may be the rest of a line), at least `want` bytes of them
+    // where the file holds that many, as a view valid until the next
+    // operation. Empty when the stream is not good, stands inside a token, or
+    // has no line end left.
+    std::string_view whole_lines(size_t want);
+    // Passes over the first `bytes` of what whole_lines gave, as reading their
+    // tokens would; they must end at the end of a token or at whitespace.
+    void skip(size_t bytes) {
+        cur_ += bytes;
+        mid_token_ = false;
+    }
+
 private:
     enum : unsigned { eofbit = 1, failbit = 2, badbit = 4 };
 
