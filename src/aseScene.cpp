@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "aseStream.h"
+#include "parallel.h"
 
 namespace {
 
@@ -36,6 +38,8 @@ public:
         return held_text_;
     }
     void drop() { held_ = false; }
+    bool holding() const { return held_; }
+    AseStream& stream() { return s_; }
 
 private:
     AseStream& s_;
@@ -43,9 +47,28 @@ private:
     bool held_ = false;
 };
 
+bool parse_long_int(std::string_view t, int& value);
+
 // A whole token as a decimal int with an optional sign; false when it is not
 // one or does not fit.
-bool parse_int(std::string_view t, int& value) {
+inline bool parse_int(std::string_view t, int& value) {
+    // Up to nine digits cannot leave the int range: the common case, at once.
+    const char* p = t.data();
+    const char* const e = p + t.size();
+    const bool negative = p < e && *p == '-';
+    if (p < e && (*p == '-' || *p == '+')) ++p;
+    if (p == e || e - p > 9) return parse_long_int(t, value);
+    int r = 0;
+    for (; p < e; ++p) {
+        const unsigned d = static_cast<unsigned>(*p - '0');
+        if (d > 9) return false;
+        r = r * 10 + static_cast<int>(d);
+    }
+    value = negative ? -r : r;
+    return true;
+}
+
+bool parse_long_int(std::string_view t, int& value) {
     size_t i = 0;
     const bool negative = !t.empty() && t[0] == '-';
     if (!t.empty() && (t[0] == '+' || t[0] == '-')) i = 1;
@@ -74,6 +97,207 @@ bool parse_float(std::string_view t, float& value) {
 // A token that cannot be a value: the end, a keyword, a brace, a face label.
 bool is_structure(std::string_view t) {
     return t.empty() || t[0] == '*' || t == "{" || t == "}" || t.back() == ':';
+}
+
+// One token of "*MESH_SMOOTHING 1,2,5" into the mask: groups 1..32; 0 is
+// "none", anything else names no group.
+void add_smoothing_groups(std::string_view t, unsigned& mask) {
+    size_t at = 0;
+    while (at < t.size()) {
+        size_t end = at;
+        while (end < t.size() && t[end] != ',') ++end;
+        int group = 0;
+        if (end > at && parse_int(t.substr(at, end - at), group) && group >= 1 && group <= 32)
+            mask |= 1u << (group - 1);
+        at = end + 1;
+    }
+}
+
+bool is_smoothing_value(std::string_view t) {
+    if (t.empty()) return false;
+    for (const char c : t)
+        if (c != ',' && static_cast<unsigned>(c - '0') > 9) return false;
+    return true;
+}
+
+// Whether a token is the given text: its length first, then a compare of a
+// length known here, which compiles to a few loads.
+template <size_t N>
+inline bool is(std::string_view t, const char (&text)[N]) {
+    return t.size() == N - 1 && std::memcmp(t.data(), text, N - 1) == 0;
+}
+
+// Where the first colon of a (short) token is, or npos.
+inline size_t colon_in(std::string_view t) {
+    for (size_t i = 0; i < t.size(); ++i)
+        if (t[i] == ':') return i;
+    return std::string_view::npos;
+}
+
+// ---- plain lines -------------------------------------------------------------
+//
+// The long lists (vertices, faces, texture and colour vertices and faces) are
+// read a line at a time, in chunks on two threads, as long as each line has
+// the plain shape an exporter writes: its keyword, then exactly the values
+// the token reader takes for it, each well formed. Such a line reads the same
+// whichever way it is read, and nothing in it depends on the lines around it,
+// so the chunks are independent. The first line that is anything else ends
+// the line reading of its list: the token reader takes it from its start.
+
+// The tokens of one line, from a byte that is not inside a token, in bytes
+// that end with a line end.
+class LineTokens {
+public:
+    LineTokens(const char* p, const char* e) : p_(p), e_(e) {}
+    // The next token of the line; empty at its end, which then stands at the
+    // line end (or e).
+    std::string_view next() {
+        while (p_ < e_ && *p_ != '\n' && ase_is_space(*p_)) ++p_;
+        const char* t = p_;
+        while (p_ < e_ && !ase_is_space(*p_)) ++p_;
+        return std::string_view(t, static_cast<size_t>(p_ - t));
+    }
+    // Past the line end, once next() has come back empty.
+    const char* after_line() const { return p_ < e_ ? p_ + 1 : e_; }
+
+private:
+    const char* p_;
+    const char* e_;
+};
+
+// What a chunk of lines gives one list; only the vectors of its kind fill.
+struct LineRecords {
+    std::vector<SceneVec3> vec3;               // vertices, colour vertices
+    std::vector<SceneVec2> vec2;               // texture vertices
+    std::vector<std::array<int, 3>> corners;   // texture faces, colour faces
+    std::vector<SceneFace> faces;
+    std::vector<int> ids;                      // the written index of each record
+    const char* last_keyword = nullptr;        // the last keyword of its lines, for warnings
+    void clear() {
+        vec3.clear();
+        vec2.clear();
+        corners.clear();
+        faces.clear();
+        ids.clear();
+        last_keyword = nullptr;
+    }
+};
+
+enum class LineKind { blank, record, other };
+
+bool line_ended(LineTokens& line) { return line.next().empty(); }
+
+// "*MESH_VERTEX i x y z" and "*MESH_VERTCOL i r g b".
+template <size_t N>
+LineKind vec3_line(LineTokens& line, const char (&keyword)[N], bool to_viewer_axes, LineRecords& out) {
+    const std::string_view k = line.next();
+    if (k.empty()) return LineKind::blank;
+    int index;
+    float v[3];
+    if (!is(k, keyword) || !parse_int(line.next(), index) || !parse_float(line.next(), v[0]) ||
+        !parse_float(line.next(), v[1]) || !parse_float(line.next(), v[2]) || !line_ended(line))
+        return LineKind::other;
+    out.vec3.push_back(to_viewer_axes ? SceneVec3{v[0], v[2], -v[1]} : SceneVec3{v[0], v[1], v[2]});
+    out.ids.push_back(index);
+    return LineKind::record;
+}
+
+// "*MESH_TVERT i u v w": the w too, which the token reader takes when it is
+// a number (and would look for on the next line when it is missing).
+LineKind tvert_line(LineTokens& line, LineRecords& out) {
+    const std::string_view k = line.next();
+    if (k.empty()) return LineKind::blank;
+    int index;
+    SceneVec2 uv;
+    float w;
+    if (!is(k, "*MESH_TVERT") || !parse_int(line.next(), index) || !parse_float(line.next(), uv.u) ||
+        !parse_float(line.next(), uv.v) || !parse_float(line.next(), w) || !line_ended(line))
+        return LineKind::other;
+    out.vec2.push_back(uv);
+    out.ids.push_back(index);
+    return LineKind::record;
+}
+
+// "*MESH_TFACE i a b c" and "*MESH_CFACE i a b c".
+template <size_t N>
+LineKind corners_line(LineTokens& line, const char (&keyword)[N], LineRecords& out) {
+    const std::string_view k = line.next();
+    if (k.empty()) return LineKind::blank;
+    int index;
+    std::array<int, 3> c;
+    if (!is(k, keyword) || !parse_int(line.next(), index) || !parse_int(line.next(), c[0]) ||
+        !parse_int(line.next(), c[1]) || !parse_int(line.next(), c[2]) || !line_ended(line))
+        return LineKind::other;
+    out.corners.push_back(c);
+    out.ids.push_back(index);
+    return LineKind::record;
+}
+
+// The first token in [p, limit), over line ends; empty when there is none.
+std::string_view first_token_from(const char* p, const char* limit) {
+    while (p < limit && ase_is_space(*p)) ++p;
+    const char* t = p;
+    while (p < limit && !ase_is_space(*p)) ++p;
+    return std::string_view(t, static_cast<size_t>(p - t));
+}
+
+// "*MESH_FACE i: A: a B: b C: c AB: 1 BC: 1 CA: 0 *MESH_SMOOTHING 1 *MESH_MTLID 0",
+// read as the token reader reads it: labels in any order, edge flags, other
+// tokens without a colon passed over. Smoothing groups run on over any tokens
+// of digits and commas, on the next line too: a line that ends in them is
+// plain only when the next token (looked for up to limit) cannot be one.
+LineKind face_line(LineTokens& line, const char* limit, LineRecords& out) {
+    std::string_view t = line.next();
+    if (t.empty()) return LineKind::blank;
+    if (!is(t, "*MESH_FACE")) return LineKind::other;
+    SceneFace face;
+    face.v[0] = face.v[1] = face.v[2] = -1;
+    const char* keyword = "*MESH_FACE";
+    int index;
+    t = line.next();
+    // "0:" (or "0"); the glued "0:A:0" is left to the token reader.
+    if (!t.empty() && t.back() == ':') t.remove_suffix(1);
+    if (colon_in(t) != std::string_view::npos || !parse_int(t, index)) return LineKind::other;
+    bool in_smoothing = false;
+    for (t = line.next(); !t.empty(); t = line.next()) {
+        if (in_smoothing && is_smoothing_value(t)) {
+            add_smoothing_groups(t, face.smoothing);
+            continue;
+        }
+        in_smoothing = false;
+        if (t[0] == '*') {
+            if (is(t, "*MESH_SMOOTHING")) {
+                keyword = "*MESH_SMOOTHING";
+                in_smoothing = true;
+            } else if (is(t, "*MESH_MTLID")) {
+                keyword = "*MESH_MTLID";
+                if (!parse_int(line.next(), face.mtlid)) return LineKind::other;
+            } else {
+                return LineKind::other;
+            }
+            continue;
+        }
+        if (is(t, "{") || is(t, "}")) return LineKind::other;
+        const size_t colon = colon_in(t);
+        if (colon == std::string_view::npos) continue;
+        const std::string_view label = t.substr(0, colon), rest = t.substr(colon + 1);
+        const int corner = colon == 1 && t[0] >= 'A' && t[0] <= 'C' ? t[0] - 'A' : -1;
+        int value = -1;
+        if (!rest.empty()) {
+            if (!parse_int(rest, value)) return LineKind::other;
+        } else if (corner >= 0 || label.size() == 2) {
+            if (!parse_int(line.next(), value)) return LineKind::other;
+        }
+        if (corner >= 0) face.v[corner] = value;
+    }
+    if (in_smoothing) {
+        const std::string_view after = first_token_from(line.after_line(), limit);
+        if (after.empty() || is_smoothing_value(after)) return LineKind::other;
+    }
+    out.faces.push_back(face);
+    out.ids.push_back(index);
+    out.last_keyword = keyword;
+    return LineKind::record;
 }
 
 // Text as UTF-8: kept when it already is (a UTF-16 file, decoded so, or a
@@ -193,6 +417,8 @@ public:
 private:
     void open_block();
     void close_block();
+    void read_plain_lines(Ctx list);
+    void take_lines(Ctx list, LineRecords& r);
     void keyword(std::string_view t);
     bool node_keyword(std::string_view t, Frame& f);
     void face_label(std::string_view t);
@@ -217,9 +443,16 @@ private:
     // No list can hold more records than the file has room for, whatever
     // count it declares: the shortest record ("*MESH_TVERT 0 0 0\n") takes 18 bytes.
     size_t capped(int declared) const { return std::min(static_cast<size_t>(std::max(declared, 0)), file_bytes_ / 18); }
+    // Room for a list's declared records and their written indices.
+    template <class T>
+    void reserve(std::vector<T>& items, std::vector<int>& ids, int declared) {
+        items.reserve(capped(declared));
+        ids.reserve(capped(declared));
+    }
 
     Tokens tok_;
     Scene& scene_;
+    std::vector<LineRecords> chunks_;  // reused from list to list
     std::vector<Frame> stack_{Frame{Ctx::top}};
     std::vector<ObjectNotes> notes_;
     // The block the next "{" opens, set by the keyword before it.
@@ -333,6 +566,103 @@ void SceneReader::open_block() {
     }
     stack_.push_back(f);
     pending_ = Ctx::skip;
+    switch (f.ctx) {
+        case Ctx::vertex_list:
+        case Ctx::face_list:
+        case Ctx::tvert_list:
+        case Ctx::tface_list:
+        case Ctx::cvert_list:
+        case Ctx::cface_list:
+            if (line_parsing() && !tok_.holding()) read_plain_lines(f.ctx);
+            break;
+        default: break;
+    }
+}
+
+// The list's plain lines from the stream, a window at a time; the token
+// reader goes on from the first line that is not plain, or the closing brace.
+void SceneReader::read_plain_lines(Ctx list) {
+    AseStream& s = tok_.stream();
+    const size_t window = parse_chunk_bytes() * 8 * parse_threads();
+    while (true) {
+        const std::string_view lines = s.whole_lines(std::max<size_t>(window, 4096));
+        if (lines.empty()) return;
+        const char* const begin = lines.data();
+        const char* const limit = begin + lines.size();
+        // Up to the line of the first brace, the list's end (no plain line
+        // holds one), or else up to the last line: a face line may look at
+        // the line after it.
+        const void* brace = std::memchr(begin, '}', lines.size());
+        const char* end = brace ? static_cast<const char*>(brace) : limit - 1;
+        while (end > begin && end[-1] != '\n') --end;
+        if (end == begin) return;
+
+        auto parse = [list, limit](const char* first, const char* last, size_t, LineRecords& r) {
+            r.clear();
+            const char* p = first;
+            while (p < last) {
+                LineTokens line(p, last);
+                LineKind kind;
+                switch (list) {
+                    case Ctx::vertex_list: kind = vec3_line(line, "*MESH_VERTEX", true, r); break;
+                    case Ctx::cvert_list: kind = vec3_line(line, "*MESH_VERTCOL", false, r); break;
+                    case Ctx::tvert_list: kind = tvert_line(line, r); break;
+                    case Ctx::tface_list: kind = corners_line(line, "*MESH_TFACE", r); break;
+                    case Ctx::cface_list: kind = corners_line(line, "*MESH_CFACE", r); break;
+                    default: kind = face_line(line, limit, r); break;
+                }
+                if (kind == LineKind::other) break;
+                p = line.after_line();
+            }
+            return static_cast<size_t>(p - first);
+        };
+        const size_t taken = parse_lines(begin, end, chunks_, parse, [this, list](LineRecords& r) { take_lines(list, r); });
+        s.skip(taken);
+        if (begin + taken < end || brace) return;
+    }
+}
+
+// A chunk's records into the object, as the token reader would have added them.
+void SceneReader::take_lines(Ctx list, LineRecords& r) {
+    SceneObject& o = object();
+    ObjectNotes& n = notes();
+    std::vector<int>* ids = nullptr;
+    const char* keyword = nullptr;
+    switch (list) {
+        case Ctx::vertex_list:
+            o.vertices.insert(o.vertices.end(), r.vec3.begin(), r.vec3.end());
+            ids = &n.vertex_ids;
+            keyword = "*MESH_VERTEX";
+            break;
+        case Ctx::cvert_list:
+            o.cvertices.insert(o.cvertices.end(), r.vec3.begin(), r.vec3.end());
+            ids = &n.cvertex_ids;
+            keyword = "*MESH_VERTCOL";
+            break;
+        case Ctx::tvert_list:
+            o.tvertices.insert(o.tvertices.end(), r.vec2.begin(), r.vec2.end());
+            ids = &n.tvertex_ids;
+            keyword = "*MESH_TVERT";
+            break;
+        case Ctx::tface_list:
+            o.tfaces.insert(o.tfaces.end(), r.corners.begin(), r.corners.end());
+            ids = &n.tface_ids;
+            keyword = "*MESH_TFACE";
+            break;
+        case Ctx::cface_list:
+            o.cfaces.insert(o.cfaces.end(), r.corners.begin(), r.corners.end());
+            ids = &n.cface_ids;
+            keyword = "*MESH_CFACE";
+            break;
+        default:
+            o.faces.insert(o.faces.end(), r.faces.begin(), r.faces.end());
+            ids = &n.face_ids;
+            keyword = r.last_keyword;
+            if (!r.faces.empty()) n.face_open = true;
+            break;
+    }
+    ids->insert(ids->end(), r.ids.begin(), r.ids.end());
+    if (!r.ids.empty()) keyword_ = keyword;
 }
 
 void SceneReader::close_block() {
@@ -431,13 +761,13 @@ void SceneReader::keyword(std::string_view t) {
             ObjectNotes& n = notes();
             SceneObject& o = object();
             if (t == "*MESH_NUMVERTEX") {
-                if (integer(n.declared_vertices)) o.vertices.reserve(capped(n.declared_vertices));
+                if (integer(n.declared_vertices)) reserve(o.vertices, n.vertex_ids, n.declared_vertices);
             } else if (t == "*MESH_NUMFACES") {
-                if (integer(n.declared_faces)) o.faces.reserve(capped(n.declared_faces));
+                if (integer(n.declared_faces)) reserve(o.faces, n.face_ids, n.declared_faces);
             } else if (t == "*MESH_NUMTVERTEX") {
-                if (integer(n.declared_tvertices)) o.tvertices.reserve(capped(n.declared_tvertices));
+                if (integer(n.declared_tvertices)) reserve(o.tvertices, n.tvertex_ids, n.declared_tvertices);
             } else if (t == "*MESH_NUMTVFACES") {
-                if (integer(n.declared_tfaces)) o.tfaces.reserve(capped(n.declared_tfaces));
+                if (integer(n.declared_tfaces)) reserve(o.tfaces, n.tface_ids, n.declared_tfaces);
             } else if (t == "*MESH_VERTEX_LIST") {
                 pending_ = Ctx::vertex_list;
             } else if (t == "*MESH_FACE_LIST") {
@@ -447,9 +777,9 @@ void SceneReader::keyword(std::string_view t) {
             } else if (t == "*MESH_TFACELIST") {
                 pending_ = Ctx::tface_list;
             } else if (t == "*MESH_NUMCVERTEX") {
-                if (integer(n.declared_cvertices)) o.cvertices.reserve(capped(n.declared_cvertices));
+                if (integer(n.declared_cvertices)) reserve(o.cvertices, n.cvertex_ids, n.declared_cvertices);
             } else if (t == "*MESH_NUMCVFACES") {
-                if (integer(n.declared_cfaces)) o.cfaces.reserve(capped(n.declared_cfaces));
+                if (integer(n.declared_cfaces)) reserve(o.cfaces, n.cface_ids, n.declared_cfaces);
             } else if (t == "*MESH_CVERTLIST") {
                 pending_ = Ctx::cvert_list;
             } else if (t == "*MESH_CFACELIST") {
@@ -710,19 +1040,8 @@ std::string SceneReader::text() {
 
 // "*MESH_SMOOTHING 1,2,5", or "1, 2", or nothing at all before the next keyword.
 void SceneReader::smoothing(unsigned& mask) {
-    while (true) {
-        const std::string_view t = tok_.peek();
-        if (t.empty() || t.find_first_not_of("0123456789,") != std::string_view::npos) return;
-        size_t at = 0;
-        while (at < t.size()) {
-            size_t end = t.find(',', at);
-            if (end == std::string_view::npos) end = t.size();
-            int group = 0;
-            // Groups 1..32; 0 is "none", anything else names no group.
-            if (end > at && parse_int(t.substr(at, end - at), group) && group >= 1 && group <= 32)
-                mask |= 1u << (group - 1);
-            at = end + 1;
-        }
+    while (is_smoothing_value(tok_.peek())) {
+        add_smoothing_groups(tok_.peek(), mask);
         tok_.drop();
     }
 }

@@ -2,6 +2,7 @@
 // on small fixtures named after what they show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,8 @@
 
 #include "aseScene.h"
 #include "capture.h"
+#include "parallel.h"
+#include "sceneDump.h"
 #include "sceneMesh.h"
 
 namespace {
@@ -618,4 +621,114 @@ TEST(AseScene, AseinfoSceneReport) {
                            "Warning: object \"Negative\": 1 face dropped"),
               std::string::npos)
         << bad.out;
+}
+
+namespace {
+
+// The programs' settings again when a test ends, however it ends.
+struct DefaultSettingsAfter {
+    ~DefaultSettingsAfter() {
+        set_line_parsing(true);
+        set_parse_chunk_bytes(0);
+        set_parse_threads(0);
+        set_mesh_chunk_faces(0);
+    }
+};
+
+std::vector<std::string> every_fixture() {
+    std::vector<std::string> paths;
+    for (const char* dir : {"", "/regressions"})
+        for (const auto& e : std::filesystem::directory_iterator(std::string(TEST_DATA_DIR) + dir))
+            if (e.path().extension() == ".ase") paths.push_back(e.path().string());
+    std::sort(paths.begin(), paths.end());
+    paths.push_back(SAMPLE_STATUE);
+    return paths;
+}
+
+// Each setting of the line reading: chunks of the programs' size, of about
+// a line, of a few lines; one thread or two.
+struct LineSetting {
+    size_t chunk_bytes;
+    unsigned threads;
+};
+const LineSetting kLineSettings[] = {{0, 0}, {1, 2}, {1, 1}, {100, 2}};
+
+Scene read_with(const std::string& path, const LineSetting& setting) {
+    set_line_parsing(true);
+    set_parse_chunk_bytes(setting.chunk_bytes);
+    set_parse_threads(setting.threads);
+    return read_scene(path.c_str());
+}
+
+Scene read_by_tokens(const std::string& path) {
+    set_line_parsing(false);
+    Scene s = read_scene(path.c_str());
+    set_line_parsing(true);
+    return s;
+}
+
+}  // namespace
+
+// The lists read as plain lines, in chunks on one thread or two, give what
+// reading them token by token gives, the warnings included: every fixture,
+// every regression file and the sample.
+TEST(AseScene, PlainLinesReadAsTokens) {
+    DefaultSettingsAfter restore;
+    const std::vector<std::string> paths = every_fixture();
+    ASSERT_GT(paths.size(), 20u);
+    for (const std::string& path : paths) {
+        const std::string reference = dump_scene(read_by_tokens(path));
+        for (const LineSetting& setting : kLineSettings) {
+            SCOPED_TRACE(path + ": chunks of " + std::to_string(setting.chunk_bytes) + " bytes, " +
+                         std::to_string(setting.threads) + " threads");
+            EXPECT_EQ(dump_scene(read_with(path, setting)), reference);
+        }
+    }
+}
+
+// Smoothing groups run on over the tokens of digits and commas that follow,
+// the next line's included: a face line that ends in its groups is read as
+// the tokens are, whichever chunk the next line falls in.
+TEST(AseScene, SmoothingGroupsRunOnToTheNextLine) {
+    DefaultSettingsAfter restore;
+    const TempFile file(
+        "*GEOMOBJECT {\n*MESH {\n*MESH_VERTEX_LIST {\n"
+        "*MESH_VERTEX 0 0 0 0\n*MESH_VERTEX 1 1 0 0\n*MESH_VERTEX 2 0 1 0\n}\n"
+        "*MESH_FACE_LIST {\n"
+        "*MESH_FACE 0: A: 0 B: 1 C: 2 *MESH_SMOOTHING 1\n"
+        "3,4\n"
+        "*MESH_FACE 1: A: 0 B: 2 C: 1 *MESH_SMOOTHING 5\n"
+        "*MESH_FACE 2: A: 1 B: 0 C: 2 *MESH_SMOOTHING\n"
+        "*MESH_FACE 3: A: 1 B: 2 C: 0 *MESH_MTLID 7 *MESH_SMOOTHING 2 6\n"
+        "}\n}\n}\n");
+    for (const LineSetting& setting : kLineSettings) {
+        SCOPED_TRACE("chunks of " + std::to_string(setting.chunk_bytes) + " bytes");
+        const Scene s = read_with(file.path(), setting);
+        EXPECT_EQ(warnings_of(s), "");
+        ASSERT_EQ(s.objects.size(), 1u);
+        ASSERT_EQ(s.objects[0].faces.size(), 4u);
+        EXPECT_EQ(s.objects[0].faces[0].smoothing, 0x1u | 0x4u | 0x8u);
+        EXPECT_EQ(s.objects[0].faces[1].smoothing, 0x10u);
+        EXPECT_EQ(s.objects[0].faces[2].smoothing, 0u);
+        EXPECT_EQ(s.objects[0].faces[3].smoothing, 0x2u | 0x20u);
+        EXPECT_EQ(s.objects[0].faces[3].mtlid, 7);
+    }
+}
+
+// The mesh built on two threads, by ranges of a face or a few, is the one
+// thread's bit for bit: every fixture, every regression file, the sample.
+TEST(AseScene, MeshOnTwoThreadsAsOnOne) {
+    DefaultSettingsAfter restore;
+    for (const std::string& path : every_fixture()) {
+        const Scene s = read_scene(path.c_str());
+        set_parse_threads(1);
+        set_mesh_chunk_faces(0);
+        const std::string reference = dump_mesh(build_scene_mesh(s));
+        for (size_t faces : {1, 3, 100}) {
+            SCOPED_TRACE(path + ": ranges of " + std::to_string(faces) + " faces");
+            set_parse_threads(2);
+            set_mesh_chunk_faces(faces);
+            EXPECT_EQ(dump_mesh(build_scene_mesh(s)), reference);
+        }
+    }
 }

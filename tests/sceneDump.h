@@ -1,0 +1,117 @@
+// Test helpers: everything a Scene or a SceneMesh holds, as text, floats by
+// their bits, so that two reads or two builds compare whole and exactly.
+#ifndef TESTS_SCENEDUMP_H
+#define TESTS_SCENEDUMP_H
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "aseScene.h"
+#include "sceneMesh.h"
+
+namespace scene_dump {
+
+inline std::string bits(float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08x", static_cast<unsigned>(u));
+    return buf;
+}
+
+inline std::string bits(double d) {
+    std::uint64_t u;
+    std::memcpy(&u, &d, sizeof u);
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(u));
+    return buf;
+}
+
+inline void floats(std::ostringstream& o, const float* v, size_t n) {
+    for (size_t i = 0; i < n; ++i) o << ' ' << bits(v[i]);
+}
+
+inline void material(std::ostringstream& o, const SceneMaterial& m, const std::string& at) {
+    o << "material " << at << " \"" << m.name << "\" \"" << m.bitmap << "\"";
+    floats(o, m.diffuse, 3);
+    const float map[] = {m.u_offset, m.v_offset, m.u_tiling, m.v_tiling, m.angle, m.transparency};
+    floats(o, map, 6);
+    o << "\n";
+    for (size_t i = 0; i < m.submaterials.size(); ++i) material(o, m.submaterials[i], at + "." + std::to_string(i));
+}
+
+}  // namespace scene_dump
+
+inline std::string dump_scene(const Scene& s) {
+    using namespace scene_dump;
+    std::ostringstream o;
+    o << "opened " << s.opened << "\n";
+    for (size_t i = 0; i < s.materials.size(); ++i) material(o, s.materials[i], std::to_string(i));
+    for (const SceneObject& ob : s.objects) {
+        o << "object \"" << ob.name << "\" material " << ob.material_ref << " xform " << ob.xform;
+        floats(o, ob.wireframe, 3);
+        o << "\n";
+        for (const SceneVec3& v : ob.vertices) o << " v " << bits(v.x) << ' ' << bits(v.y) << ' ' << bits(v.z) << "\n";
+        for (const SceneFace& f : ob.faces)
+            o << " f " << f.v[0] << ' ' << f.v[1] << ' ' << f.v[2] << " s " << f.smoothing << " m " << f.mtlid << "\n";
+        for (const SceneVec2& t : ob.tvertices) o << " t " << bits(t.u) << ' ' << bits(t.v) << "\n";
+        for (const auto& t : ob.tfaces) o << " tf " << t[0] << ' ' << t[1] << ' ' << t[2] << "\n";
+        for (const SceneVec3& c : ob.cvertices) o << " c " << bits(c.x) << ' ' << bits(c.y) << ' ' << bits(c.z) << "\n";
+        for (const auto& c : ob.cfaces) o << " cf " << c[0] << ' ' << c[1] << ' ' << c[2] << "\n";
+    }
+    for (const SceneNode& n : s.nodes) {
+        o << "node " << n.kind << " \"" << n.name << "\" xform " << n.xform << " target " << n.target;
+        const float c[] = {n.settings.fov, n.settings.near_clip, n.settings.far_clip, n.settings.target_distance};
+        floats(o, c, 4);
+        o << "\n";
+    }
+    o << "timing " << s.timing.first_frame << ' ' << s.timing.last_frame << ' ' << bits(s.timing.frame_speed) << ' '
+      << s.timing.ticks_per_frame << "\n";
+    for (const SceneXform& x : s.xforms) {
+        o << "xform \"" << x.name << "\" parent \"" << x.parent << "\" " << x.parent_index << " tm " << x.has_tm;
+        for (const auto& row : x.tm)
+            for (double d : row) o << ' ' << bits(d);
+        o << "\n";
+        for (const SceneTrack& t : x.tracks) {
+            o << " track " << t.channel << ' ' << t.kind << "\n";
+            for (const SceneKey& k : t.keys) {
+                o << "  key " << k.tick;
+                floats(o, k.v, 7);
+                o << "\n";
+            }
+        }
+    }
+    for (const std::string& w : s.warnings) o << "warning " << w << "\n";
+    return o.str();
+}
+
+inline std::string dump_mesh(const SceneMesh& m) {
+    using namespace scene_dump;
+    std::ostringstream o;
+    for (const MeshSlot& s : m.slots) {
+        o << "slot " << s.material << ' ' << s.submaterial << ' ' << s.object << " \"" << s.bitmap << "\" "
+          << s.vertex_colours << ' ' << s.first << ' ' << s.count;
+        floats(o, s.colour, 3);
+        floats(o, &s.opacity, 1);
+        o << "\n";
+    }
+    for (const MeshRun& r : m.runs) o << "run " << r.first << ' ' << r.count << ' ' << r.object << "\n";
+    o << "bounds " << m.bounds.empty;
+    floats(o, &m.bounds.lo.x, 1), floats(o, &m.bounds.lo.y, 1), floats(o, &m.bounds.lo.z, 1);
+    floats(o, &m.bounds.hi.x, 1), floats(o, &m.bounds.hi.y, 1), floats(o, &m.bounds.hi.z, 1);
+    o << "\n";
+    const std::pair<const char*, const std::vector<float>*> arrays[] = {
+        {"positions", &m.positions}, {"normals", &m.normals}, {"texcoords", &m.texcoords}, {"colours", &m.colours}};
+    for (const auto& a : arrays) {
+        o << a.first << ' ' << a.second->size() << ":";
+        floats(o, a.second->data(), a.second->size());
+        o << "\n";
+    }
+    return o.str();
+}
+
+#endif
