@@ -2,9 +2,15 @@
 // its whitespace-separated tokens.
 #include "aseObject.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <sys/stat.h>
+#include <vector>
+
+#include "parallel.h"
 
 aseObject::aseObject(const char* path)
     : num_objects(0),
@@ -151,6 +157,170 @@ void aseObject::readMaterial(int n) {
     clear_if_eof();
 }
 
+// ---- plain lines -------------------------------------------------------------
+//
+// The record lists read a line at a time, in chunks on two threads, while
+// the lines have the plain shape an exporter writes, each value one that the
+// stream's quick path reads whole: then a line reads to the same values
+// whichever way it is read, and leaves the stream in the same state. The
+// first line of any other shape hands the list back to the token reads,
+// which take it from there.
+
+namespace {
+
+// The tokens of one line, from a byte that is not inside a token, in bytes
+// that end with a line end.
+class LineTokens {
+public:
+    LineTokens(const char* p, const char* e) : p_(p), e_(e) {}
+    // The next token of the line; empty at its end, which then stands at the
+    // line end.
+    std::string_view next() {
+        while (p_ < e_ && *p_ != '\n' && ase_is_space(*p_)) ++p_;
+        const char* t = p_;
+        while (p_ < e_ && !ase_is_space(*p_)) ++p_;
+        return std::string_view(t, static_cast<size_t>(p_ - t));
+    }
+    const char* at() const { return p_; }
+    const char* after_line() const { return p_ < e_ ? p_ + 1 : e_; }
+
+private:
+    const char* p_;
+    const char* e_;
+};
+
+// An int that >> reads whole on its quick path: an optional '-' and one to
+// nine digits.
+inline bool quick_int(std::string_view t, int& value) {
+    const char* p = t.data();
+    const char* const e = p + t.size();
+    const char* q = p + (p < e && *p == '-');
+    if (q >= e || e - q > 9) return false;
+    int r = 0;
+    for (; q < e; ++q) {
+        const unsigned d = static_cast<unsigned>(*q - '0');
+        if (d > 9) return false;
+        r = r * 10 + static_cast<int>(d);
+    }
+    value = *p == '-' ? -r : r;
+    return true;
+}
+
+inline bool quick_float(std::string_view t, float& value) {
+    return !t.empty() && ase_plain_float(t.data(), t.data() + t.size(), value);
+}
+
+template <size_t N>
+inline bool is(std::string_view t, const char (&text)[N]) {
+    return t.size() == N - 1 && std::memcmp(t.data(), text, N - 1) == 0;
+}
+
+// Room for the lines from the stream's cursor: what a window asks for.
+size_t line_window() { return std::max<size_t>(parse_chunk_bytes() * 8 * parse_threads(), 4096); }
+
+// The whole lines before the first that holds a closing brace (no plain
+// line does), and whether there was one.
+std::string_view before_brace(std::string_view lines, bool& brace) {
+    const void* at = std::memchr(lines.data(), '}', lines.size());
+    brace = at != nullptr;
+    if (!brace) return lines;
+    size_t n = static_cast<size_t>(static_cast<const char*>(at) - lines.data());
+    while (n > 0 && lines[n - 1] != '\n') --n;
+    return lines.substr(0, n);
+}
+
+// The lines of a counted list: per line its values, and where its keyword
+// ends (the end of the record before it).
+template <class T>
+struct CountedLines {
+    std::vector<T> items;
+    std::vector<uint32_t> keyword_end;  // from the window's first byte; 0 for its first line
+    void clear() {
+        items.clear();
+        keyword_end.clear();
+    }
+};
+
+// Up to `most` records of a counted list, read from plain lines with the
+// stream standing just after a record's keyword. A record is the values of
+// one line and the keyword that starts the next, which is read as a string:
+// values(tokens, item) reads a line's values, all of them, and add(item)
+// adds a record. Returns how many it added; the stream then stands after the
+// keyword of the next record, as the token reads would leave it.
+template <class T, size_t N, class Values, class Add>
+int counted_lines(AseStream& file, const char (&keyword)[N], int most, Values values, Add add) {
+    int done = 0;
+    std::vector<CountedLines<T>> chunks;
+    CountedLines<T> all;
+    while (done < most) {
+        const std::string_view view = file.whole_lines(line_window());
+        bool brace = false;
+        const std::string_view lines = before_brace(view, brace);
+        if (lines.empty()) break;
+        const char* const begin = lines.data();
+        auto parse = [begin, &keyword, &values](const char* first, const char* last, size_t chunk, CountedLines<T>& r) {
+            r.clear();
+            const char* p = first;
+            // The window opens after a keyword: its first line holds values only.
+            bool keyed = chunk > 0;
+            while (p < last) {
+                LineTokens line(p, last);
+                uint32_t keyword_end = 0;
+                if (keyed) {
+                    if (!is(line.next(), keyword)) break;
+                    keyword_end = static_cast<uint32_t>(line.at() - begin);
+                }
+                keyed = true;
+                T item;
+                if (!values(line, item) || !line.next().empty()) break;
+                r.items.push_back(item);
+                r.keyword_end.push_back(keyword_end);
+                p = line.after_line();
+            }
+            return static_cast<size_t>(p - first);
+        };
+        all.clear();
+        const size_t taken = parse_lines(begin, begin + lines.size(), chunks, parse, [&all](CountedLines<T>& r) {
+            all.items.insert(all.items.end(), r.items.begin(), r.items.end());
+            all.keyword_end.insert(all.keyword_end.end(), r.keyword_end.begin(), r.keyword_end.end());
+        });
+        // The last line's record needs the keyword of the line after it.
+        const size_t whole = all.items.empty() ? 0 : all.items.size() - 1;
+        const int n = static_cast<int>(std::min<size_t>(whole, static_cast<size_t>(most - done)));
+        if (n == 0) break;
+        for (int k = 0; k < n; ++k) add(all.items[k]);
+        file.skip(all.keyword_end[n]);
+        done += n;
+        if (taken < lines.size() || brace || static_cast<size_t>(n) < whole) break;
+    }
+    return done;
+}
+
+// A face line as the face block's token loop reads it: "A:", "B:" and "C:",
+// in that order, each followed by a quick int, and no other "A:", "B:",
+// "C:" or "}" (any other token is passed over); or a line with none of them.
+enum class FaceLine { none, face, other };
+
+FaceLine face_line(LineTokens& line, Face& face) {
+    int seen = 0;  // corners read
+    for (std::string_view t = line.next(); !t.empty(); t = line.next()) {
+        if (t.size() == 1 && t[0] == '}') return FaceLine::other;
+        if (t.size() != 2 || t[1] != ':' || t[0] < 'A' || t[0] > 'C') continue;
+        if (t[0] - 'A' != seen) return FaceLine::other;
+        int* const corner[3] = {&face.a, &face.b, &face.c};
+        if (!quick_int(line.next(), *corner[seen])) return FaceLine::other;
+        ++seen;
+    }
+    return seen == 0 ? FaceLine::none : seen == 3 ? FaceLine::face : FaceLine::other;
+}
+
+struct FaceLines {
+    std::vector<Face> faces;
+    void clear() { faces.clear(); }
+};
+
+}  // namespace
+
 // ---- geometry reader -----------------------------------------------------
 
 void aseObject::readObject(int n) {
@@ -230,13 +400,17 @@ void aseObject::count_mismatch() {
     std::exit(1);
 }
 
-template <class ReadRecord>
-void aseObject::read_counted(int declared, ReadRecord read_record, int (Object::*table_size)(), const char* added) {
+template <class ReadLines, class ReadRecord>
+void aseObject::read_counted(int declared, ReadLines read_lines, ReadRecord read_record, int (Object::*table_size)(),
+                             const char* added) {
     const bool plausible = plausible_count(declared);
     const int records = plausible ? declared : 0;
+    // Plain lines first, the last record always by the token reads (it ends
+    // on whatever follows the list).
+    int i = records > 1 && line_parsing() ? read_lines(records - 1) : 0;
     // Records are read and added whatever the reads give: a failed stream
     // stores zeros for each record left.
-    for (int i = 0; i < records; ++i) read_record();
+    for (; i < records; ++i) read_record();
     std::cout << "\tAdded " << (this->*table_size)() << added;
     if (!plausible || (this->*table_size)() != declared) count_mismatch();
     clear_if_eof();
@@ -246,6 +420,16 @@ void aseObject::readVertices() {
     if (num_vertex > 0 && plausible_count(num_vertex)) vertices.reserve(vertices.size() + num_vertex);
     read_counted(
         num_vertex,
+        [this](int most) {
+            return counted_lines<Vertex>(
+                file, "*MESH_VERTEX", most,
+                [](LineTokens& line, Vertex& v) {
+                    int index;
+                    return quick_int(line.next(), index) && quick_float(line.next(), v.x) &&
+                           quick_float(line.next(), v.y) && quick_float(line.next(), v.z);
+                },
+                [this](const Vertex& v) { add_vertex(v.x, v.z, -v.y); });
+        },
         [this] {
             int index = 0;
             float x = 0.0f, y = 0.0f, z = 0.0f;
@@ -261,6 +445,7 @@ void aseObject::readFaces() {
     // (a face line takes at least four bytes).
     if (num_faces > 0 && num_faces <= file_bytes / 4) faces.reserve(faces.size() + num_faces);
     int a = 0, b = 0, c = 0;
+    if (line_parsing()) read_face_lines(a, b, c);
     while (true) {
         // Only "}", "A:", "B:" and "C:" matter here: the rest may be passed over.
         const std::string_view token = file.next_face_token();
@@ -283,12 +468,56 @@ void aseObject::readFaces() {
     clear_if_eof();
 }
 
+// The face block's plain lines, each face added; a, b and c are left as the
+// last face's, as the token loop would leave them.
+void aseObject::read_face_lines(int& a, int& b, int& c) {
+    std::vector<FaceLines> chunks;
+    while (true) {
+        const std::string_view view = file.whole_lines(line_window());
+        bool brace = false;
+        const std::string_view lines = before_brace(view, brace);
+        if (lines.empty()) return;
+        auto parse = [](const char* first, const char* last, size_t, FaceLines& r) {
+            r.clear();
+            const char* p = first;
+            while (p < last) {
+                LineTokens line(p, last);
+                Face face;
+                const FaceLine kind = face_line(line, face);
+                if (kind == FaceLine::other) break;
+                if (kind == FaceLine::face) r.faces.push_back(face);
+                p = line.after_line();
+            }
+            return static_cast<size_t>(p - first);
+        };
+        const size_t taken = parse_lines(lines.data(), lines.data() + lines.size(), chunks, parse, [&](FaceLines& r) {
+            for (const Face& f : r.faces) {
+                add_face(f.a, f.b, f.c);
+                a = f.a, b = f.b, c = f.c;
+            }
+        });
+        file.skip(taken);
+        if (taken < lines.size() || brace) return;
+    }
+}
+
 void aseObject::readTVertices() {
     if (!get_has_texture()) toggleTexture();
     const Material m = get_material(material_ref);
     if (num_tvertex > 0 && plausible_count(num_tvertex)) tvertices.reserve(tvertices.size() + num_tvertex);
     read_counted(
         num_tvertex,
+        [this, &m](int most) {
+            return counted_lines<TVertex>(
+                file, "*MESH_TVERT", most,
+                [](LineTokens& line, TVertex& t) {
+                    // The w is read as a string, whatever it is.
+                    int index;
+                    return quick_int(line.next(), index) && quick_float(line.next(), t.u) &&
+                           quick_float(line.next(), t.v) && !line.next().empty();
+                },
+                [this, &m](const TVertex& t) { add_tvertex(t.u * m.u_tiling, t.v * m.v_tiling); });
+        },
         [this, &m] {
             int index = 0;
             float u = 0.0f, v = 0.0f;
@@ -304,6 +533,16 @@ void aseObject::readTFaces() {
     if (num_tfaces > 0 && plausible_count(num_tfaces)) tfaces.reserve(tfaces.size() + num_tfaces);
     read_counted(
         num_tfaces,
+        [this](int most) {
+            return counted_lines<TFace>(
+                file, "*MESH_TFACE", most,
+                [](LineTokens& line, TFace& t) {
+                    int index;
+                    return quick_int(line.next(), index) && quick_int(line.next(), t.a) &&
+                           quick_int(line.next(), t.b) && quick_int(line.next(), t.c);
+                },
+                [this](const TFace& t) { add_tface(t.a, t.b, t.c); });
+        },
         [this] {
             int index = 0, a = 0, b = 0, c = 0;
             file >> index >> a >> b >> c;

@@ -54,10 +54,12 @@ private:
     void clear_if_eof();
     bool plausible_count(int declared) const;
     void count_mismatch();
-    // The steps the three counted blocks share: a record per declared count,
-    // the "Added" line, the count check.
-    template <class ReadRecord>
-    void read_counted(int declared, ReadRecord read_record, int (Object::*table_size)(), const char* added);
+    // The steps the three counted blocks share: a record per declared count
+    // (plain lines first), the "Added" line, the count check.
+    template <class ReadLines, class ReadRecord>
+    void read_counted(int declared, ReadLines read_lines, ReadRecord read_record, int (Object::*table_size)(),
+                      const char* added);
+    void read_face_lines(int& a, int& b, int& c);
 };
 
 #endif

@@ -30,7 +30,11 @@
 #include <vector>
 
 #include "aseObject.h"
+#include "aseScene.h"
 #include "oracle/streamAse.h"
+#include "parallel.h"
+#include "sceneDump.h"
+#include "sceneMesh.h"
 
 namespace fs = std::filesystem;
 
@@ -166,6 +170,7 @@ struct Case {
     std::string header;                    // what a failure message starts with: the seed and how to rerun it
     const std::string* text = nullptr;     // a mutant's bytes, kept at kept_path when it fails
     std::string kept_dir, kept_path;
+    size_t chunk_bytes = 0;                // aseObject's line chunks: 0 the programs' size, else this many bytes
 };
 
 void write_bytes(const std::string& path, const std::string& bytes);
@@ -438,8 +443,13 @@ struct Verdict {
 // A reference that crashes, hangs or throws is a fault too, even when the fast reader does the same.
 Verdict compare_loads(const Case& c, unsigned timeout_seconds) {
     const Outcome ref = load_here<streamAse>(c, timeout_seconds, nullptr);
+    // Small chunks on two threads cut the lists of the small files too.
+    set_parse_chunk_bytes(c.chunk_bytes);
+    set_parse_threads(c.chunk_bytes == 0 ? 0 : 2);
     const Outcome fast = ref.status == "exit 0" ? load_here<aseObject>(c, timeout_seconds, &ref)
                                                 : load_in_child<aseObject>(c.path, timeout_seconds);
+    set_parse_chunk_bytes(0);
+    set_parse_threads(0);
     std::string diff = difference(fast, ref);
     if (ref.status != "exit 0" && ref.status != "exit 1") diff += "the oracle did not finish: " + ref.status + "\n";
     return Verdict{diff, ref.status};
@@ -676,6 +686,10 @@ int env_int(const char* name, int fallback) {
 
 // ---- tests ------------------------------------------------------------------------
 
+// aseObject's lists are read in chunks of lines: the programs' size (one
+// chunk for any fixture), a line or so, a few lines.
+const size_t kChunkSizes[] = {0, 1, 100};
+
 // Every fixture as it is, a path that names no file, and a directory.
 TEST(Differential, FixturesAndOddPaths) {
     std::vector<std::string> paths;
@@ -684,16 +698,25 @@ TEST(Differential, FixturesAndOddPaths) {
     paths.push_back(std::string(TEST_DATA_DIR) + "/no-such-file.ase");
     paths.push_back(TEST_DATA_DIR);
     for (const auto& path : paths) {
-        SCOPED_TRACE(path);
-        EXPECT_EQ(compare_loads(file_case(path), 60).diff, "");
+        for (size_t chunk : kChunkSizes) {
+            SCOPED_TRACE(path + ", chunks of " + std::to_string(chunk) + " bytes");
+            Case c = file_case(path);
+            c.chunk_bytes = chunk;
+            EXPECT_EQ(compare_loads(c, 60).diff, "");
+        }
     }
 }
 
 // The sample: a real exporter's shape and size, thousands of faces.
 TEST(Differential, SampleStatue) {
-    const Verdict v = compare_loads(file_case(SAMPLE_STATUE), 300);
-    EXPECT_EQ(v.diff, "");
-    EXPECT_EQ(v.status, "exit 0");
+    for (size_t chunk : kChunkSizes) {
+        SCOPED_TRACE("chunks of " + std::to_string(chunk) + " bytes");
+        Case c = file_case(SAMPLE_STATUE);
+        c.chunk_bytes = chunk;
+        const Verdict v = compare_loads(c, 300);
+        EXPECT_EQ(v.diff, "");
+        EXPECT_EQ(v.status, "exit 0");
+    }
 }
 
 // Seeded mutations of the fixtures; this shard takes its share of the seeds.
@@ -723,8 +746,11 @@ TEST_P(MutatedFixtures, SameAsOracle) {
         c.text = &m.text;
         c.kept_dir = kept_dir;
         c.kept_path = kept_dir + "/seed-" + std::to_string(seed) + ".ase";
+        // Every other mutant has its lists read in chunks of 1 to 64 bytes.
+        c.chunk_bytes = seed % 2 ? 1 + static_cast<size_t>(seed / 2) % 64 : 0;
         c.header = "seed " + std::to_string(seed) + " (rerun alone: DIFFTEST_SEED=" + std::to_string(seed) +
                    " differential_tests --gtest_filter='Seeds/*'), mutation of " + names[from] + ": " + m.steps +
+                   (c.chunk_bytes ? "lines in chunks of " + std::to_string(c.chunk_bytes) + " bytes; " : "") +
                    "\nkept as " + c.kept_path + "\n";
         write_bytes(c.path, m.text);
         const Verdict v = compare_loads(c, 20);
@@ -746,5 +772,71 @@ TEST_P(MutatedFixtures, SameAsOracle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MutatedFixtures, testing::Range(0, kShards));
+
+// The scene reader has no oracle of its own: its lists read as plain lines,
+// in chunks of 1 to 64 bytes on two threads, must give what reading them
+// token by token gives, and the mesh built on two threads by ranges of 1 to
+// 4 faces what one thread builds. On the same mutations of the fixtures,
+// DIFFTEST_CASES and DIFFTEST_SEED as above.
+constexpr int kSceneShards = 4;
+
+class MutatedScenes : public testing::TestWithParam<int> {};
+
+TEST_P(MutatedScenes, LinesAsTokensTwoThreadsAsOne) {
+    const int shard = GetParam();
+    const int cases = env_int("DIFFTEST_CASES", kDefaultCases);
+    const int only = env_int("DIFFTEST_SEED", -1);
+    std::vector<std::string> sources;
+    const std::vector<std::string> names = fixture_names();
+    for (const auto& name : names) sources.push_back(read_bytes(std::string(TEST_DATA_DIR) + "/" + name));
+    ASSERT_FALSE(sources.empty());
+    ScratchDir scratch;
+    ASSERT_FALSE(scratch.path().empty()) << "no temporary directory";
+    const std::string path = scratch.path() + "/mutant.ase";
+    struct Restore {
+        ~Restore() {
+            set_line_parsing(true);
+            set_parse_chunk_bytes(0);
+            set_parse_threads(0);
+            set_mesh_chunk_faces(0);
+        }
+    } restore;
+
+    int failures = 0;
+    for (int seed = shard * cases / kSceneShards; seed < (shard + 1) * cases / kSceneShards; ++seed) {
+        if (only >= 0 && seed != only) continue;
+        const size_t from = static_cast<size_t>(seed) % sources.size();
+        const Mutant m = mutate(sources[from], static_cast<std::uint64_t>(seed));
+        write_bytes(path, m.text);
+        const size_t chunk = 1 + static_cast<size_t>(seed) % 64;
+        const size_t faces = 1 + static_cast<size_t>(seed) % 4;
+
+        set_line_parsing(false);
+        set_parse_threads(1);
+        const Scene tokens = read_scene(path.c_str());
+        const std::string mesh_one = dump_mesh(build_scene_mesh(tokens));
+        set_line_parsing(true);
+        set_parse_chunk_bytes(chunk);
+        set_parse_threads(2);
+        set_mesh_chunk_faces(faces);
+        const Scene lines = read_scene(path.c_str());
+        const std::string mesh_two = dump_mesh(build_scene_mesh(lines));
+
+        const std::string a = dump_scene(tokens), b = dump_scene(lines);
+        if (a == b && mesh_one == mesh_two) continue;
+        const Outcome by_tokens{a + mesh_one, "read"}, by_lines{b + mesh_two, "read"};
+        ADD_FAILURE() << "seed " << seed << " (rerun alone: DIFFTEST_SEED=" << seed
+                      << " differential_tests --gtest_filter='SceneSeeds/*'), mutation of " << names[from] << ": "
+                      << m.steps << "lines in chunks of " << chunk << " bytes, mesh ranges of " << faces << " faces\n"
+                      << "(\"aseObject\" below is the line reading on two threads, \"oracle\" the token reading on one)\n"
+                      << difference(by_lines, by_tokens) << "---- mutated file ----\n" << escaped(m.text, true);
+        if (++failures == 5) {
+            ADD_FAILURE() << "stopping this shard after 5 differences";
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SceneSeeds, MutatedScenes, testing::Range(0, kSceneShards));
 
 }  // namespace
