@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "mathlib.h"
+#include "parallel.h"
 
 void SceneBox::add(const SceneVec3& p) {
     if (empty) {
@@ -38,127 +39,166 @@ SceneVec2 map_uv(const SceneMaterial& m, SceneVec2 uv) {
     return SceneVec2{static_cast<float>(0.5 + m.u_tiling * ru), static_cast<float>(0.5 + m.v_tiling * rv)};
 }
 
-std::vector<int> position_ids(const SceneObject& o) {
-    const size_t n = o.vertices.size();
-    std::vector<int> ids(n);
-    // Equal coordinates by their bits, -0 taken as 0. A NaN equals nothing:
-    // such a vertex stands alone.
-    struct Key {
-        uint32_t x, y, z;
-        bool operator==(const Key& k) const { return x == k.x && y == k.y && z == k.z; }
-    };
-    auto bits = [](float f) {
-        uint32_t u;
-        f += 0.0f;  // -0 becomes 0
-        std::memcpy(&u, &f, sizeof u);
-        return u;
-    };
-    auto key = [&](const SceneVec3& p) { return Key{bits(p.x), bits(p.y), bits(p.z)}; };
-    auto hash = [](const Key& k) {
-        uint64_t h = k.x * 0x9E3779B97F4A7C15ull;
-        h = (h ^ (h >> 29) ^ k.y) * 0xBF58476D1CE4E5B9ull;
-        h = (h ^ (h >> 31) ^ k.z) * 0x94D049BB133111EBull;
-        return static_cast<size_t>(h ^ (h >> 32));
-    };
-    // The first vertex at each position, in a table at most half full probed
-    // in turn: no allocation per vertex, as a node-based map would make.
-    size_t size = 16;
-    while (size < 2 * n) size *= 2;
-    std::vector<int> first(size, -1);
-    for (size_t i = 0; i < n; ++i) {
-        const SceneVec3& p = o.vertices[i];
-        ids[i] = static_cast<int>(i);
-        if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) continue;
-        const Key k = key(p);
-        for (size_t h = hash(k) & (size - 1);; h = (h + 1) & (size - 1)) {
-            if (first[h] < 0) {
-                first[h] = static_cast<int>(i);
-                break;
-            }
-            if (key(o.vertices[first[h]]) == k) {
-                ids[i] = first[h];
-                break;
-            }
-        }
-    }
-    return ids;
+namespace {
+
+// A coordinate by its bits, -0 taken as 0.
+inline uint32_t coordinate_bits(float f) {
+    uint32_t u;
+    f += 0.0f;  // -0 becomes 0
+    std::memcpy(&u, &f, sizeof u);
+    return u;
 }
 
-std::vector<SceneVec3> corner_normals(const SceneObject& o) {
-    const size_t nf = o.faces.size(), nv = o.vertices.size();
-    std::vector<SceneVec3> face_normal(nf);
-    for (size_t f = 0; f < nf; ++f) {
-        float p[3][3], out[3];
-        for (int k = 0; k < 3; ++k) {
-            assert(o.faces[f].v[k] >= 0 && static_cast<size_t>(o.faces[f].v[k]) < nv &&
-                   "the reader keeps every face inside its vertex list");
-            const SceneVec3& v = o.vertices[o.faces[f].v[k]];
-            p[k][0] = v.x;
-            p[k][1] = v.y;
-            p[k][2] = v.z;
-        }
-        calcNormal(p[0], p[1], p[2], out);
-        face_normal[f] = SceneVec3{out[0], out[1], out[2]};
-    }
+inline uint64_t position_hash(const SceneVec3& p) {
+    uint64_t h = coordinate_bits(p.x) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 29) ^ coordinate_bits(p.y)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 31) ^ coordinate_bits(p.z)) * 0x94D049BB133111EBull;
+    return h ^ (h >> 32);
+}
 
-    // Faces around each position, each face once per position it names. A
-    // vertex split at a texture seam is one position: it shades as one.
+inline bool same_position(const SceneVec3& a, const SceneVec3& b) {
+    return coordinate_bits(a.x) == coordinate_bits(b.x) && coordinate_bits(a.y) == coordinate_bits(b.y) &&
+           coordinate_bits(a.z) == coordinate_bits(b.z);
+}
+
+// Ranges of about `size` items covering [0, n): how many, and where one starts.
+struct Ranges {
+    size_t n, size;
+    size_t count() const { return n == 0 ? 0 : (n + size - 1) / size; }
+    size_t begin(size_t r) const { return r * size; }
+    size_t end(size_t r) const { return std::min(n, (r + 1) * size); }
+};
+
+// The normal of every corner, handed to out(face, k, normal). A corner
+// averages the normals of the faces around its position that share a
+// smoothing group with its face, summed in face order.
+template <class Out>
+void each_corner_normal(const SceneObject& o, Out out) {
+    const size_t nf = o.faces.size(), nv = o.vertices.size();
+    assert(nf < UINT32_MAX && "a face list fits 32-bit face numbers");
+    const Ranges face_ranges{nf, mesh_chunk_faces()};
+    std::vector<SceneVec3> face_normal(nf);
+    for_each_parallel(face_ranges.count(), [&](size_t r) {
+        for (size_t f = face_ranges.begin(r); f < face_ranges.end(r); ++f) {
+            float p[3][3], n[3];
+            for (int k = 0; k < 3; ++k) {
+                assert(o.faces[f].v[k] >= 0 && static_cast<size_t>(o.faces[f].v[k]) < nv &&
+                       "the reader keeps every face inside its vertex list");
+                const SceneVec3& v = o.vertices[o.faces[f].v[k]];
+                p[k][0] = v.x;
+                p[k][1] = v.y;
+                p[k][2] = v.z;
+            }
+            calcNormal(p[0], p[1], p[2], n);
+            face_normal[f] = SceneVec3{n[0], n[1], n[2]};
+        }
+    });
+
+    // Faces around each position, each face once per position it names, in
+    // face order. A vertex split at a texture seam is one position: it
+    // shades as one.
     const std::vector<int> pos = position_ids(o);
     auto at_corner = [&](size_t f, int k) { return pos[o.faces[f].v[k]]; };
-    std::vector<size_t> start(nv + 1, 0);
     auto names = [&](size_t f, int k) {
         const int a = at_corner(f, 0), b = at_corner(f, 1), c = at_corner(f, 2);
         return k == 0 || (k == 1 && b != a) || (k == 2 && c != a && c != b);
     };
+    std::vector<uint32_t> start(nv + 1, 0);
     for (size_t f = 0; f < nf; ++f)
         for (int k = 0; k < 3; ++k)
             if (names(f, k)) ++start[at_corner(f, k) + 1];
     for (size_t v = 0; v < nv; ++v) start[v + 1] += start[v];
-    std::vector<size_t> around(start[nv]);
+    std::vector<uint32_t> around(start[nv]);
     {
-        std::vector<size_t> at(start.begin(), start.end() - 1);
+        std::vector<uint32_t> at(start.begin(), start.end() - 1);
         for (size_t f = 0; f < nf; ++f)
             for (int k = 0; k < 3; ++k)
-                if (names(f, k)) around[at[at_corner(f, k)]++] = f;
+                if (names(f, k)) around[at[at_corner(f, k)]++] = static_cast<uint32_t>(f);
     }
 
-    std::vector<SceneVec3> out(3 * nf);
-    // One sum per distinct smoothing mask seen at a vertex: a vertex meets few
-    // masks, so the work stays in proportion to the faces around it.
-    std::vector<unsigned> masks;
-    std::vector<SceneVec3> sums;
-    for (size_t v = 0; v < nv; ++v) {
-        masks.clear();
-        sums.clear();
-        for (size_t i = start[v]; i < start[v + 1]; ++i) {
-            const unsigned m = o.faces[around[i]].smoothing;
-            if (m != 0 && std::find(masks.begin(), masks.end(), m) == masks.end()) masks.push_back(m);
-        }
-        for (unsigned m : masks) {
-            float sum[3] = {0.0f, 0.0f, 0.0f};
+    // Each position's corners on their own: ranges of positions side by side.
+    const Ranges vertex_ranges{nv, std::max<size_t>(1, mesh_chunk_faces() / 2)};
+    for_each_parallel(vertex_ranges.count(), [&](size_t r) {
+        // One sum per distinct smoothing mask seen at a vertex: a vertex meets
+        // few masks, so the work stays in proportion to the faces around it.
+        std::vector<unsigned> masks;
+        std::vector<SceneVec3> sums;
+        for (size_t v = vertex_ranges.begin(r); v < vertex_ranges.end(r); ++v) {
+            masks.clear();
+            sums.clear();
             for (size_t i = start[v]; i < start[v + 1]; ++i) {
-                const size_t g = around[i];
-                if ((o.faces[g].smoothing & m) == 0) continue;
-                sum[0] += face_normal[g].x;
-                sum[1] += face_normal[g].y;
-                sum[2] += face_normal[g].z;
+                const unsigned m = o.faces[around[i]].smoothing;
+                if (m != 0 && std::find(masks.begin(), masks.end(), m) == masks.end()) masks.push_back(m);
             }
-            ReduceToUnit(sum);
-            sums.push_back(SceneVec3{sum[0], sum[1], sum[2]});
-        }
-        for (size_t i = start[v]; i < start[v + 1]; ++i) {
-            const size_t f = around[i];
-            const unsigned m = o.faces[f].smoothing;
-            SceneVec3 n = face_normal[f];
-            if (m != 0) {
-                const SceneVec3& s = sums[std::find(masks.begin(), masks.end(), m) - masks.begin()];
-                // Faces that cancel out leave no direction: keep the face's own.
-                if (s.x != 0.0f || s.y != 0.0f || s.z != 0.0f) n = s;
+            for (unsigned m : masks) {
+                float sum[3] = {0.0f, 0.0f, 0.0f};
+                for (size_t i = start[v]; i < start[v + 1]; ++i) {
+                    const size_t g = around[i];
+                    if ((o.faces[g].smoothing & m) == 0) continue;
+                    sum[0] += face_normal[g].x;
+                    sum[1] += face_normal[g].y;
+                    sum[2] += face_normal[g].z;
+                }
+                ReduceToUnit(sum);
+                sums.push_back(SceneVec3{sum[0], sum[1], sum[2]});
             }
-            for (int k = 0; k < 3; ++k)
-                if (at_corner(f, k) == static_cast<int>(v)) out[3 * f + k] = n;
+            for (size_t i = start[v]; i < start[v + 1]; ++i) {
+                const size_t f = around[i];
+                const unsigned m = o.faces[f].smoothing;
+                SceneVec3 n = face_normal[f];
+                if (m != 0) {
+                    const SceneVec3& s = sums[std::find(masks.begin(), masks.end(), m) - masks.begin()];
+                    // Faces that cancel out leave no direction: keep the face's own.
+                    if (s.x != 0.0f || s.y != 0.0f || s.z != 0.0f) n = s;
+                }
+                for (int k = 0; k < 3; ++k)
+                    if (at_corner(f, k) == static_cast<int>(v)) out(f, k, n);
+            }
         }
-    }
+    });
+}
+
+}  // namespace
+
+std::vector<int> position_ids(const SceneObject& o) {
+    const size_t n = o.vertices.size();
+    std::vector<int> ids(n);
+    // Open addressing over vertex numbers, first come first kept, so a
+    // position's number is its lowest vertex's. Two tables, split by a bit of
+    // the hash, side by side: each sees its vertices in ascending order. A
+    // NaN equals nothing: such a vertex stands alone.
+    const int parts = n >= mesh_chunk_faces() / 2 && parse_threads() > 1 ? 2 : 1;
+    for_each_parallel(static_cast<size_t>(parts), [&](size_t part) {
+        auto mine = [&](size_t i) { return parts == 1 || ((position_hash(o.vertices[i]) >> 63) == part); };
+        size_t count = 0;
+        for (size_t i = 0; i < n; ++i) count += mine(i);
+        size_t slots = 16;
+        while (slots < 2 * count) slots *= 2;
+        const size_t mask = slots - 1;
+        std::vector<int> table(slots, -1);
+        for (size_t i = 0; i < n; ++i) {
+            if (!mine(i)) continue;
+            const SceneVec3& p = o.vertices[i];
+            ids[i] = static_cast<int>(i);
+            if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) continue;
+            for (size_t h = position_hash(p) & mask;; h = (h + 1) & mask) {
+                if (table[h] < 0) {
+                    table[h] = static_cast<int>(i);
+                    break;
+                }
+                if (same_position(o.vertices[table[h]], p)) {
+                    ids[i] = table[h];
+                    break;
+                }
+            }
+        }
+    });
+    return ids;
+}
+
+std::vector<SceneVec3> corner_normals(const SceneObject& o) {
+    std::vector<SceneVec3> out(3 * o.faces.size());
+    each_corner_normal(o, [&out](size_t f, int k, const SceneVec3& n) { out[3 * f + k] = n; });
     return out;
 }
 
@@ -173,23 +213,27 @@ SceneMesh build_scene_mesh(const Scene& scene, int only_object) {
         mesh.slots.push_back(s);
         return static_cast<int>(mesh.slots.size()) - 1;
     };
-    // Slot of each (material, sub-material), made on first use.
+    // Slot of each (material, sub-material), made on first use; and of each
+    // object drawn in its wireframe colour.
     std::vector<std::vector<int>> material_slots(scene.materials.size());
     for (size_t m = 0; m < scene.materials.size(); ++m)
         material_slots[m].assign(std::max<size_t>(1, scene.materials[m].submaterials.size()), -1);
+    std::vector<int> own_slots(last - first, -1);
+    // The slot a face goes to, with its material and sub-material.
+    auto slot_of = [&](int i, const SceneFace& face, const SceneMaterial*& m, int& sub) -> int& {
+        const SceneObject& o = scene.objects[i];
+        m = face_material(scene, o, face, &sub);
+        return m ? material_slots[o.material_ref][sub < 0 ? 0 : sub] : own_slots[i - first];
+    };
 
     // Pass 1: the slot of every face, and the size of every slot.
-    std::vector<std::vector<int>> face_slot(last - first);
     for (int i = first; i < last; ++i) {
         const SceneObject& o = scene.objects[i];
-        std::vector<int>& fs = face_slot[i - first];
-        fs.resize(o.faces.size());
-        int own_slot = -1;  // without a material: the object's wireframe colour
         for (size_t f = 0; f < o.faces.size(); ++f) {
+            const SceneMaterial* m = nullptr;
             int sub = -1;
-            const SceneMaterial* m = face_material(scene, o, o.faces[f], &sub);
-            int* slot = m ? &material_slots[o.material_ref][sub < 0 ? 0 : sub] : &own_slot;
-            if (*slot < 0) {
+            int& slot = slot_of(i, o.faces[f], m, sub);
+            if (slot < 0) {
                 MeshSlot s;
                 if (m) {
                     s.material = o.material_ref;
@@ -203,11 +247,10 @@ SceneMesh build_scene_mesh(const Scene& scene, int only_object) {
                     s.object = i;
                     std::copy(o.wireframe, o.wireframe + 3, s.colour);
                 }
-                *slot = new_slot(s);
+                slot = new_slot(s);
             }
-            fs[f] = *slot;
-            mesh.slots[*slot].count += 3;
-            if (f < o.cfaces.size()) mesh.slots[*slot].vertex_colours = true;
+            mesh.slots[slot].count += 3;
+            if (f < o.cfaces.size()) mesh.slots[slot].vertex_colours = true;
         }
         for (const SceneVec3& p : o.vertices) mesh.bounds.add(p);
     }
@@ -223,45 +266,60 @@ SceneMesh build_scene_mesh(const Scene& scene, int only_object) {
     for (const MeshSlot& s : mesh.slots) any_colours = any_colours || s.vertex_colours;
     if (any_colours) mesh.colours.resize(4 * total);
 
-    // Pass 2: every corner written at its slot's next place.
+    // Pass 2: every corner written at its slot's next place. Where each
+    // face goes is worked out first, in order; the corners then go there
+    // range by range, side by side.
     std::vector<size_t> next(mesh.slots.size());
     for (size_t s = 0; s < mesh.slots.size(); ++s) next[s] = mesh.slots[s].first;
     std::vector<std::vector<MeshRun>> slot_runs(mesh.slots.size());
+    std::vector<size_t> face_at;
     for (int i = first; i < last; ++i) {
         const SceneObject& o = scene.objects[i];
-        const std::vector<SceneVec3> normals = corner_normals(o);
-        for (size_t f = 0; f < o.faces.size(); ++f) {
-            const SceneFace& face = o.faces[f];
-            const SceneMaterial* m = face_material(scene, o, face);
-            const bool mapped = f < o.tfaces.size();
-            const bool coloured = any_colours && f < o.cfaces.size();
-            size_t& at = next[face_slot[i - first][f]];
-            std::vector<MeshRun>& runs = slot_runs[face_slot[i - first][f]];
-            if (runs.empty() || runs.back().object != i) runs.push_back(MeshRun{at, 0, i});
+        const size_t nf = o.faces.size();
+        face_at.resize(nf);
+        for (size_t f = 0; f < nf; ++f) {
+            const SceneMaterial* m = nullptr;
+            int sub = -1;
+            const int slot = slot_of(i, o.faces[f], m, sub);
+            std::vector<MeshRun>& runs = slot_runs[slot];
+            if (runs.empty() || runs.back().object != i) runs.push_back(MeshRun{next[slot], 0, i});
             runs.back().count += 3;
-            for (int k = 0; k < 3; ++k, ++at) {
-                const SceneVec3& p = o.vertices[face.v[k]];
-                const SceneVec3& n = normals[3 * f + k];
-                float* pos = &mesh.positions[3 * at];
-                float* nor = &mesh.normals[3 * at];
-                pos[0] = p.x, pos[1] = p.y, pos[2] = p.z;
-                nor[0] = n.x, nor[1] = n.y, nor[2] = n.z;
-                SceneVec2 uv{0.0f, 0.0f};
-                if (mapped) {
-                    uv = o.tvertices[o.tfaces[f][k]];
-                    if (m) uv = map_uv(*m, uv);
-                }
-                // v = 0 is the image's bottom row in the modelling tools; OpenGL
-                // has the first row uploaded, the image's top, at t = 0.
-                mesh.texcoords[2 * at] = uv.u;
-                mesh.texcoords[2 * at + 1] = 1.0f - uv.v;
-                if (coloured) {
-                    const SceneVec3& c = o.cvertices[o.cfaces[f][k]];
-                    float* rgba = &mesh.colours[4 * at];
-                    rgba[0] = c.x, rgba[1] = c.y, rgba[2] = c.z, rgba[3] = 1.0f;
+            face_at[f] = next[slot];
+            next[slot] += 3;
+        }
+        const Ranges ranges{nf, mesh_chunk_faces()};
+        for_each_parallel(ranges.count(), [&](size_t r) {
+            for (size_t f = ranges.begin(r); f < ranges.end(r); ++f) {
+                const SceneFace& face = o.faces[f];
+                const SceneMaterial* m = face_material(scene, o, face);
+                const bool mapped = f < o.tfaces.size();
+                const bool coloured = any_colours && f < o.cfaces.size();
+                for (int k = 0; k < 3; ++k) {
+                    const size_t at = face_at[f] + k;
+                    const SceneVec3& p = o.vertices[face.v[k]];
+                    float* pos = &mesh.positions[3 * at];
+                    pos[0] = p.x, pos[1] = p.y, pos[2] = p.z;
+                    SceneVec2 uv{0.0f, 0.0f};
+                    if (mapped) {
+                        uv = o.tvertices[o.tfaces[f][k]];
+                        if (m) uv = map_uv(*m, uv);
+                    }
+                    // v = 0 is the image's bottom row in the modelling tools; OpenGL
+                    // has the first row uploaded, the image's top, at t = 0.
+                    mesh.texcoords[2 * at] = uv.u;
+                    mesh.texcoords[2 * at + 1] = 1.0f - uv.v;
+                    if (coloured) {
+                        const SceneVec3& c = o.cvertices[o.cfaces[f][k]];
+                        float* rgba = &mesh.colours[4 * at];
+                        rgba[0] = c.x, rgba[1] = c.y, rgba[2] = c.z, rgba[3] = 1.0f;
+                    }
                 }
             }
-        }
+        });
+        each_corner_normal(o, [&](size_t f, int k, const SceneVec3& n) {
+            float* nor = &mesh.normals[3 * (face_at[f] + k)];
+            nor[0] = n.x, nor[1] = n.y, nor[2] = n.z;
+        });
     }
     for (const std::vector<MeshRun>& runs : slot_runs) mesh.runs.insert(mesh.runs.end(), runs.begin(), runs.end());
     return mesh;
