@@ -12,6 +12,10 @@
 
 #include "parallel.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 aseObject::aseObject(const char* path)
     : num_objects(0),
       num_vertex(0),
@@ -251,7 +255,6 @@ template <class T, size_t N, class Values, class Add>
 int counted_lines(AseStream& file, const char (&keyword)[N], int most, Values values, Add add) {
     int done = 0;
     std::vector<CountedLines<T>> chunks;
-    CountedLines<T> all;
     while (done < most) {
         const std::string_view view = file.whole_lines(line_window());
         bool brace = false;
@@ -279,39 +282,85 @@ int counted_lines(AseStream& file, const char (&keyword)[N], int most, Values va
             }
             return static_cast<size_t>(p - first);
         };
-        all.clear();
-        const size_t taken = parse_lines(begin, begin + lines.size(), chunks, parse, [&all](CountedLines<T>& r) {
-            all.items.insert(all.items.end(), r.items.begin(), r.items.end());
-            all.keyword_end.insert(all.keyword_end.end(), r.keyword_end.begin(), r.keyword_end.end());
+        // A line's record is whole once the next line's keyword is there:
+        // each waits for it, and the stream goes to just after that keyword.
+        T waiting{};
+        bool have_waiting = false;
+        int added = 0;
+        uint32_t resume = 0;
+        const size_t taken = parse_lines(begin, begin + lines.size(), chunks, parse, [&](CountedLines<T>& r) {
+            for (size_t k = 0; k < r.items.size(); ++k) {
+                if (have_waiting && done + added < most) {
+                    add(waiting);
+                    ++added;
+                    resume = r.keyword_end[k];
+                }
+                waiting = r.items[k];
+                have_waiting = true;
+            }
         });
-        // The last line's record needs the keyword of the line after it.
-        const size_t whole = all.items.empty() ? 0 : all.items.size() - 1;
-        const int n = static_cast<int>(std::min<size_t>(whole, static_cast<size_t>(most - done)));
-        if (n == 0) break;
-        for (int k = 0; k < n; ++k) add(all.items[k]);
-        file.skip(all.keyword_end[n]);
-        done += n;
-        if (taken < lines.size() || brace || static_cast<size_t>(n) < whole) break;
+        if (added == 0) break;
+        file.skip(resume);
+        done += added;
+        if (taken < lines.size() || brace || done == most) break;
     }
     return done;
 }
 
-// A face line as the face block's token loop reads it: "A:", "B:" and "C:",
-// in that order, each followed by a quick int, and no other "A:", "B:",
-// "C:" or "}" (any other token is passed over); or a line with none of them.
-enum class FaceLine { none, face, other };
-
-FaceLine face_line(LineTokens& line, Face& face) {
-    int seen = 0;  // corners read
-    for (std::string_view t = line.next(); !t.empty(); t = line.next()) {
-        if (t.size() == 1 && t[0] == '}') return FaceLine::other;
-        if (t.size() != 2 || t[1] != ':' || t[0] < 'A' || t[0] > 'C') continue;
-        if (t[0] - 'A' != seen) return FaceLine::other;
-        int* const corner[3] = {&face.a, &face.b, &face.c};
-        if (!quick_int(line.next(), *corner[seen])) return FaceLine::other;
+// Face lines as the face block's token loop reads them: "A:", "B:" and
+// "C:", in that order, each followed on the line by a quick int, and no
+// other "A:", "B:" or "C:" (any other token is passed over); or a line with
+// none of them. The chunk holds no "}" (the lines stop before the first).
+// Only the colons are looked at, sixteen bytes at a time, as the face
+// block's own scan does. Returns the bytes of the lines taken.
+size_t face_lines(const char* first, const char* last, std::vector<Face>& faces) {
+    const char* line = first;
+    const char* p = first;
+    int seen = 0;  // corners read on this line
+    Face face{0, 0, 0};
+    int* const corner[3] = {&face.a, &face.b, &face.c};
+    while (p < last) {
+#if defined(__SSE2__)
+        // To the next ':' or line end.
+        while (p + 16 <= last) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const int hits = _mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(':')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+            if (hits != 0) {
+                p += __builtin_ctz(static_cast<unsigned>(hits));
+                break;
+            }
+            p += 16;
+        }
+        if (p >= last) break;
+#endif
+        const char c = *p;
+        if (c == '\n') {
+            if (seen == 3) faces.push_back(face);
+            else if (seen != 0) return static_cast<size_t>(line - first);
+            seen = 0;
+            line = ++p;
+            continue;
+        }
+        if (c != ':') {
+            ++p;
+            continue;
+        }
+        // A corner label is a whole token: "A:" with whitespace (or the
+        // chunk's start, which follows a token's end) before it, and after.
+        const char label = p > first ? p[-1] : 0;
+        const bool whole = label >= 'A' && label <= 'C' && (p - 1 == first || ase_is_space(p[-2])) && p + 1 < last &&
+                           ase_is_space(p[1]);
+        ++p;
+        if (!whole) continue;
+        if (label - 'A' != seen) return static_cast<size_t>(line - first);
+        while (p < last && *p != '\n' && ase_is_space(*p)) ++p;
+        const char* t = p;
+        while (p < last && !ase_is_space(*p)) ++p;
+        if (!quick_int(std::string_view(t, static_cast<size_t>(p - t)), *corner[seen])) return static_cast<size_t>(line - first);
         ++seen;
     }
-    return seen == 0 ? FaceLine::none : seen == 3 ? FaceLine::face : FaceLine::other;
+    return static_cast<size_t>(line - first);
 }
 
 struct FaceLines {
@@ -479,16 +528,7 @@ void aseObject::read_face_lines(int& a, int& b, int& c) {
         if (lines.empty()) return;
         auto parse = [](const char* first, const char* last, size_t, FaceLines& r) {
             r.clear();
-            const char* p = first;
-            while (p < last) {
-                LineTokens line(p, last);
-                Face face;
-                const FaceLine kind = face_line(line, face);
-                if (kind == FaceLine::other) break;
-                if (kind == FaceLine::face) r.faces.push_back(face);
-                p = line.after_line();
-            }
-            return static_cast<size_t>(p - first);
+            return face_lines(first, last, r.faces);
         };
         const size_t taken = parse_lines(lines.data(), lines.data() + lines.size(), chunks, parse, [&](FaceLines& r) {
             for (const Face& f : r.faces) {
