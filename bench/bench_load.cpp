@@ -1,6 +1,9 @@
 // Load benchmarks: the whole aseObject construction, each of its phases, and
 // the flat one-pass parse of the same file, the yardstick the load is compared
-// with in the same run.
+// with in the same run; the read-and-split of the file, the floor of any
+// reader; the scene reader and the mesh builder on one thread and on two, and
+// both readers token by token (their lists not read as lines), as they read
+// before they used both cores.
 //
 //     bench_load [benchmark flags] MODEL.ase...
 #include <benchmark/benchmark.h>
@@ -15,8 +18,12 @@
 #include <unistd.h>
 
 #include "aseObject.h"
+#include "aseScene.h"
 #include "flat_parse.h"
+#include "parallel.h"
 #include "quiet_cout.h"
+#include "read_split.h"
+#include "sceneMesh.h"
 
 namespace {
 
@@ -76,7 +83,67 @@ void BM_FlatParse(benchmark::State& state, const std::string& path) {
     state.counters["numbers"] = static_cast<double>(numbers);
 }
 
-void BM_Load(benchmark::State& state, const std::string& path) {
+void BM_ReadSplit(benchmark::State& state, const std::string& path) {
+    long long tokens = 0;
+    for (auto _ : state) {
+        tokens = read_and_split(path).tokens;
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.SetBytesProcessed(state.iterations() * file_size(path));
+    state.counters["tokens"] = static_cast<double>(tokens);
+}
+
+// How the readers and the builder run: on one thread or two, their lists as
+// plain lines or token by token.
+struct Setting {
+    const char* name;
+    unsigned threads;
+    bool lines;
+};
+const Setting kSettings[] = {{"tokens", 1, false}, {"1thread", 1, true}, {"2threads", 2, true}};
+
+class WithSetting {
+public:
+    explicit WithSetting(const Setting& s) {
+        set_parse_threads(s.threads);
+        set_line_parsing(s.lines);
+    }
+    ~WithSetting() {
+        set_parse_threads(0);
+        set_line_parsing(true);
+    }
+};
+
+void BM_ReadScene(benchmark::State& state, const std::string& path, Setting setting) {
+    WithSetting with(setting);
+    for (auto _ : state) {
+        Scene scene = read_scene(path.c_str());
+        benchmark::DoNotOptimize(scene.objects.data());
+        // Freeing the scene is not part of the read.
+        state.PauseTiming();
+        scene = Scene();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * file_size(path));
+}
+
+void BM_BuildMesh(benchmark::State& state, const std::string& path, Setting setting) {
+    const Scene scene = read_scene(path.c_str());
+    WithSetting with(setting);
+    size_t faces = 0;
+    for (const SceneObject& o : scene.objects) faces += o.faces.size();
+    for (auto _ : state) {
+        SceneMesh mesh = build_scene_mesh(scene);
+        benchmark::DoNotOptimize(mesh.positions.data());
+        state.PauseTiming();
+        mesh = SceneMesh();
+        state.ResumeTiming();
+    }
+    state.counters["faces_per_second"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Load(benchmark::State& state, const std::string& path, Setting setting) {
+    WithSetting with(setting);
     QuietCout quiet;
     for (auto _ : state) {
         auto model = std::make_unique<aseObject>(path.c_str());
@@ -153,8 +220,24 @@ int main(int argc, char** argv) {
         // Heavy rows run a fixed count: today's reader takes seconds per load.
         benchmark::RegisterBenchmark(("flat_parse/" + name).c_str(), BM_FlatParse, path)
             ->Unit(benchmark::kMillisecond)->MinTime(1.0);
-        benchmark::RegisterBenchmark(("load/" + name).c_str(), BM_Load, path)
+        benchmark::RegisterBenchmark(("read_split/" + name).c_str(), BM_ReadSplit, path)
             ->Unit(benchmark::kMillisecond)->MinTime(1.0);
+        // The programs' setting is the last: two threads, lines.
+        benchmark::RegisterBenchmark(("load/" + name).c_str(), BM_Load, path, kSettings[2])
+            ->Unit(benchmark::kMillisecond)->MinTime(1.0);
+        for (const Setting& setting : kSettings) {
+            if (setting.threads < 2)
+                benchmark::RegisterBenchmark(("load_" + std::string(setting.name) + "/" + name).c_str(), BM_Load, path,
+                                             setting)
+                    ->Unit(benchmark::kMillisecond)->MinTime(1.0);
+            benchmark::RegisterBenchmark(("read_scene_" + std::string(setting.name) + "/" + name).c_str(),
+                                         BM_ReadScene, path, setting)
+                ->Unit(benchmark::kMillisecond)->MinTime(1.0);
+            if (setting.lines)
+                benchmark::RegisterBenchmark(("build_mesh_" + std::string(setting.name) + "/" + name).c_str(),
+                                             BM_BuildMesh, path, setting)
+                    ->Unit(benchmark::kMillisecond)->MinTime(1.0);
+        }
         for (int p = 0; p < kPhaseCount; ++p)
             benchmark::RegisterBenchmark(("phase/" + std::to_string(p + 1) + "_" + kPhases[p].name + "/" + name).c_str(),
                                          BM_Phase, path, p)

@@ -1,12 +1,20 @@
 // Whole-process figures: wall time and peak resident memory of one load in a
-// fresh process, either the flat parse here or any command (aseinfo).
+// fresh process: the flat parse, the read-and-split or the scene and its mesh
+// here, or any command (aseinfo).
 //
 //     bench_peak flat MODEL.ase           parse in this process
+//     bench_peak split MODEL.ase          read and split at whitespace, nothing else
+//     bench_peak scene MODEL.ase [1|2|tokens]
+//                                         read_scene and build_scene_mesh, on one
+//                                         thread or two (default: the programs'),
+//                                         or token by token on one
 //     bench_peak run LOG COMMAND [ARG...]  run COMMAND, its standard output to LOG
 //
-// Prints one line: seconds=S peak_kib=K status=N
+// Prints one line: seconds=S peak_kib=K status=N (the scene adds the seconds
+// of the read and of the mesh, and the peak once the scene is freed).
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -16,7 +24,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "aseScene.h"
 #include "flat_parse.h"
+#include "parallel.h"
+#include "read_split.h"
+#include "sceneMesh.h"
 
 namespace {
 
@@ -46,6 +58,47 @@ int flat(const char* path) {
         return 2;
     }
     print(seconds, peak_kib_of_self(), 0);
+    return 0;
+}
+
+int split(const char* path) {
+    const auto start = std::chrono::steady_clock::now();
+    const SplitCount count = read_and_split(path);
+    const double seconds = seconds_since(start);
+    if (!count.opened) {
+        std::fprintf(stderr, "bench_peak: cannot open %s\n", path);
+        return 2;
+    }
+    print(seconds, peak_kib_of_self(), 0);
+    return 0;
+}
+
+// What the viewer does with a model before its first frame: the scene, the
+// mesh drawn from it, the scene freed.
+int scene(const char* path, const char* threads) {
+    if (threads && std::strcmp(threads, "tokens") == 0) {
+        // As the reader was before it read lines: token by token, one thread.
+        set_line_parsing(false);
+        set_parse_threads(1);
+    } else if (threads) {
+        set_parse_threads(static_cast<unsigned>(std::atoi(threads)));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    SceneMesh mesh;
+    double read_seconds = 0;
+    {
+        const Scene scene = read_scene(path);
+        if (!scene.opened) {
+            std::fprintf(stderr, "bench_peak: cannot open %s\n", path);
+            return 2;
+        }
+        read_seconds = seconds_since(start);
+        mesh = build_scene_mesh(scene);
+    }
+    const double seconds = seconds_since(start);
+    std::printf("seconds=%.3f peak_kib=%ld status=0 read_seconds=%.3f mesh_seconds=%.3f corners=%zu threads=%u lines=%d\n",
+                seconds, peak_kib_of_self(), read_seconds, seconds - read_seconds, mesh.corners(), parse_threads(),
+                line_parsing() ? 1 : 0);
     return 0;
 }
 
@@ -80,7 +133,9 @@ int run(const char* log, char** command) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "flat") == 0) return flat(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "split") == 0) return split(argv[2]);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "scene") == 0) return scene(argv[2], argc == 4 ? argv[3] : nullptr);
     if (argc >= 4 && std::strcmp(argv[1], "run") == 0) return run(argv[2], argv + 3);
-    std::cerr << "usage: bench_peak flat MODEL.ase | bench_peak run LOG COMMAND [ARG...]\n";
+    std::cerr << "usage: bench_peak flat|split MODEL.ase | bench_peak scene MODEL.ase [1|2|tokens] | bench_peak run LOG COMMAND [ARG...]\n";
     return 2;
 }

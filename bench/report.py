@@ -37,16 +37,21 @@ def load_runs(path):
     return runs
 
 
-def load_peaks(path):
-    peaks = {}
+def load_peaks(path, field=None):
+    """{(stem, tool): (seconds, peak MiB)}, each the median of the runs; with
+    field, {(stem, tool): that field's median} instead."""
+    runs = {}
     if os.path.exists(path):
         for line in open(path):
             parts = line.split()
             if len(parts) < 3:
                 continue
             fields = dict(p.split("=", 1) for p in parts[2:])
-            peaks[(parts[0], parts[1])] = (float(fields["seconds"]), int(fields["peak_kib"]) / 1024.0)
-    return peaks
+            runs.setdefault((parts[0], parts[1]), []).append(fields)
+    if field is not None:
+        return {k: statistics.median(float(f[field]) for f in v) for k, v in runs.items() if field in v[0]}
+    return {k: (statistics.median(float(f["seconds"]) for f in v), statistics.median(int(f["peak_kib"]) for f in v) / 1024.0)
+            for k, v in runs.items()}
 
 
 def fmt_ms(ms):
@@ -98,6 +103,34 @@ def main(argv):
             scene = draw.get("draw/drawGL_scene/mode%d/%s" % (mode, stem))
             fed = draw.get("draw/flat_feed/mode%d/%s" % (mode, stem))
             cells.append("%s / %s ms = %s" % (fmt_ms(scene), fmt_ms(fed), ratio(scene, fed)))
+        print("| " + " | ".join(cells) + " |")
+
+    print()
+    print("Both cores: the read-and-split of the file (the floor of any reader) and whole aseinfo, whole processes;")
+    print("in this process, the scene reader and the mesh builder on one thread and on two, and both readers as")
+    print("they were token by token; then the scene and its mesh in a fresh process, with its peak memory:")
+    print()
+    print("| model | read-and-split | aseinfo process | aseinfo ÷ split | load (aseObject) tokens / 1 thread / 2 threads "
+          "| read_scene tokens / 1 thread / 2 threads | two-thread parse: 1 ÷ 2 threads | build_scene_mesh 1 / 2 threads "
+          "| scene + mesh process tokens / 1 / 2 threads | its peak |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
+    for stem in stems:
+        split = peaks.get((stem, "split"))
+        info = peaks.get((stem, "aseinfo"))
+        exact = [load.get("load_tokens/" + stem), load.get("load_1thread/" + stem), load.get("load/" + stem)]
+        scene = [load.get("read_scene_%s/%s" % (s, stem)) for s in ("tokens", "1thread", "2threads")]
+        mesh = [load.get("build_mesh_%s/%s" % (s, stem)) for s in ("1thread", "2threads")]
+        whole = [peaks.get((stem, "scene-" + m)) for m in ("tokens", "1", "2")]
+        cells = [stem,
+                 "%.3f s" % split[0] if split else "-",
+                 "%.3f s" % info[0] if info else "-",
+                 ratio(info[0], split[0]) if info and split else "-",
+                 " / ".join(fmt_ms(t) for t in exact) + " ms",
+                 " / ".join(fmt_ms(t) for t in scene) + " ms",
+                 ratio(scene[1], scene[2]),
+                 " / ".join(fmt_ms(t) for t in mesh) + " ms",
+                 " / ".join("%.3f" % w[0] if w else "-" for w in whole) + " s",
+                 " / ".join("%.0f" % w[1] if w else "-" for w in whole) + " MiB"]
         print("| " + " | ".join(cells) + " |")
 
     skeleton = os.path.join(results, "draw-skeleton-26.json")

@@ -39,16 +39,22 @@ peak="$build_dir/bench/bench_peak"
 for i in "${!stems[@]}"; do
   stem=${stems[$i]}
   model=${models[$i]}
-  echo "== $stem: aseinfo and the flat parse, each in a fresh process"
-  line=$("$peak" run "$results/aseinfo-$stem.log" "$build_dir/aseinfo" "$model")
-  echo "$stem aseinfo $line" >>"$results/peak.txt"
-  # The run doubles as the check that the generated model loads cleanly (the
-  # only warning allowed says the torus reaches past the unframed view).
-  if [[ $line != *"status=0"* ]] || grep -v "leaves the default view" "$results/aseinfo-$stem.log" | grep -q "^Warning"; then
-    echo "aseinfo does not load $model cleanly: see $results/aseinfo-$stem.log" >&2
-    exit 1
-  fi
-  echo "$stem flat $("$peak" flat "$model")" >>"$results/peak.txt"
+  echo "== $stem: aseinfo, the flat parse, the read-and-split and the scene with its mesh (token by token, one thread, two), each in a fresh process, three times taking turns"
+  for round in 1 2 3; do
+    line=$("$peak" run "$results/aseinfo-$stem.log" "$build_dir/aseinfo" "$model")
+    echo "$stem aseinfo $line" >>"$results/peak.txt"
+    # The run doubles as the check that the generated model loads cleanly (the
+    # only warning allowed says the torus reaches past the unframed view).
+    if [[ $line != *"status=0"* ]] || grep -v "leaves the default view" "$results/aseinfo-$stem.log" | grep -q "^Warning"; then
+      echo "aseinfo does not load $model cleanly: see $results/aseinfo-$stem.log" >&2
+      exit 1
+    fi
+    echo "$stem flat $("$peak" flat "$model")" >>"$results/peak.txt"
+    echo "$stem split $("$peak" split "$model")" >>"$results/peak.txt"
+    for mode in tokens 1 2; do
+      echo "$stem scene-$mode $("$peak" scene "$model" "$mode")" >>"$results/peak.txt"
+    done
+  done
 done
 
 echo "== load benchmarks (today's reader takes seconds per load of the 1M model)"
