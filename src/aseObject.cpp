@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "lineCursor.h"
 #include "parallel.h"
 
 #if defined(__SSE2__)
@@ -172,27 +173,6 @@ void aseObject::readMaterial(int n) {
 
 namespace {
 
-// The tokens of one line, from a byte that is not inside a token, in bytes
-// that end with a line end.
-class LineTokens {
-public:
-    LineTokens(const char* p, const char* e) : p_(p), e_(e) {}
-    // The next token of the line; empty at its end, which then stands at the
-    // line end.
-    std::string_view next() {
-        while (p_ < e_ && *p_ != '\n' && ase_is_space(*p_)) ++p_;
-        const char* t = p_;
-        while (p_ < e_ && !ase_is_space(*p_)) ++p_;
-        return std::string_view(t, static_cast<size_t>(p_ - t));
-    }
-    const char* at() const { return p_; }
-    const char* after_line() const { return p_ < e_ ? p_ + 1 : e_; }
-
-private:
-    const char* p_;
-    const char* e_;
-};
-
 // An int that >> reads whole on its quick path: an optional '-' and one to
 // nine digits.
 inline bool quick_int(std::string_view t, int& value) {
@@ -210,13 +190,12 @@ inline bool quick_int(std::string_view t, int& value) {
     return true;
 }
 
-inline bool quick_float(std::string_view t, float& value) {
+// A float that >> reads whole on its quick path: fixed decimals in the pass
+// that finds the token's end, any other through ase_plain_float.
+inline bool quick_float(LineCursor& line, float& value) {
+    if (line.quick_float(value)) return true;
+    const std::string_view t = line.token();
     return !t.empty() && ase_plain_float(t.data(), t.data() + t.size(), value);
-}
-
-template <size_t N>
-inline bool is(std::string_view t, const char (&text)[N]) {
-    return t.size() == N - 1 && std::memcmp(t.data(), text, N - 1) == 0;
 }
 
 // Room for the lines from the stream's cursor: what a window asks for.
@@ -236,7 +215,7 @@ std::string_view before_brace(std::string_view lines, bool& brace) {
 // The lines of a counted list: per line its values, and where its keyword
 // ends (the end of the record before it).
 template <class T>
-struct CountedLines {
+struct alignas(kCacheLine) CountedLines {
     std::vector<T> items;
     std::vector<uint32_t> keyword_end;  // from the window's first byte; 0 for its first line
     void clear() {
@@ -267,15 +246,15 @@ int counted_lines(AseStream& file, const char (&keyword)[N], int most, Values va
             // The window opens after a keyword: its first line holds values only.
             bool keyed = chunk > 0;
             while (p < last) {
-                LineTokens line(p, last);
+                LineCursor line(p, last);
                 uint32_t keyword_end = 0;
                 if (keyed) {
-                    if (!is(line.next(), keyword)) break;
+                    if (!line.is(keyword)) break;
                     keyword_end = static_cast<uint32_t>(line.at() - begin);
                 }
                 keyed = true;
                 T item;
-                if (!values(line, item) || !line.next().empty()) break;
+                if (!values(line, item) || !line.at_line_end()) break;
                 r.items.push_back(item);
                 r.keyword_end.push_back(keyword_end);
                 p = line.after_line();
@@ -363,7 +342,7 @@ size_t face_lines(const char* first, const char* last, std::vector<Face>& faces)
     return static_cast<size_t>(line - first);
 }
 
-struct FaceLines {
+struct alignas(kCacheLine) FaceLines {
     std::vector<Face> faces;
     void clear() { faces.clear(); }
 };
@@ -472,10 +451,10 @@ void aseObject::readVertices() {
         [this](int most) {
             return counted_lines<Vertex>(
                 file, "*MESH_VERTEX", most,
-                [](LineTokens& line, Vertex& v) {
+                [](LineCursor& line, Vertex& v) {
                     int index;
-                    return quick_int(line.next(), index) && quick_float(line.next(), v.x) &&
-                           quick_float(line.next(), v.y) && quick_float(line.next(), v.z);
+                    return line.quick_int(index) && quick_float(line, v.x) && quick_float(line, v.y) &&
+                           quick_float(line, v.z);
                 },
                 [this](const Vertex& v) { add_vertex(v.x, v.z, -v.y); });
         },
@@ -550,11 +529,11 @@ void aseObject::readTVertices() {
         [this, &m](int most) {
             return counted_lines<TVertex>(
                 file, "*MESH_TVERT", most,
-                [](LineTokens& line, TVertex& t) {
+                [](LineCursor& line, TVertex& t) {
                     // The w is read as a string, whatever it is.
                     int index;
-                    return quick_int(line.next(), index) && quick_float(line.next(), t.u) &&
-                           quick_float(line.next(), t.v) && !line.next().empty();
+                    return line.quick_int(index) && quick_float(line, t.u) && quick_float(line, t.v) &&
+                           !line.token().empty();
                 },
                 [this, &m](const TVertex& t) { add_tvertex(t.u * m.u_tiling, t.v * m.v_tiling); });
         },
@@ -576,10 +555,9 @@ void aseObject::readTFaces() {
         [this](int most) {
             return counted_lines<TFace>(
                 file, "*MESH_TFACE", most,
-                [](LineTokens& line, TFace& t) {
+                [](LineCursor& line, TFace& t) {
                     int index;
-                    return quick_int(line.next(), index) && quick_int(line.next(), t.a) &&
-                           quick_int(line.next(), t.b) && quick_int(line.next(), t.c);
+                    return line.quick_int(index) && line.quick_int(t.a) && line.quick_int(t.b) && line.quick_int(t.c);
                 },
                 [this](const TFace& t) { add_tface(t.a, t.b, t.c); });
         },

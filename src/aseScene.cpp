@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "aseStream.h"
+#include "lineCursor.h"
 #include "parallel.h"
 
 namespace {
@@ -144,29 +145,15 @@ inline size_t colon_in(std::string_view t) {
 // so the chunks are independent. The first line that is anything else ends
 // the line reading of its list: the token reader takes it from its start.
 
-// The tokens of one line, from a byte that is not inside a token, in bytes
-// that end with a line end.
-class LineTokens {
-public:
-    LineTokens(const char* p, const char* e) : p_(p), e_(e) {}
-    // The next token of the line; empty at its end, which then stands at the
-    // line end (or e).
-    std::string_view next() {
-        while (p_ < e_ && *p_ != '\n' && ase_is_space(*p_)) ++p_;
-        const char* t = p_;
-        while (p_ < e_ && !ase_is_space(*p_)) ++p_;
-        return std::string_view(t, static_cast<size_t>(p_ - t));
-    }
-    // Past the line end, once next() has come back empty.
-    const char* after_line() const { return p_ < e_ ? p_ + 1 : e_; }
-
-private:
-    const char* p_;
-    const char* e_;
-};
+// A value as integer() and number() take it: the plain shape in the pass
+// that finds its end, anything else through parse_int and parse_float.
+inline bool int_value(LineCursor& line, int& value) { return line.quick_int(value) || parse_int(line.token(), value); }
+inline bool float_value(LineCursor& line, float& value) {
+    return line.quick_float(value) || parse_float(line.token(), value);
+}
 
 // What a chunk of lines gives one list; only the vectors of its kind fill.
-struct LineRecords {
+struct alignas(kCacheLine) LineRecords {
     std::vector<SceneVec3> vec3;               // vertices, colour vertices
     std::vector<SceneVec2> vec2;               // texture vertices
     std::vector<std::array<int, 3>> corners;   // texture faces, colour faces
@@ -185,17 +172,14 @@ struct LineRecords {
 
 enum class LineKind { blank, record, other };
 
-bool line_ended(LineTokens& line) { return line.next().empty(); }
-
 // "*MESH_VERTEX i x y z" and "*MESH_VERTCOL i r g b".
 template <size_t N>
-LineKind vec3_line(LineTokens& line, const char (&keyword)[N], bool to_viewer_axes, LineRecords& out) {
-    const std::string_view k = line.next();
-    if (k.empty()) return LineKind::blank;
+LineKind vec3_line(LineCursor& line, const char (&keyword)[N], bool to_viewer_axes, LineRecords& out) {
+    if (line.at_line_end()) return LineKind::blank;
     int index;
     float v[3];
-    if (!is(k, keyword) || !parse_int(line.next(), index) || !parse_float(line.next(), v[0]) ||
-        !parse_float(line.next(), v[1]) || !parse_float(line.next(), v[2]) || !line_ended(line))
+    if (!line.is(keyword) || !int_value(line, index) || !float_value(line, v[0]) || !float_value(line, v[1]) ||
+        !float_value(line, v[2]) || !line.at_line_end())
         return LineKind::other;
     out.vec3.push_back(to_viewer_axes ? SceneVec3{v[0], v[2], -v[1]} : SceneVec3{v[0], v[1], v[2]});
     out.ids.push_back(index);
@@ -204,14 +188,13 @@ LineKind vec3_line(LineTokens& line, const char (&keyword)[N], bool to_viewer_ax
 
 // "*MESH_TVERT i u v w": the w too, which the token reader takes when it is
 // a number (and would look for on the next line when it is missing).
-LineKind tvert_line(LineTokens& line, LineRecords& out) {
-    const std::string_view k = line.next();
-    if (k.empty()) return LineKind::blank;
+LineKind tvert_line(LineCursor& line, LineRecords& out) {
+    if (line.at_line_end()) return LineKind::blank;
     int index;
     SceneVec2 uv;
     float w;
-    if (!is(k, "*MESH_TVERT") || !parse_int(line.next(), index) || !parse_float(line.next(), uv.u) ||
-        !parse_float(line.next(), uv.v) || !parse_float(line.next(), w) || !line_ended(line))
+    if (!line.is("*MESH_TVERT") || !int_value(line, index) || !float_value(line, uv.u) ||
+        !float_value(line, uv.v) || !float_value(line, w) || !line.at_line_end())
         return LineKind::other;
     out.vec2.push_back(uv);
     out.ids.push_back(index);
@@ -220,13 +203,12 @@ LineKind tvert_line(LineTokens& line, LineRecords& out) {
 
 // "*MESH_TFACE i a b c" and "*MESH_CFACE i a b c".
 template <size_t N>
-LineKind corners_line(LineTokens& line, const char (&keyword)[N], LineRecords& out) {
-    const std::string_view k = line.next();
-    if (k.empty()) return LineKind::blank;
+LineKind corners_line(LineCursor& line, const char (&keyword)[N], LineRecords& out) {
+    if (line.at_line_end()) return LineKind::blank;
     int index;
     std::array<int, 3> c;
-    if (!is(k, keyword) || !parse_int(line.next(), index) || !parse_int(line.next(), c[0]) ||
-        !parse_int(line.next(), c[1]) || !parse_int(line.next(), c[2]) || !line_ended(line))
+    if (!line.is(keyword) || !int_value(line, index) || !int_value(line, c[0]) || !int_value(line, c[1]) ||
+        !int_value(line, c[2]) || !line.at_line_end())
         return LineKind::other;
     out.corners.push_back(c);
     out.ids.push_back(index);
@@ -246,20 +228,19 @@ std::string_view first_token_from(const char* p, const char* limit) {
 // tokens without a colon passed over. Smoothing groups run on over any tokens
 // of digits and commas, on the next line too: a line that ends in them is
 // plain only when the next token (looked for up to limit) cannot be one.
-LineKind face_line(LineTokens& line, const char* limit, LineRecords& out) {
-    std::string_view t = line.next();
-    if (t.empty()) return LineKind::blank;
-    if (!is(t, "*MESH_FACE")) return LineKind::other;
+LineKind face_line(LineCursor& line, const char* limit, LineRecords& out) {
+    if (line.at_line_end()) return LineKind::blank;
+    if (!line.is("*MESH_FACE")) return LineKind::other;
     SceneFace face;
     face.v[0] = face.v[1] = face.v[2] = -1;
     const char* keyword = "*MESH_FACE";
     int index;
-    t = line.next();
+    std::string_view t = line.token();
     // "0:" (or "0"); the glued "0:A:0" is left to the token reader.
     if (!t.empty() && t.back() == ':') t.remove_suffix(1);
     if (colon_in(t) != std::string_view::npos || !parse_int(t, index)) return LineKind::other;
     bool in_smoothing = false;
-    for (t = line.next(); !t.empty(); t = line.next()) {
+    for (t = line.token(); !t.empty(); t = line.token()) {
         if (in_smoothing && is_smoothing_value(t)) {
             add_smoothing_groups(t, face.smoothing);
             continue;
@@ -271,7 +252,7 @@ LineKind face_line(LineTokens& line, const char* limit, LineRecords& out) {
                 in_smoothing = true;
             } else if (is(t, "*MESH_MTLID")) {
                 keyword = "*MESH_MTLID";
-                if (!parse_int(line.next(), face.mtlid)) return LineKind::other;
+                if (!int_value(line, face.mtlid)) return LineKind::other;
             } else {
                 return LineKind::other;
             }
@@ -286,7 +267,7 @@ LineKind face_line(LineTokens& line, const char* limit, LineRecords& out) {
         if (!rest.empty()) {
             if (!parse_int(rest, value)) return LineKind::other;
         } else if (corner >= 0 || label.size() == 2) {
-            if (!parse_int(line.next(), value)) return LineKind::other;
+            if (!int_value(line, value)) return LineKind::other;
         }
         if (corner >= 0) face.v[corner] = value;
     }
@@ -601,7 +582,7 @@ void SceneReader::read_plain_lines(Ctx list) {
             r.clear();
             const char* p = first;
             while (p < last) {
-                LineTokens line(p, last);
+                LineCursor line(p, last);
                 LineKind kind;
                 switch (list) {
                     case Ctx::vertex_list: kind = vec3_line(line, "*MESH_VERTEX", true, r); break;

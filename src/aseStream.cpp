@@ -407,43 +407,20 @@ AseStream& AseStream::read_float(float& value) {
 
 #undef ASE_SENTRY
 
+const float ase_pow10[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
 // from_chars also reads "inf" and "nan", which the stream does not, and no '+';
 // what it takes whole otherwise is what the stream takes, to the same float.
 bool ase_plain_float(const char* p, const char* e, float& value) {
     if (p == e) return false;
     const char* first = *p == '-' ? p + 1 : p;
     if (first == e || !(is_digit(*first) || *first == '.')) return false;
-    // Exporters write fixed decimals ("-12.3456"): with a mantissa below 2^24 and
-    // at most ten decimals, both it and the power of ten are exact floats, so
-    // one division rounds once, to the float strtof would give.
-    {
-        static const float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-        const char* q = first;
-        uint32_t m = 0;
-        int decimals = -1;
-        bool small = true;
-        for (; q < e; ++q) {
-            if (is_digit(*q)) {
-                m = m * 10 + static_cast<uint32_t>(*q - '0');
-                if (decimals >= 0) ++decimals;
-                if (m >= (1u << 24) || decimals > 10) {
-                    small = false;
-                    break;
-                }
-            } else if (*q == '.' && decimals < 0) {
-                decimals = 0;
-            } else {
-                small = false;
-                break;
-            }
-        }
-        if (small && (q - first) > (decimals >= 0 ? 1 : 0)) {
-            const float f = static_cast<float>(m) / kPow10[decimals < 0 ? 0 : decimals];
-            value = *p == '-' ? -f : f;
-            return true;
-        }
-    }
+    const char* stop;
     float f;
+    if (ase_fixed_decimal(p, e, stop, f) && stop == e) {
+        value = f;
+        return true;
+    }
     const auto r = std::from_chars(p, e, f);
     if (r.ec != std::errc() || r.ptr != e) return false;
     value = f;

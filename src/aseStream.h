@@ -46,6 +46,39 @@ inline bool ase_is_space(char c) { return c == ' ' || static_cast<unsigned char>
 // token only partly a number, out of range).
 bool ase_plain_float(const char* p, const char* e, float& value);
 
+// The quick path of ase_plain_float. Exporters write fixed decimals
+// ("-12.3456"): with a mantissa below 2^24 and at most ten decimals, both it
+// and the power of ten are exact floats, so one division rounds once, to the
+// float strtof would give. Reads an optional '-', digits and one point from
+// p, stopping before e at the first byte that is none of them; true, with
+// the value and that byte in stop, when they make such a number.
+extern const float ase_pow10[11];
+inline bool ase_fixed_decimal(const char* p, const char* e, const char*& stop, float& value) {
+    const bool negative = p < e && *p == '-';
+    const char* const first = p + negative;
+    const char* q = first;
+    uint32_t m = 0;
+    int decimals = -1;
+    for (; q < e; ++q) {
+        const unsigned d = static_cast<unsigned>(*q - '0');
+        if (d < 10) {
+            m = m * 10 + d;
+            if (decimals >= 0) ++decimals;
+            if (m >= (1u << 24) || decimals > 10) return false;
+        } else if (*q == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            break;
+        }
+    }
+    // At least one digit.
+    if (q - first <= (decimals >= 0 ? 1 : 0)) return false;
+    stop = q;
+    const float f = static_cast<float>(m) / ase_pow10[decimals < 0 ? 0 : decimals];
+    value = negative ? -f : f;
+    return true;
+}
+
 // The keyword a token is, or -1.
 int ase_keyword(std::string_view token);
 // The text of a keyword, e.g. "*GEOMOBJECT".

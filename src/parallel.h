@@ -52,6 +52,11 @@ void for_each_parallel(size_t n, Work work) {
     run_on_two_threads(n, [](void* context, size_t i) { (*static_cast<Work*>(context))(i); }, &work);
 }
 
+// The chunks' results sit side by side in one vector, each written by its
+// own thread: each takes whole cache lines, so that two threads filling
+// neighbouring results do not fight over one.
+constexpr size_t kCacheLine = 64;
+
 // Parses the whole lines [begin, end) in chunks of about parse_chunk_bytes(),
 // each ending at a line end. parse(first, last, chunk, result) parses the
 // chunk [first, last) into result (one of `results`, reused from call to

@@ -1,0 +1,80 @@
+// A cursor over the tokens of one line of an ASE file, for the readers' line
+// parsers: tokens as the stream splits them, and the plain numbers an
+// exporter writes read in the same pass that finds their end.
+#ifndef LINECURSOR_H
+#define LINECURSOR_H
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#include "aseStream.h"
+
+class LineCursor {
+public:
+    // From a byte that is not inside a token, in bytes that end with a line end.
+    LineCursor(const char* p, const char* e) : p_(p), e_(e) {}
+
+    // The next token of the line; empty at its end.
+    std::string_view token() {
+        blanks();
+        const char* t = p_;
+        while (p_ < e_ && !ase_is_space(*p_)) ++p_;
+        return std::string_view(t, static_cast<size_t>(p_ - t));
+    }
+    bool at_line_end() {
+        blanks();
+        return p_ == e_ || *p_ == '\n';
+    }
+    // Where the cursor stands, and past the line end once at_line_end().
+    const char* at() const { return p_; }
+    const char* after_line() const { return p_ < e_ ? p_ + 1 : e_; }
+
+    // The next token when it is text.
+    template <size_t N>
+    bool is(const char (&text)[N]) {
+        const std::string_view t = token();
+        return t.size() == N - 1 && std::memcmp(t.data(), text, N - 1) == 0;
+    }
+
+    // The next token when it is an optional '-' and one to nine digits (no
+    // such number leaves the int range); nothing read otherwise.
+    bool quick_int(int& value) {
+        blanks();
+        const char* q = p_ + (p_ < e_ && *p_ == '-');
+        const char* const digits = q;
+        unsigned r = 0;  // a tenth digit may wrap it: the token is refused then
+        for (; q < e_ && q - digits < 10; ++q) {
+            const unsigned d = static_cast<unsigned>(*q - '0');
+            if (d > 9) break;
+            r = r * 10 + d;
+        }
+        if (q == digits || q - digits > 9 || (q < e_ && !ase_is_space(*q))) return false;
+        value = *p_ == '-' ? -static_cast<int>(r) : static_cast<int>(r);
+        p_ = q;
+        return true;
+    }
+
+    // The next token when it is fixed decimals (ase_fixed_decimal); nothing
+    // read otherwise.
+    bool quick_float(float& value) {
+        blanks();
+        const char* stop;
+        float f;
+        if (!ase_fixed_decimal(p_, e_, stop, f) || (stop < e_ && !ase_is_space(*stop))) return false;
+        value = f;
+        p_ = stop;
+        return true;
+    }
+
+private:
+    // Up to the next token or the line end.
+    void blanks() {
+        while (p_ < e_ && *p_ != '\n' && ase_is_space(*p_)) ++p_;
+    }
+
+    const char* p_;
+    const char* e_;
+};
+
+#endif
