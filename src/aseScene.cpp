@@ -147,8 +147,10 @@ inline size_t colon_in(std::string_view t) {
 
 // A value as integer() and number() take it: the plain shape in the pass
 // that finds its end, anything else through parse_int and parse_float.
-inline bool int_value(LineCursor& line, int& value) { return line.quick_int(value) || parse_int(line.token(), value); }
-inline bool float_value(LineCursor& line, float& value) {
+[[gnu::always_inline]] inline bool int_value(LineCursor& line, int& value) {
+    return line.quick_int(value) || parse_int(line.token(), value);
+}
+[[gnu::always_inline]] inline bool float_value(LineCursor& line, float& value) {
     return line.quick_float(value) || parse_float(line.token(), value);
 }
 
