@@ -259,35 +259,52 @@ SceneMesh build_scene_mesh(const Scene& scene, int only_object) {
         s.first = total;
         total += s.count;
     }
-    mesh.positions.resize(3 * total);
-    mesh.normals.resize(3 * total);
-    mesh.texcoords.resize(2 * total);
     bool any_colours = false;
     for (const MeshSlot& s : mesh.slots) any_colours = any_colours || s.vertex_colours;
-    if (any_colours) mesh.colours.resize(4 * total);
+    assert(total < UINT32_MAX && "corners are counted in 32 bits");
 
-    // Pass 2: every corner written at its slot's next place. Where each
-    // face goes is worked out first, in order; the corners then go there
-    // range by range, side by side.
+    // Pass 2: where each face's corners go, at its slot's next place, in
+    // order; and the runs of each object's corners in each slot.
     std::vector<size_t> next(mesh.slots.size());
     for (size_t s = 0; s < mesh.slots.size(); ++s) next[s] = mesh.slots[s].first;
     std::vector<std::vector<MeshRun>> slot_runs(mesh.slots.size());
-    std::vector<size_t> face_at;
+    std::vector<std::vector<uint32_t>> face_at(last - first);
     for (int i = first; i < last; ++i) {
         const SceneObject& o = scene.objects[i];
-        const size_t nf = o.faces.size();
-        face_at.resize(nf);
-        for (size_t f = 0; f < nf; ++f) {
+        std::vector<uint32_t>& at = face_at[i - first];
+        at.resize(o.faces.size());
+        for (size_t f = 0; f < o.faces.size(); ++f) {
             const SceneMaterial* m = nullptr;
             int sub = -1;
             const int slot = slot_of(i, o.faces[f], m, sub);
             std::vector<MeshRun>& runs = slot_runs[slot];
             if (runs.empty() || runs.back().object != i) runs.push_back(MeshRun{next[slot], 0, i});
             runs.back().count += 3;
-            face_at[f] = next[slot];
+            at[f] = static_cast<uint32_t>(next[slot]);
             next[slot] += 3;
         }
-        const Ranges ranges{nf, mesh_chunk_faces()};
+    }
+
+    // Pass 3: the normals, first and alone, so that the memory they take on
+    // the way is given back before the other arrays take theirs.
+    mesh.normals.resize(3 * total);
+    for (int i = first; i < last; ++i) {
+        const std::vector<uint32_t>& at = face_at[i - first];
+        each_corner_normal(scene.objects[i], [&](size_t f, int k, const SceneVec3& n) {
+            float* nor = &mesh.normals[3 * (at[f] + static_cast<size_t>(k))];
+            nor[0] = n.x, nor[1] = n.y, nor[2] = n.z;
+        });
+    }
+
+    // Pass 4: every corner's position, texture coordinate and colour, face
+    // ranges side by side.
+    mesh.positions.resize(3 * total);
+    mesh.texcoords.resize(2 * total);
+    if (any_colours) mesh.colours.resize(4 * total);
+    for (int i = first; i < last; ++i) {
+        const SceneObject& o = scene.objects[i];
+        const std::vector<uint32_t>& face_first = face_at[i - first];
+        const Ranges ranges{o.faces.size(), mesh_chunk_faces()};
         for_each_parallel(ranges.count(), [&](size_t r) {
             for (size_t f = ranges.begin(r); f < ranges.end(r); ++f) {
                 const SceneFace& face = o.faces[f];
@@ -295,7 +312,7 @@ SceneMesh build_scene_mesh(const Scene& scene, int only_object) {
                 const bool mapped = f < o.tfaces.size();
                 const bool coloured = any_colours && f < o.cfaces.size();
                 for (int k = 0; k < 3; ++k) {
-                    const size_t at = face_at[f] + k;
+                    const size_t at = face_first[f] + static_cast<size_t>(k);
                     const SceneVec3& p = o.vertices[face.v[k]];
                     float* pos = &mesh.positions[3 * at];
                     pos[0] = p.x, pos[1] = p.y, pos[2] = p.z;
@@ -315,10 +332,6 @@ SceneMesh build_scene_mesh(const Scene& scene, int only_object) {
                     }
                 }
             }
-        });
-        each_corner_normal(o, [&](size_t f, int k, const SceneVec3& n) {
-            float* nor = &mesh.normals[3 * (face_at[f] + k)];
-            nor[0] = n.x, nor[1] = n.y, nor[2] = n.z;
         });
     }
     for (const std::vector<MeshRun>& runs : slot_runs) mesh.runs.insert(mesh.runs.end(), runs.begin(), runs.end());
