@@ -1204,6 +1204,17 @@ Scene read_scene(const char* path) {
     return scene;
 }
 
+void release_geometry(Scene& scene) {
+    for (SceneObject& o : scene.objects) {
+        std::vector<SceneVec3>().swap(o.vertices);
+        std::vector<SceneFace>().swap(o.faces);
+        std::vector<SceneVec2>().swap(o.tvertices);
+        std::vector<std::array<int, 3>>().swap(o.tfaces);
+        std::vector<SceneVec3>().swap(o.cvertices);
+        std::vector<std::array<int, 3>>().swap(o.cfaces);
+    }
+}
+
 const SceneMaterial* face_material(const Scene& scene, const SceneObject& object, const SceneFace& face,
                                    int* submaterial) {
     if (submaterial) *submaterial = -1;

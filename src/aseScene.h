@@ -130,6 +130,12 @@ struct Scene {
 // as Latin-1 from one that is not.
 Scene read_scene(const char* path);
 
+// Frees every object's lists (vertices, faces, texture and colour vertices
+// and faces) once the mesh is built from them: what playing the scene reads
+// stays (the objects' names, materials and transforms, the nodes, the
+// transforms and their tracks, the timing).
+void release_geometry(Scene& scene);
+
 // The material a face of the object is drawn with: its object's material, or
 // that material's sub-material number mtlid modulo their count; null when the
 // object has none (it is then drawn in its wireframe colour).

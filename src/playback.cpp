@@ -14,6 +14,8 @@ Playback::Playback(Scene scene, const SceneMesh& rest)
                                                                                          : 30.0),
       frame_(first_),
       posed_(std::nan("")) {
+    // The mesh is built: its lists in the scene would only take memory.
+    release_geometry(scene_);
     rest_.positions = rest.positions;
     rest_.normals = rest.normals;
     rest_.runs = rest.runs;

@@ -14,8 +14,8 @@
 
 class Playback {
 public:
-    // Takes the scene (its tracks are read while playing) and the mesh built
-    // from it at rest.
+    // Takes the scene (its tracks are read while playing; its objects' lists
+    // are freed) and the mesh built from it at rest.
     Playback(Scene scene, const SceneMesh& rest);
     // The animator points into the scene it holds.
     Playback(const Playback&) = delete;

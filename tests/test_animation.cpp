@@ -11,6 +11,7 @@
 
 #include "animation.h"
 #include "aseScene.h"
+#include "playback.h"
 #include "sceneMesh.h"
 
 namespace {
@@ -280,6 +281,30 @@ TEST(Animation, MeshFollowsThePose) {
     const SceneBox box = animation_bounds(a, s, rest, 0, 30, 1);
     EXPECT_NEAR(std::sqrt(5.0), box.hi.x, 1e-3);
     EXPECT_NEAR(std::sqrt(5.0), box.hi.z, 1e-3);
+}
+
+// Playing needs no object's lists once the mesh is built: Playback frees
+// them, and poses the mesh as the whole scene does.
+TEST(Animation, PlaybackKeepsNoGeometry) {
+    const Scene s = read("anim-hierarchy.ase");
+    const SceneMesh rest = build_scene_mesh(s);
+    ASSERT_GT(rest.corners(), 0u);
+    Playback playback(s, rest);
+    for (const SceneObject& o : playback.scene().objects) {
+        EXPECT_TRUE(o.vertices.empty() && o.faces.empty() && o.tvertices.empty() && o.tfaces.empty());
+        EXPECT_GE(o.xform, 0);
+    }
+    Animator whole(s);
+    for (double frame : {0.0, 7.5, 20.0}) {
+        SCOPED_TRACE(frame);
+        playback.set_frame(frame);
+        SceneMesh played = rest, expected = rest;
+        playback.pose(played);
+        whole.pose(frame_to_tick(s.timing, frame));
+        pose_mesh(whole, s, rest.positions, rest.normals, expected);
+        EXPECT_EQ(played.positions, expected.positions);
+        EXPECT_EQ(played.normals, expected.normals);
+    }
 }
 
 }  // namespace
