@@ -164,12 +164,19 @@ std::vector<int> position_ids(const SceneObject& o) {
     const size_t n = o.vertices.size();
     std::vector<int> ids(n);
     // Open addressing over vertex numbers, first come first kept, so a
-    // position's number is its lowest vertex's. Two tables, split by a bit of
-    // the hash, side by side: each sees its vertices in ascending order. A
-    // NaN equals nothing: such a vertex stands alone.
-    const int parts = n >= mesh_chunk_faces() / 2 && parse_threads() > 1 ? 2 : 1;
-    for_each_parallel(static_cast<size_t>(parts), [&](size_t part) {
-        auto mine = [&](size_t i) { return parts == 1 || ((position_hash(o.vertices[i]) >> 63) == part); };
+    // position's number is its lowest vertex's. On two threads, two tables
+    // split by the top bit of the hash, side by side: each sees its vertices
+    // in ascending order. A NaN equals nothing: such a vertex stands alone.
+    const bool split = n >= mesh_chunk_faces() / 2 && parse_threads() > 1;
+    std::vector<uint64_t> hashes(split ? n : 0);
+    const Ranges ranges{hashes.size(), std::max<size_t>(1, mesh_chunk_faces())};
+    for_each_parallel(ranges.count(), [&](size_t r) {
+        for (size_t i = ranges.begin(r); i < ranges.end(r); ++i) hashes[i] = position_hash(o.vertices[i]);
+    });
+    const size_t parts = split ? 2 : 1;
+    for_each_parallel(parts, [&](size_t part) {
+        auto hash = [&](size_t i) { return split ? hashes[i] : position_hash(o.vertices[i]); };
+        auto mine = [&](size_t i) { return !split || (hashes[i] >> 63) == part; };
         size_t count = 0;
         for (size_t i = 0; i < n; ++i) count += mine(i);
         size_t slots = 16;
@@ -181,7 +188,7 @@ std::vector<int> position_ids(const SceneObject& o) {
             const SceneVec3& p = o.vertices[i];
             ids[i] = static_cast<int>(i);
             if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) continue;
-            for (size_t h = position_hash(p) & mask;; h = (h + 1) & mask) {
+            for (size_t h = hash(i) & mask;; h = (h + 1) & mask) {
                 if (table[h] < 0) {
                     table[h] = static_cast<int>(i);
                     break;
