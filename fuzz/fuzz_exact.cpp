@@ -6,10 +6,15 @@
 
 #include "aseObject.h"
 #include "harness.h"
+#include "parallel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_quiet_stdout();
     const std::string path = fuzz_input_path(data, size);
+    // Lists read as lines in chunks of 1 to 64 bytes on two threads: every
+    // short list crosses chunks. (The differential test holds it to the oracle.)
+    set_parse_threads(2);
+    set_parse_chunk_bytes(1 + size % 64);
     fuzz_catch_exit([&] { aseObject model(path.c_str()); });
     return 0;
 }

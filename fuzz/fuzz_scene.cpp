@@ -1,15 +1,20 @@
 // Fuzz target of the scene reader: read_scene, the mesh the viewer draws from
-// it, the pose of its animation, and aseinfo's whole output (the exact
-// reader's load, then the report, as text and as JSON).
+// it (each read and built two ways, which must agree), the pose of its
+// animation, and aseinfo's whole output (the exact reader's load, then the
+// report, as text and as JSON).
 // A count mismatch in the exact reader is its documented exit; the scene
 // reader must never end the process.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "animation.h"
 #include "aseScene.h"
 #include "harness.h"
+#include "parallel.h"
+#include "sceneDump.h"
 #include "sceneMesh.h"
 #include "exactLoad.h"
 #include "report.h"
@@ -17,8 +22,22 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_quiet_stdout();
     const std::string path = fuzz_input_path(data, size);
+    // Token by token on one thread, then as lines in small chunks on two:
+    // the same scene, and the same mesh, or the line reading is at fault.
+    set_line_parsing(false);
+    set_parse_threads(1);
+    const Scene by_tokens = read_scene(path.c_str());
+    const std::string mesh_one = dump_mesh(build_scene_mesh(by_tokens));
+    set_line_parsing(true);
+    set_parse_threads(2);
+    set_parse_chunk_bytes(1 + size % 64);
+    set_mesh_chunk_faces(1 + size % 4);
     const Scene scene = read_scene(path.c_str());
     const SceneMesh mesh = build_scene_mesh(scene);
+    if (dump_scene(scene) != dump_scene(by_tokens) || dump_mesh(mesh) != mesh_one) {
+        std::fprintf(stderr, "fuzz_scene: the lines on two threads read otherwise than the tokens on one\n");
+        std::abort();
+    }
     for (int i = 0; i < static_cast<int>(scene.objects.size()) && i < 4; ++i) build_scene_mesh(scene, i);
     // The pose at a few times, forwards and back, and the mesh it moves.
     {
