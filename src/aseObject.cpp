@@ -204,6 +204,8 @@ size_t line_window() { return std::max<size_t>(parse_chunk_bytes() * 8 * parse_t
 // The whole lines before the first that holds a closing brace (no plain
 // line does), and whether there was one.
 std::string_view before_brace(std::string_view lines, bool& brace) {
+    brace = false;
+    if (lines.empty()) return lines;
     const void* at = std::memchr(lines.data(), '}', lines.size());
     brace = at != nullptr;
     if (!brace) return lines;
