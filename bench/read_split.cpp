@@ -7,7 +7,14 @@
 
 namespace {
 
-inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+// 1 for the whitespace bytes, 0 for the rest: one load a byte.
+struct SpaceTable {
+    unsigned char is_space[256] = {};
+    SpaceTable() {
+        for (unsigned char c : {' ', '\t', '\n', '\r', '\v', '\f'}) is_space[c] = 1;
+    }
+};
+const SpaceTable kSpaces;
 
 }  // namespace
 
@@ -19,17 +26,19 @@ SplitCount read_and_split(const std::string& path) {
     std::vector<char> buffer(size_t(1) << 20);
     // Carried over blocks: whether the last byte seen was whitespace, so that
     // a token cut by a block's end is counted once.
-    bool after_space = true;
+    unsigned after_space = 1;
     size_t got;
     while ((got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) {
         count.bytes += static_cast<long long>(got);
-        const char* p = buffer.data();
-        const char* const end = p + got;
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(buffer.data());
+        const unsigned char* const end = p + got;
+        long long tokens = 0;
         for (; p < end; ++p) {
-            const bool space = is_space(*p);
-            count.tokens += after_space && !space;
+            const unsigned space = kSpaces.is_space[*p];
+            tokens += after_space & (space ^ 1);
             after_space = space;
         }
+        count.tokens += tokens;
     }
     std::fclose(f);
     return count;
