@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -76,6 +77,10 @@ int split(const char* path) {
 // What the viewer does with a model before its first frame: the scene, the
 // mesh drawn from it, the scene freed.
 int scene(const char* path, const char* threads) {
+    // The viewer's heap settings (src/entry.cpp): its peak, not another
+    // allocator's.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
     if (threads && std::strcmp(threads, "tokens") == 0) {
         // As the reader was before it read lines: token by token, one thread.
         set_line_parsing(false);

@@ -198,9 +198,6 @@ inline bool quick_float(LineCursor& line, float& value) {
     return !t.empty() && ase_plain_float(t.data(), t.data() + t.size(), value);
 }
 
-// Room for the lines from the stream's cursor: what a window asks for.
-size_t line_window() { return std::max<size_t>(parse_chunk_bytes() * 8 * parse_threads(), 4096); }
-
 // The whole lines before the first that holds a closing brace (no plain
 // line does), and whether there was one.
 std::string_view before_brace(std::string_view lines, bool& brace) {
@@ -237,7 +234,7 @@ int counted_lines(AseStream& file, const char (&keyword)[N], int most, Values va
     int done = 0;
     std::vector<CountedLines<T>> chunks;
     while (done < most) {
-        const std::string_view view = file.whole_lines(line_window());
+        const std::string_view view = file.whole_lines(parse_window_bytes());
         bool brace = false;
         const std::string_view lines = before_brace(view, brace);
         if (lines.empty()) break;
@@ -503,7 +500,7 @@ void aseObject::readFaces() {
 void aseObject::read_face_lines(int& a, int& b, int& c) {
     std::vector<FaceLines> chunks;
     while (true) {
-        const std::string_view view = file.whole_lines(line_window());
+        const std::string_view view = file.whole_lines(parse_window_bytes());
         bool brace = false;
         const std::string_view lines = before_brace(view, brace);
         if (lines.empty()) return;

@@ -566,9 +566,8 @@ void SceneReader::open_block() {
 // reader goes on from the first line that is not plain, or the closing brace.
 void SceneReader::read_plain_lines(Ctx list) {
     AseStream& s = tok_.stream();
-    const size_t window = parse_chunk_bytes() * 8 * parse_threads();
     while (true) {
-        const std::string_view lines = s.whole_lines(std::max<size_t>(window, 4096));
+        const std::string_view lines = s.whole_lines(parse_window_bytes());
         if (lines.empty()) return;
         const char* const begin = lines.data();
         const char* const limit = begin + lines.size();

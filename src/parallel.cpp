@@ -1,6 +1,7 @@
 // The settings of the two-thread work.
 #include "parallel.h"
 
+#include <algorithm>
 #include <cassert>
 #include <condition_variable>
 #include <cstdint>
@@ -28,6 +29,7 @@ unsigned parse_threads() { return g_threads; }
 
 void set_parse_chunk_bytes(size_t bytes) { g_chunk_bytes = bytes == 0 ? kChunkBytes : bytes; }
 size_t parse_chunk_bytes() { return g_chunk_bytes; }
+size_t parse_window_bytes() { return std::max<size_t>(g_chunk_bytes * 4 * g_threads, 4096); }
 
 void set_mesh_chunk_faces(size_t faces) { g_mesh_chunk_faces = faces == 0 ? kMeshChunkFaces : faces; }
 size_t mesh_chunk_faces() { return g_mesh_chunk_faces; }

@@ -24,6 +24,10 @@ unsigned parse_threads();
 void set_parse_chunk_bytes(size_t bytes);
 size_t parse_chunk_bytes();
 
+// Bytes of lines a reader hands to parse_lines at once: four chunks for each
+// thread (enough for the two to share them out evenly), at least 4 KB.
+size_t parse_window_bytes();
+
 // Faces in one range of the mesh builder (default 16384). 0 restores it.
 void set_mesh_chunk_faces(size_t faces);
 size_t mesh_chunk_faces();

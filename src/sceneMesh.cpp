@@ -174,15 +174,22 @@ std::vector<int> position_ids(const SceneObject& o) {
         for (size_t i = ranges.begin(r); i < ranges.end(r); ++i) hashes[i] = position_hash(o.vertices[i]);
     });
     const size_t parts = split ? 2 : 1;
+    size_t upper = 0;  // vertices of the second table
+    for (uint64_t h : hashes) upper += h >> 63;
+    // The tables are made here, so that the memory comes back to this
+    // thread's heap when they go.
+    std::vector<std::vector<int>> tables(parts);
+    for (size_t part = 0; part < parts; ++part) {
+        const size_t count = !split ? n : part == 1 ? upper : n - upper;
+        size_t slots = 16;
+        while (slots < 2 * count) slots *= 2;
+        tables[part].assign(slots, -1);
+    }
     for_each_parallel(parts, [&](size_t part) {
         auto hash = [&](size_t i) { return split ? hashes[i] : position_hash(o.vertices[i]); };
         auto mine = [&](size_t i) { return !split || (hashes[i] >> 63) == part; };
-        size_t count = 0;
-        for (size_t i = 0; i < n; ++i) count += mine(i);
-        size_t slots = 16;
-        while (slots < 2 * count) slots *= 2;
-        const size_t mask = slots - 1;
-        std::vector<int> table(slots, -1);
+        std::vector<int>& table = tables[part];
+        const size_t mask = table.size() - 1;
         for (size_t i = 0; i < n; ++i) {
             if (!mine(i)) continue;
             const SceneVec3& p = o.vertices[i];
