@@ -8,6 +8,7 @@
 //     bench_load [benchmark flags] MODEL.ase...
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -230,13 +231,17 @@ int main(int argc, char** argv) {
                 benchmark::RegisterBenchmark(("load_" + std::string(setting.name) + "/" + name).c_str(), BM_Load, path,
                                              setting)
                     ->Unit(benchmark::kMillisecond)->MinTime(1.0);
-            benchmark::RegisterBenchmark(("read_scene_" + std::string(setting.name) + "/" + name).c_str(),
-                                         BM_ReadScene, path, setting)
-                ->Unit(benchmark::kMillisecond)->MinTime(1.0);
+            // The least of five: on a shared machine the second core is free
+            // only at times, and the least shows what the code does when it is.
+            auto least = [](benchmark::internal::Benchmark* b) {
+                b->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true)
+                    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+            };
+            least(benchmark::RegisterBenchmark(("read_scene_" + std::string(setting.name) + "/" + name).c_str(),
+                                               BM_ReadScene, path, setting));
             if (setting.lines)
-                benchmark::RegisterBenchmark(("build_mesh_" + std::string(setting.name) + "/" + name).c_str(),
-                                             BM_BuildMesh, path, setting)
-                    ->Unit(benchmark::kMillisecond)->MinTime(1.0);
+                least(benchmark::RegisterBenchmark(("build_mesh_" + std::string(setting.name) + "/" + name).c_str(),
+                                                   BM_BuildMesh, path, setting));
         }
         for (int p = 0; p < kPhaseCount; ++p)
             benchmark::RegisterBenchmark(("phase/" + std::to_string(p + 1) + "_" + kPhases[p].name + "/" + name).c_str(),

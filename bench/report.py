@@ -17,23 +17,27 @@ import sys
 
 
 def load_runs(path):
-    """{name without its flag parts: real time in ms}, the median when repeated."""
+    """{name without its flag parts: real time in ms}: the median when
+    repeated, the least where the benchmark reports one."""
     if not os.path.exists(path):
         return {}
     with open(path) as f:
         data = json.load(f)
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-    samples, medians = {}, {}
+    samples, medians, least = {}, {}, {}
     for b in data["benchmarks"]:
         name = "/".join(p for p in b["run_name"].split("/") if ":" not in p)
         ms = b["real_time"] * scale[b["time_unit"]]
         if b.get("run_type") == "aggregate":
             if b.get("aggregate_name") == "median":
                 medians[name] = ms
+            elif b.get("aggregate_name") == "min":
+                least[name] = ms
         else:
             samples.setdefault(name, []).append(ms)
     runs = {name: statistics.median(v) for name, v in samples.items()}
     runs.update(medians)
+    runs.update(least)
     return runs
 
 
@@ -107,8 +111,9 @@ def main(argv):
 
     print()
     print("Both cores: the read-and-split of the file (the floor of any reader) and whole aseinfo, whole processes;")
-    print("in this process, the scene reader and the mesh builder on one thread and on two, and both readers as")
-    print("they were token by token; then the scene and its mesh in a fresh process, with its peak memory:")
+    print("in this process, the exact reader, the scene reader (the least of five) and the mesh builder (the least")
+    print("of five) on one thread and on two, and both readers as they were token by token; then the scene and")
+    print("its mesh in a fresh process, with its peak memory:")
     print()
     print("| model | read-and-split | aseinfo process | aseinfo ÷ split | load (aseObject) tokens / 1 thread / 2 threads "
           "| read_scene tokens / 1 thread / 2 threads | two-thread parse: 1 ÷ 2 threads | build_scene_mesh 1 / 2 threads "
