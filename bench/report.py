@@ -138,6 +138,16 @@ def main(argv):
                  " / ".join("%.0f" % w[1] if w else "-" for w in whole) + " MiB"]
         print("| " + " | ".join(cells) + " |")
 
+    boxes = load_runs(os.path.join(results, "load-boxes.json"))
+    if boxes:
+        scene = [boxes.get("read_scene_%s/boxes-20k" % s) for s in ("tokens", "1thread", "2threads")]
+        mesh = [boxes.get("build_mesh_%s/boxes-20k" % s) for s in ("1thread", "2threads")]
+        print()
+        print("| boxes-20k (20,000 objects of 12 faces) | read_scene tokens / 1 thread / 2 threads "
+              "| build_scene_mesh 1 / 2 threads |")
+        print("|---|---|---|")
+        print("| | " + " / ".join(fmt_ms(t) for t in scene) + " ms | " + " / ".join(fmt_ms(t) for t in mesh) + " ms |")
+
     skeleton = os.path.join(results, "draw-skeleton-26.json")
     if os.path.exists(skeleton):
         draw = load_runs(skeleton)

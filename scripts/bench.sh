@@ -61,6 +61,13 @@ echo "== load benchmarks (today's reader takes seconds per load of the 1M model)
 "$build_dir/bench/bench_load" --benchmark_out="$results/load.json" --benchmark_out_format=json \
   "${models[@]}" >"$results/load.log" 2>&1 || { tail -5 "$results/load.log" >&2; exit 1; }
 
+# Many small objects: what opening a list costs.
+[ -f "$models_dir/boxes-20k.ase" ] || python3 bench/make_boxes.py "$models_dir" >/dev/null
+echo "== load benchmarks: boxes-20k, the scene reader and the mesh builder"
+"$build_dir/bench/bench_load" --benchmark_filter='read_scene|build_mesh' \
+  --benchmark_out="$results/load-boxes.json" --benchmark_out_format=json \
+  "$models_dir/boxes-20k.ase" >"$results/load-boxes.log" 2>&1 || { tail -5 "$results/load-boxes.log" >&2; exit 1; }
+
 run_display=()
 if [ -z "${DISPLAY:-}" ]; then
   # -noreset: SDL probes the display and reconnects.

@@ -455,9 +455,14 @@ std::string_view AseStream::whole_lines(size_t want) {
     if (state_ != 0 || mid_token_) return std::string_view();
     // No more room than the rest of the file needs (a byte over meets its end).
     if (regular_ && offset() <= size_) want = static_cast<size_t>(std::min<uint64_t>(want, size_ - offset() + 1));
-    if (buf_.size() < want) buf_.resize(want);
-    while (end_ - cur_ < want && !source_done_)
-        if (!fill(cur_)) break;
+    // Half of what is asked, already there, is handed out as it is: a scene of
+    // many small objects opens a list every few hundred bytes, and moving the
+    // rest of the buffer to its front for each cost more than the lists.
+    if (end_ - cur_ < want / 2) {
+        if (buf_.size() < want) buf_.resize(want);
+        while (end_ - cur_ < want && !source_done_)
+            if (!fill(cur_)) break;
+    }
     if (state_ != 0) {
         // A read error is for the token reads to meet, where they would.
         state_ = 0;

@@ -183,10 +183,11 @@ public:
     long long size() const { return regular_ ? static_cast<long long>(size_) : -1; }
 
     // For a reader's line parsers: the whole lines from the cursor on (the
-    // first one may be the rest of a line), at least `want` bytes of them
-    // where the file holds that many, as a view valid until the next
-    // operation. Empty when the stream is not good, stands inside a token, or
-    // has no line end left.
+    // first one may be the rest of a line), as a view valid until the next
+    // operation. What the buffer holds when that is at least half of `want`
+    // bytes; else it reads up to `want` bytes first, where the file has them.
+    // Empty when the stream is not good, stands inside a token, or has no
+    // line end left.
     std::string_view whole_lines(size_t want);
     // Passes over the first `bytes` of what whole_lines gave, as reading their
     // tokens would; they must end at the end of a token or at whitespace.
