@@ -5,6 +5,7 @@
 
 #include <GL/glu.h>
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -318,6 +319,10 @@ bool start_from_command_line(int argc, char** argv, Session& s, int& status) {
         return false;
     }
     if (s.list && !read_first_model(s, status)) return false;
+    // The reading's scratch memory is free but kept by the heap (the entry
+    // keeps up to 64 MB for the frame loop): give it back before the window
+    // and the drawing take theirs.
+    if (s.list) malloc_trim(0);
     status = 0;
     return true;
 }
