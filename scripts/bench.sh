@@ -124,5 +124,17 @@ else
   echo "== conversion: assimp is not installed and could not be (apt-get install assimp-utils): no conversion row" >&2
 fi
 
+# Time to the first picture: the largest model against a 12-face one, each
+# in a fresh process, --output and a window, taking turns.
+large=${models[${#models[@]}-1]}
+cp tests/data/cube-six-smoothing-groups.ase "$models_dir/cube-12.ase"
+echo "== first picture: $(basename "$large") against a 12-face model"
+(cd "$models_dir" && "${run_display[@]}" python3 ../../bench/first_picture.py .. cube-12.ase "$(basename "$large")" 3 \
+  >../results/first-picture.md 2>../results/first-picture.log) ||
+  { tail -5 "$results/first-picture.log" >&2; exit 1; }
+
 echo
 python3 bench/report.py "$results" "${stems[@]}"
+echo
+echo "Time to the first picture, medians of 3 runs taking turns (the peak is the largest):"
+cat "$results/first-picture.md"
