@@ -664,6 +664,21 @@ int write_frames(Session& s, ViewState& view, Fitting& fitting, FrameClock& cloc
     return 0;
 }
 
+// A named model once the window is open: its textures, the status line's
+// font (without it the viewer goes on with no text) and, with --watch, the
+// watch on its file.
+void start_named(Session& s) {
+    const Options& opts = s.opts;
+    load_named_textures(s.model, opts);
+    std::string why;
+    if ((opts.output.empty() || opts.status) && !s.overlay.open(ASEVIEWER_FONT, kFontPoints, &why))
+        std::cerr << "aseviewer: no status line or help: font " << ASEVIEWER_FONT << ": " << why << "\n";
+    if (opts.watch) {
+        s.watch.reset(new FileWatch(kSettleMs));
+        if (!s.watch->watch({s.model.path}, &why)) std::cerr << "aseviewer: cannot watch " << why << "\n";
+    }
+}
+
 }  // namespace
 
 int SDL_main(int argc, char** argv) {
@@ -692,19 +707,10 @@ int SDL_main(int argc, char** argv) {
     init_gl_state(ldif, lamb, lspe, lpos);
 
     const std::string model_path = named ? s.model.path : "./statue.ase";
-    if (named) {
-        load_named_textures(s.model, opts);
-        // The status line and help panel; without the font the viewer goes on without them.
-        std::string why;
-        if ((opts.output.empty() || opts.status) && !s.overlay.open(ASEVIEWER_FONT, kFontPoints, &why))
-            std::cerr << "aseviewer: no status line or help: font " << ASEVIEWER_FONT << ": " << why << "\n";
-        if (opts.watch) {
-            s.watch.reset(new FileWatch(kSettleMs));
-            if (!s.watch->watch({s.model.path}, &why)) std::cerr << "aseviewer: cannot watch " << why << "\n";
-        }
-    } else {
+    if (named)
+        start_named(s);
+    else
         InitTexture(load_model(model_path));
-    }
     redimensionner(opts.width, opts.height);
     // Texturing is on from start-up and only the textured mode switches it
     // off again: a run that starts in another mode must find it off.

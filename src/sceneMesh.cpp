@@ -39,6 +39,23 @@ SceneVec2 map_uv(const SceneMaterial& m, SceneVec2 uv) {
     return SceneVec2{static_cast<float>(0.5 + m.u_tiling * ru), static_cast<float>(0.5 + m.v_tiling * rv)};
 }
 
+MeshSlot mesh_slot(const SceneObject& o, int object, const SceneMaterial* m, int sub) {
+    MeshSlot s;
+    if (m) {
+        s.material = o.material_ref;
+        s.submaterial = sub;
+        std::copy(m->diffuse, m->diffuse + 3, s.colour);
+        s.bitmap = m->bitmap;
+        // NaN fails both tests and stays opaque.
+        const float opacity = 1.0f - m->transparency;
+        s.opacity = opacity < 0.0f ? 0.0f : opacity < 1.0f ? opacity : 1.0f;
+    } else {
+        s.object = object;
+        std::copy(o.wireframe, o.wireframe + 3, s.colour);
+    }
+    return s;
+}
+
 namespace {
 
 // A coordinate by its bits, -0 taken as 0.
@@ -247,22 +264,7 @@ SceneMesh build_scene_mesh(const Scene& scene, int only_object) {
             const SceneMaterial* m = nullptr;
             int sub = -1;
             int& slot = slot_of(i, o.faces[f], m, sub);
-            if (slot < 0) {
-                MeshSlot s;
-                if (m) {
-                    s.material = o.material_ref;
-                    s.submaterial = sub;
-                    std::copy(m->diffuse, m->diffuse + 3, s.colour);
-                    s.bitmap = m->bitmap;
-                    // NaN fails both tests and stays opaque.
-                    const float opacity = 1.0f - m->transparency;
-                    s.opacity = opacity < 0.0f ? 0.0f : opacity < 1.0f ? opacity : 1.0f;
-                } else {
-                    s.object = i;
-                    std::copy(o.wireframe, o.wireframe + 3, s.colour);
-                }
-                slot = new_slot(s);
-            }
+            if (slot < 0) slot = new_slot(mesh_slot(o, static_cast<int>(i), m, sub));
             mesh.slots[slot].count += 3;
             if (f < o.cfaces.size()) mesh.slots[slot].vertex_colours = true;
         }

@@ -72,6 +72,11 @@ std::vector<int> position_ids(const SceneObject& object);
 //   uv' = 0.5 + tiling * R(angle) * (uv - offset - 0.5)
 SceneVec2 map_uv(const SceneMaterial& material, SceneVec2 uv);
 
+// The slot of object `object`'s faces drawn with material `m` (sub-material
+// `sub`, -1: the material itself), or, with no material, in the object's
+// wireframe colour. Its corners are not placed yet.
+MeshSlot mesh_slot(const SceneObject& o, int object, const SceneMaterial* m, int sub);
+
 SceneBox object_bounds(const SceneObject& object);
 
 #endif

@@ -245,20 +245,8 @@ void find_slots(const Scene& scene, int object, ObjectMesh& mesh) {
         const SceneMaterial* m = face_material(scene, o, o.faces[f], &sub);
         int& slot = m ? by_submaterial[sub < 0 ? 0 : sub] : own;
         if (slot < 0) {
-            MeshSlot s;
-            if (m) {
-                s.material = o.material_ref;
-                s.submaterial = sub;
-                std::copy(m->diffuse, m->diffuse + 3, s.colour);
-                s.bitmap = m->bitmap;
-                const float opacity = 1.0f - m->transparency;
-                s.opacity = opacity < 0.0f ? 0.0f : opacity < 1.0f ? opacity : 1.0f;
-            } else {
-                s.object = object;
-                std::copy(o.wireframe, o.wireframe + 3, s.colour);
-            }
             slot = static_cast<int>(mesh.slots.size());
-            mesh.slots.push_back(s);
+            mesh.slots.push_back(mesh_slot(o, object, m, sub));
             mesh.slot_material.push_back(m);
         }
         mesh.face_slot[f] = slot;
