@@ -162,10 +162,3 @@ void drawGL_scene(const SceneView& view, int mode, bool lit) {
     if (mode == 0) glDisable(GL_TEXTURE_2D);
     if (lit) glDisable(GL_LIGHTING);
 }
-
-std::vector<Point3> scene_points(const SceneMesh& mesh) {
-    std::vector<Point3> points(mesh.corners());
-    for (size_t i = 0; i < points.size(); ++i)
-        points[i] = Point3{mesh.positions[3 * i], mesh.positions[3 * i + 1], mesh.positions[3 * i + 2]};
-    return points;
-}

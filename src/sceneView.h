@@ -31,7 +31,4 @@ void load_scene_textures(SceneView& view, const std::string& model_path, const s
 // the drawing when `lit`, as drawGL_ase does.
 void drawGL_scene(const SceneView& view, int mode, bool lit);
 
-// What framing looks at: every corner the scene draws.
-std::vector<Point3> scene_points(const SceneMesh& mesh);
-
 #endif
