@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 #include <vector>
 
 #include "aseScene.h"
@@ -81,6 +83,49 @@ void print_mismatch_document(const char* path, const std::string& why) {
     print_document(failed_document(path, kMismatch, why));
 }
 
+// The scene read on a thread of its own while the exact reader runs: the
+// two reports come from one wait instead of two. A count mismatch ends the
+// process inside the exact reader; the exit handler waits for the thread
+// before the process's statics go.
+class SceneAlongside {
+public:
+    explicit SceneAlongside(const char* path) : thread_([this, path] {
+        try {
+            scene_ = read_scene(path);
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+    }) {
+        running_ = this;
+        static bool registered = false;
+        if (!registered) registered = std::atexit(wait_at_exit) == 0;
+    }
+    ~SceneAlongside() { wait(); }
+    SceneAlongside(const SceneAlongside&) = delete;
+    SceneAlongside& operator=(const SceneAlongside&) = delete;
+
+    Scene take() {
+        wait();
+        if (failure_) std::rethrow_exception(failure_);
+        return std::move(scene_);
+    }
+
+private:
+    static SceneAlongside* running_;
+    Scene scene_;
+    std::exception_ptr failure_;
+    std::thread thread_;  // last: it starts once the members it fills exist
+
+    void wait() {
+        if (thread_.joinable()) thread_.join();
+        running_ = nullptr;
+    }
+    static void wait_at_exit() {
+        if (running_ != nullptr) running_->wait();
+    }
+};
+SceneAlongside* SceneAlongside::running_ = nullptr;
+
 // What --brief keeps of a document.
 Json brief_document(const Json& doc) {
     Json brief;
@@ -107,10 +152,10 @@ int inspect(const char* path, const Mode& mode) {
         nowhere.open("/dev/null");
         std::cout.rdbuf(nowhere.rdbuf());
     }
+    SceneAlongside reading(path);
     // A count mismatch ends the process in here, with status kMismatch.
     const ExactLoad exact = load_exactly(path, mode.json ? print_mismatch_document : nullptr);
-    // The exact reader's tables are gone before the scene is read: one mesh in memory at a time.
-    const Scene scene = read_scene(path);
+    const Scene scene = reading.take();
     if (mode.json) {
         std::cout.rdbuf(shown);
         Json doc = json_report(path, scene, exact);
