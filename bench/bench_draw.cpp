@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
         // As the viewer sets a scene up for a model on its command line.
         QuietCout quiet;
         Scene scene = read_scene(path.c_str());
-        scene_view.mesh = build_scene_mesh(scene);
+        scene_view.mesh = build_drawn_mesh(scene);
         std::map<std::string, GLuint> loaded;
         load_scene_textures(scene_view, path, "", loaded);
         bool animated = false;

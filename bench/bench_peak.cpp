@@ -5,7 +5,7 @@
 //     bench_peak flat MODEL.ase           parse in this process
 //     bench_peak split MODEL.ase          read and split at whitespace, nothing else
 //     bench_peak scene MODEL.ase [1|2|tokens]
-//                                         read_scene and build_scene_mesh, on one
+//                                         read_scene and build_drawn_mesh, on one
 //                                         thread or two (default: the programs'),
 //                                         or token by token on one
 //     bench_peak run LOG COMMAND [ARG...]  run COMMAND, its standard output to LOG
@@ -75,7 +75,7 @@ int split(const char* path) {
 }
 
 // What the viewer does with a model before its first frame: the scene, the
-// mesh drawn from it, the scene freed.
+// mesh drawn from it, the scene's lists freed as it is built.
 int scene(const char* path, const char* threads) {
     // The viewer's heap settings (src/entry.cpp): its peak, not another
     // allocator's.
@@ -90,20 +90,22 @@ int scene(const char* path, const char* threads) {
     }
     const auto start = std::chrono::steady_clock::now();
     SceneMesh mesh;
-    double read_seconds = 0;
+    double read_seconds = 0, mesh_seconds = 0;
     {
-        const Scene scene = read_scene(path);
+        Scene scene = read_scene(path);
         if (!scene.opened) {
             std::fprintf(stderr, "bench_peak: cannot open %s\n", path);
             return 2;
         }
         read_seconds = seconds_since(start);
-        mesh = build_scene_mesh(scene);
+        mesh = build_drawn_mesh(scene);
+        mesh_seconds = seconds_since(start) - read_seconds;
     }
     const double seconds = seconds_since(start);
-    std::printf("seconds=%.3f peak_kib=%ld status=0 read_seconds=%.3f mesh_seconds=%.3f corners=%zu threads=%u lines=%d\n",
-                seconds, peak_kib_of_self(), read_seconds, seconds - read_seconds, mesh.corners(), parse_threads(),
-                line_parsing() ? 1 : 0);
+    std::printf("seconds=%.3f peak_kib=%ld status=0 read_seconds=%.3f mesh_seconds=%.3f corners=%zu vertices=%zu "
+                "threads=%u lines=%d\n",
+                seconds, peak_kib_of_self(), read_seconds, mesh_seconds, mesh.corners(),
+                mesh.vertices(), parse_threads(), line_parsing() ? 1 : 0);
     return 0;
 }
 

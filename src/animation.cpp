@@ -304,11 +304,11 @@ void pose_mesh(const Animator& animator, const Scene& scene, const std::vector<f
             for (int j = 0; j < 4; ++j) a[4 * i + j] = static_cast<float>(m.at(i, j));
             for (int j = 0; j < 3; ++j) b[3 * i + j] = static_cast<float>(inv.at(j, i));
         }
-        const float* p = &rest_positions[3 * run.first];
-        const float* n = &rest_normals[3 * run.first];
-        float* out_p = &mesh.positions[3 * run.first];
-        float* out_n = &mesh.normals[3 * run.first];
-        for (size_t c = 0; c < run.count; ++c, p += 3, n += 3, out_p += 3, out_n += 3) {
+        const float* p = &rest_positions[3 * run.vertex_first];
+        const float* n = &rest_normals[3 * run.vertex_first];
+        float* out_p = &mesh.positions[3 * run.vertex_first];
+        float* out_n = &mesh.normals[3 * run.vertex_first];
+        for (size_t c = 0; c < run.vertex_count; ++c, p += 3, n += 3, out_p += 3, out_n += 3) {
             const float x = p[0], y = p[1], z = p[2], nx = n[0], ny = n[1], nz = n[2];
             out_p[0] = a[0] * x + a[1] * y + a[2] * z + a[3];
             out_p[1] = a[4] * x + a[5] * y + a[6] * z + a[7];
@@ -328,8 +328,8 @@ SceneBox animation_bounds(Animator& animator, const Scene& scene, const SceneMes
         animator.pose(frame_to_tick(scene.timing, frame));
         for (const MeshRun& run : rest.runs) {
             const Mat4 m = animator.object_motion(scene.objects[run.object].xform);
-            const float* p = &rest.positions[3 * run.first];
-            for (size_t c = 0; c < run.count; ++c, p += 3) box.add(transform_point(m, SceneVec3{p[0], p[1], p[2]}));
+            const float* p = &rest.positions[3 * run.vertex_first];
+            for (size_t c = 0; c < run.vertex_count; ++c, p += 3) box.add(transform_point(m, SceneVec3{p[0], p[1], p[2]}));
         }
         if (frame >= last_frame || !(step > 0)) break;
     }

@@ -724,7 +724,7 @@ int SDL_main(int argc, char** argv) {
             if (s.model.animated()) return frame_points(box_corners(s.model.bounds), aspect, kDistance, fill);
             if (!s.named()) return frame_points(drawn_points(*laseobject), aspect, kDistance, fill);
             const SceneMesh& mesh = s.model.view->mesh;
-            return frame_points(mesh.positions.data(), mesh.corners(), aspect, kDistance, fill);
+            return frame_points(mesh.positions.data(), mesh.vertices(), aspect, kDistance, fill);
         },
         double(opts.width) / opts.height, named ? kSceneFill : kModelFill);
     if (opts.fit) view.fit = fitting.turn(true);

@@ -56,7 +56,7 @@ ModelProblem read_named_model(const std::string& path, const Options& opts, bool
     fresh.objects = objects;
     fresh.camera = camera;
     fresh.view.reset(new SceneView);
-    fresh.view->mesh = build_scene_mesh(read, opts.object - 1);
+    fresh.view->mesh = build_drawn_mesh(read, opts.object - 1);
     if (need_faces && fresh.view->mesh.corners() == 0) {
         why = path + ": no object or face found";
         return ModelProblem::Empty;

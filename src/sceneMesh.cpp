@@ -233,7 +233,12 @@ std::vector<SceneVec3> corner_normals(const SceneObject& o) {
     return out;
 }
 
-SceneMesh build_scene_mesh(const Scene& scene, int only_object) {
+namespace {
+
+// The mesh, per corner. Given corner_vertices, each corner's vertex number
+// in its object goes there in place of its position, which the positions
+// array is left without (index_corners then fills it).
+SceneMesh build_mesh(const Scene& scene, int only_object, std::vector<uint32_t>* corner_vertices) {
     SceneMesh mesh;
     const int nobj = static_cast<int>(scene.objects.size());
     if (only_object >= nobj) return mesh;
@@ -314,7 +319,10 @@ SceneMesh build_scene_mesh(const Scene& scene, int only_object) {
 
     // Pass 4: every corner's position, texture coordinate and colour, face
     // ranges side by side.
-    mesh.positions.resize(3 * total);
+    if (corner_vertices)
+        corner_vertices->assign(total, 0);
+    else
+        mesh.positions.resize(3 * total);
     mesh.texcoords.resize(2 * total);
     if (any_colours) mesh.colours.resize(4 * total);
     for (int i = first; i < last; ++i) {
@@ -329,9 +337,13 @@ SceneMesh build_scene_mesh(const Scene& scene, int only_object) {
                 const bool coloured = any_colours && f < o.cfaces.size();
                 for (int k = 0; k < 3; ++k) {
                     const size_t at = face_first[f] + static_cast<size_t>(k);
-                    const SceneVec3& p = o.vertices[face.v[k]];
-                    float* pos = &mesh.positions[3 * at];
-                    pos[0] = p.x, pos[1] = p.y, pos[2] = p.z;
+                    if (corner_vertices) {
+                        (*corner_vertices)[at] = static_cast<uint32_t>(face.v[k]);
+                    } else {
+                        const SceneVec3& p = o.vertices[face.v[k]];
+                        float* pos = &mesh.positions[3 * at];
+                        pos[0] = p.x, pos[1] = p.y, pos[2] = p.z;
+                    }
                     SceneVec2 uv{0.0f, 0.0f};
                     if (mapped) {
                         uv = o.tvertices[o.tfaces[f][k]];
@@ -351,5 +363,93 @@ SceneMesh build_scene_mesh(const Scene& scene, int only_object) {
         });
     }
     for (const std::vector<MeshRun>& runs : slot_runs) mesh.runs.insert(mesh.runs.end(), runs.begin(), runs.end());
+    for (MeshRun& run : mesh.runs) {
+        run.vertex_first = run.first;
+        run.vertex_count = run.count;
+    }
+    return mesh;
+}
+
+// Two corners' values but their positions, bit for bit.
+bool alike(const SceneMesh& mesh, bool coloured, size_t a, size_t b) {
+    return std::memcmp(&mesh.normals[3 * a], &mesh.normals[3 * b], 3 * sizeof(float)) == 0 &&
+           std::memcmp(&mesh.texcoords[2 * a], &mesh.texcoords[2 * b], 2 * sizeof(float)) == 0 &&
+           (!coloured || std::memcmp(&mesh.colours[4 * a], &mesh.colours[4 * b], 4 * sizeof(float)) == 0);
+}
+
+template <size_t N>
+std::vector<float> gathered(const std::vector<float>& values, const std::vector<uint32_t>& from) {
+    std::vector<float> out(N * from.size());
+    const Ranges ranges{from.size(), 65536};
+    for_each_parallel(ranges.count(), [&](size_t r) {
+        for (size_t v = ranges.begin(r); v < ranges.end(r); ++v)
+            std::memcpy(&out[N * v], &values[N * static_cast<size_t>(from[v])], N * sizeof(float));
+    });
+    return out;
+}
+
+// Makes the corners of a run that name one vertex number of its object
+// (corner_vertices, as build_mesh gives them) and whose normal, texture
+// coordinate and colour are alike, bit for bit, one mesh vertex, its
+// position that of the object's vertex. A run's vertices stay together, so
+// that an object moves on its own.
+void index_corners(const Scene& scene, SceneMesh& mesh, std::vector<uint32_t> corner_vertices) {
+    const bool coloured = !mesh.colours.empty();
+    const uint32_t kNone = UINT32_MAX;
+    // The corners of one vertex number are few and come close together in
+    // a model's faces: a chain of the mesh vertices made from each number,
+    // looked through in place of a hash table, stays in the cache.
+    std::vector<uint32_t>& index = corner_vertices;  // each number becomes its corner's mesh vertex
+    std::vector<uint32_t> first;                     // each mesh vertex's first corner
+    std::vector<uint32_t> next;                      // the vertex made before it from its number
+    std::vector<uint32_t> head;                      // the last vertex made from each number
+    std::vector<float> positions;
+    for (MeshRun& run : mesh.runs) {
+        const std::vector<SceneVec3>& vertices = scene.objects[run.object].vertices;
+        const size_t start = first.size();
+        head.assign(vertices.size(), kNone);
+        for (size_t c = run.first; c < run.first + run.count; ++c) {
+            const uint32_t number = index[c];
+            uint32_t v = head[number];
+            while (v != kNone && !alike(mesh, coloured, first[v], c)) v = next[v];
+            if (v == kNone) {
+                v = static_cast<uint32_t>(first.size());
+                first.push_back(static_cast<uint32_t>(c));
+                next.push_back(head[number]);
+                head[number] = v;
+                const SceneVec3& p = vertices[number];
+                positions.insert(positions.end(), {p.x, p.y, p.z});
+            }
+            index[c] = v;
+        }
+        run.vertex_first = start;
+        run.vertex_count = first.size() - start;
+    }
+    std::vector<uint32_t>().swap(head);
+    std::vector<uint32_t>().swap(next);
+    mesh.positions = std::move(positions);
+    mesh.normals = gathered<3>(mesh.normals, first);
+    mesh.texcoords = gathered<2>(mesh.texcoords, first);
+    if (coloured) mesh.colours = gathered<4>(mesh.colours, first);
+    mesh.indices.swap(index);
+}
+
+}  // namespace
+
+SceneMesh build_scene_mesh(const Scene& scene, int only_object) { return build_mesh(scene, only_object, nullptr); }
+
+SceneMesh build_drawn_mesh(Scene& scene, int only_object) {
+    std::vector<uint32_t> corner_vertices;
+    SceneMesh mesh = build_mesh(scene, only_object, &corner_vertices);
+    // What the welding needs of the scene is its vertices.
+    for (SceneObject& o : scene.objects) {
+        std::vector<SceneFace>().swap(o.faces);
+        std::vector<SceneVec2>().swap(o.tvertices);
+        std::vector<std::array<int, 3>>().swap(o.tfaces);
+        std::vector<SceneVec3>().swap(o.cvertices);
+        std::vector<std::array<int, 3>>().swap(o.cfaces);
+    }
+    index_corners(scene, mesh, std::move(corner_vertices));
+    release_geometry(scene);
     return mesh;
 }

@@ -6,6 +6,7 @@
 #define SCENEMESH_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,24 +37,40 @@ struct MeshSlot {
 struct MeshRun {
     size_t first = 0, count = 0;
     int object = -1;  // index into Scene::objects
+    // Its vertices in the arrays: its corners until the mesh is indexed.
+    size_t vertex_first = 0, vertex_count = 0;
 };
 
+// Per vertex a position, a normal, a texture coordinate and (maybe) a
+// colour. As built, a vertex is a corner; once indexed, corners alike share
+// one vertex and `indices` gives each corner's.
 struct SceneMesh {
-    std::vector<float> positions;  // x, y, z per corner
-    std::vector<float> normals;    // x, y, z per corner, unit length
-    std::vector<float> texcoords;  // s, t per corner, as OpenGL samples the uploaded image (t = 0 its top row)
-    // r, g, b, a per corner when any slot has vertex colours (else empty);
+    std::vector<float> positions;  // x, y, z per vertex
+    std::vector<float> normals;    // x, y, z per vertex, unit length
+    std::vector<float> texcoords;  // s, t per vertex, as OpenGL samples the uploaded image (t = 0 its top row)
+    // r, g, b, a per vertex when any slot has vertex colours (else empty);
     // a is 1 where the corner has a vertex colour, 0 where it has none.
     std::vector<float> colours;
+    std::vector<uint32_t> indices;  // each corner's vertex; empty: vertex i is corner i
     std::vector<MeshSlot> slots;   // in order of first use; their corners are contiguous
     std::vector<MeshRun> runs;     // in order of their corners
     SceneBox bounds;               // of the drawn objects' vertices
-    size_t corners() const { return positions.size() / 3; }
+    size_t vertices() const { return positions.size() / 3; }
+    size_t corners() const { return indices.empty() ? vertices() : indices.size(); }
 };
 
 // All objects, or the one at index only_object (0-based); an index outside
-// the scene gives an empty mesh.
+// the scene gives an empty mesh. A vertex per corner.
 SceneMesh build_scene_mesh(const Scene& scene, int only_object = -1);
+
+// The mesh the viewer draws: the same corners, but those of an object that
+// name one of its vertices and have their normal, texture coordinate and
+// colour alike, bit for bit, share one mesh vertex; a run's vertices stay
+// together, so that an object moves on its own. A smooth mesh keeps about a
+// sixth of its vertices. The scene's lists go (release_geometry) as soon as
+// the mesh no longer needs them, so that they and the mesh's arrays take
+// as little memory side by side as they can.
+SceneMesh build_drawn_mesh(Scene& scene, int only_object = -1);
 
 // Three normals per face, in face order. A corner averages the normals of
 // the faces around its position that share a smoothing group with its face

@@ -1,8 +1,9 @@
 // Drawing a whole scene: per slot its texture or colour, then its corners in
-// immediate mode straight from the flat arrays, in order, with no lookup.
+// immediate mode straight from the mesh's arrays, in order.
 #include "sceneView.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iostream>
 
 #include "texture.h"
@@ -20,37 +21,54 @@ const float kDefaultDiffuse = 0.8f;
 // bins. A flush now and then lets it draw and free them as it goes.
 const size_t kFlushCorners = 3 * 65536;
 
-void send_lines(const float* p, const float* n, size_t corners) {
+// Where a chunk of corners finds its values: the arrays, and the vertex of
+// each corner (none: vertex i is corner i, the arrays start at the chunk).
+struct Corners {
+    const float* p;
+    const float* n;
+    const float* uv;    // null: untextured
+    const float* rgba;  // null: no vertex colours
+    const uint32_t* index;
+    size_t vertex(size_t c) const { return index ? index[c] : c; }
+};
+
+void send_lines(const Corners& k, size_t corners) {
     // Each triangle's edges as segments a-b, b-c, c-a, as drawGL_ase sends them.
     static const int kEdges[] = {0, 1, 1, 2, 2, 0};
     for (size_t t = 0; t + 3 <= corners; t += 3)
         for (int e : kEdges) {
-            const size_t i = 3 * (t + e);
-            glNormal3f(n[i], n[i + 1], n[i + 2]);
-            glVertex3f(p[i], p[i + 1], p[i + 2]);
+            const size_t i = 3 * k.vertex(t + e);
+            glNormal3f(k.n[i], k.n[i + 1], k.n[i + 2]);
+            glVertex3f(k.p[i], k.p[i + 1], k.p[i + 2]);
         }
 }
 
-void send_triangles(const float* p, const float* n, const float* uv, size_t corners) {
-    for (size_t c = 0; c < corners; ++c, p += 3, n += 3) {
+void send_triangles(const Corners& k, size_t corners) {
+    for (size_t c = 0; c < corners; ++c) {
+        const size_t v = k.vertex(c);
+        const float* n = k.n + 3 * v;
+        const float* p = k.p + 3 * v;
         glNormal3f(n[0], n[1], n[2]);
-        if (uv) glTexCoord2f(uv[2 * c], uv[2 * c + 1]);
+        if (k.uv) glTexCoord2f(k.uv[2 * v], k.uv[2 * v + 1]);
         glVertex3f(p[0], p[1], p[2]);
     }
 }
 
 // The same with a colour per corner: its vertex colour where it has one,
 // the slot's colour where it has none.
-void send_coloured_triangles(const float* p, const float* n, const float* uv, const float* rgba, const float* base,
-                             size_t corners) {
-    for (size_t c = 0; c < corners; ++c, p += 3, n += 3, rgba += 4) {
+void send_coloured_triangles(const Corners& k, const float* base, size_t corners) {
+    for (size_t c = 0; c < corners; ++c) {
+        const size_t v = k.vertex(c);
+        const float* rgba = k.rgba + 4 * v;
         if (rgba[3] != 0.0f) {
             glColor4f(rgba[0], rgba[1], rgba[2], base[3]);
         } else {
             glColor4f(base[0], base[1], base[2], base[3]);
         }
+        const float* n = k.n + 3 * v;
+        const float* p = k.p + 3 * v;
         glNormal3f(n[0], n[1], n[2]);
-        if (uv) glTexCoord2f(uv[2 * c], uv[2 * c + 1]);
+        if (k.uv) glTexCoord2f(k.uv[2 * v], k.uv[2 * v + 1]);
         glVertex3f(p[0], p[1], p[2]);
     }
 }
@@ -126,24 +144,26 @@ void drawGL_scene(const SceneView& view, int mode, bool lit) {
                 if (texture != 0) base[0] = base[1] = base[2] = tracked ? kDefaultDiffuse : 1.0f;
                 glColor4f(base[0], base[1], base[2], base[3]);
             }
-            const float* p = &mesh.positions[3 * slot.first];
-            const float* n = &mesh.normals[3 * slot.first];
-            const float* uv = texture != 0 ? &mesh.texcoords[2 * slot.first] : nullptr;
             for (size_t done = 0; done < slot.count; done += kFlushCorners) {
                 const size_t count = std::min(kFlushCorners, slot.count - done);
                 if (done > 0) glFlush();
-                const float* cp = p + 3 * done;
-                const float* cn = n + 3 * done;
-                const float* cuv = uv ? uv + 2 * done : nullptr;
+                const size_t at = slot.first + done;
+                // Indexed, the chunk's corners name vertices anywhere in the arrays.
+                const size_t v = mesh.indices.empty() ? at : 0;
+                const bool coloured = mode == 0 && slot.vertex_colours;
+                const Corners k{&mesh.positions[3 * v], &mesh.normals[3 * v],
+                                texture != 0 ? &mesh.texcoords[2 * v] : nullptr,
+                                coloured ? &mesh.colours[4 * v] : nullptr,
+                                mesh.indices.empty() ? nullptr : &mesh.indices[at]};
                 if (mode == 1) {
                     glBegin(GL_LINES);
-                    send_lines(cp, cn, count);
-                } else if (mode == 0 && slot.vertex_colours) {
+                    send_lines(k, count);
+                } else if (coloured) {
                     glBegin(GL_TRIANGLES);
-                    send_coloured_triangles(cp, cn, cuv, &mesh.colours[4 * (slot.first + done)], base, count);
+                    send_coloured_triangles(k, base, count);
                 } else {
                     glBegin(GL_TRIANGLES);
-                    send_triangles(cp, cn, cuv, count);
+                    send_triangles(k, count);
                 }
                 glEnd();
             }

@@ -114,4 +114,23 @@ inline std::string dump_mesh(const SceneMesh& m) {
     return o.str();
 }
 
+// An indexed mesh as a vertex per corner: each corner's values, in order.
+inline SceneMesh expanded(const SceneMesh& m) {
+    if (m.indices.empty()) return m;
+    SceneMesh out = m;
+    out.indices.clear();
+    auto spread = [&m](const std::vector<float>& values, size_t n) {
+        std::vector<float> corners;
+        if (values.empty()) return corners;
+        for (uint32_t v : m.indices) corners.insert(corners.end(), &values[n * v], &values[n * v] + n);
+        return corners;
+    };
+    out.positions = spread(m.positions, 3);
+    out.normals = spread(m.normals, 3);
+    out.texcoords = spread(m.texcoords, 2);
+    out.colours = spread(m.colours, 4);
+    for (MeshRun& r : out.runs) r.vertex_first = r.first, r.vertex_count = r.count;
+    return out;
+}
+
 #endif

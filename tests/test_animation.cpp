@@ -13,6 +13,7 @@
 #include "aseScene.h"
 #include "playback.h"
 #include "sceneMesh.h"
+#include "sceneDump.h"
 
 namespace {
 
@@ -304,6 +305,31 @@ TEST(Animation, PlaybackKeepsNoGeometry) {
         pose_mesh(whole, s, rest.positions, rest.normals, expected);
         EXPECT_EQ(played.positions, expected.positions);
         EXPECT_EQ(played.normals, expected.normals);
+    }
+}
+
+// The drawn mesh, its corners welded, plays as the mesh of a vertex per
+// corner does: the same corners at every frame, the same bounds.
+TEST(Animation, DrawnMeshPlaysAsEveryCorner) {
+    for (const char* fixture : {"anim-hierarchy.ase", "anim-turning-cube.ase"}) {
+        SCOPED_TRACE(fixture);
+        const Scene s = read(fixture);
+        SceneMesh corners = build_scene_mesh(s);
+        Scene copy = s;
+        SceneMesh drawn = build_drawn_mesh(copy);
+        ASSERT_LT(drawn.vertices(), drawn.corners());
+        Playback every(s, corners), welded(copy, drawn);
+        const SceneBox a = every.bounds(), b = welded.bounds();
+        EXPECT_TRUE(a.lo.x == b.lo.x && a.lo.y == b.lo.y && a.lo.z == b.lo.z && a.hi.x == b.hi.x &&
+                    a.hi.y == b.hi.y && a.hi.z == b.hi.z);
+        for (double frame : {0.0, 7.5, 20.0, 30.0}) {
+            SCOPED_TRACE(frame);
+            every.set_frame(frame);
+            welded.set_frame(frame);
+            every.pose(corners);
+            welded.pose(drawn);
+            EXPECT_EQ(dump_mesh(expanded(drawn)), dump_mesh(corners));
+        }
     }
 }
 

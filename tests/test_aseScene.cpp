@@ -715,6 +715,37 @@ TEST(AseScene, SmoothingGroupsRunOnToTheNextLine) {
     }
 }
 
+// The mesh the viewer draws holds each corner's values bit for bit, with
+// the corners of a vertex alike welded and each run's vertices together:
+// every fixture, every regression file, the sample, each object alone too.
+TEST(AseScene, DrawnMeshIsTheCornersWelded) {
+    for (const std::string& path : every_fixture()) {
+        const Scene s = read_scene(path.c_str());
+        for (int only = -1; only < static_cast<int>(std::min<size_t>(s.objects.size(), 2)); ++only) {
+            SCOPED_TRACE(path + ", object " + std::to_string(only));
+            const SceneMesh corners = build_scene_mesh(s, only);
+            Scene copy = s;
+            const SceneMesh drawn = build_drawn_mesh(copy, only);
+            EXPECT_EQ(dump_mesh(expanded(drawn)), dump_mesh(corners));
+            for (const SceneObject& o : copy.objects) EXPECT_TRUE(o.vertices.empty() && o.faces.empty());
+            ASSERT_EQ(drawn.indices.size(), corners.corners());
+            size_t next = 0;
+            for (const MeshRun& r : drawn.runs) {
+                EXPECT_EQ(r.vertex_first, next);
+                next += r.vertex_count;
+                for (size_t c = r.first; c < r.first + r.count; ++c)
+                    ASSERT_TRUE(drawn.indices[c] >= r.vertex_first && drawn.indices[c] < next) << c;
+            }
+            EXPECT_EQ(next, drawn.vertices());
+        }
+    }
+    // Smooth and untextured, the cube's 36 corners are its 8 vertices.
+    Scene cube = read_scene((std::string(TEST_DATA_DIR) + "/cube-one-smoothing-group.ase").c_str());
+    const SceneMesh drawn = build_drawn_mesh(cube);
+    EXPECT_EQ(drawn.corners(), 36u);
+    EXPECT_EQ(drawn.vertices(), 8u);
+}
+
 // The mesh built on two threads, by ranges of a face or a few, is the one
 // thread's bit for bit: every fixture, every regression file, the sample.
 TEST(AseScene, MeshOnTwoThreadsAsOnOne) {

@@ -1347,6 +1347,35 @@ TEST_F(Viewer, DrawSceneSeeThroughLastAndVertexColours) {
               fake::log());
 }
 
+// An indexed mesh sends each corner's values as the mesh of a vertex per
+// corner does, in every mode: here its six vertices stored backwards.
+TEST_F(Viewer, DrawSceneIndexedAsEveryCorner) {
+    SceneView flat = two_slot_view();
+    flat.mesh.slots[0].opacity = 0.25f;
+    flat.mesh.slots[1].vertex_colours = true;
+    flat.mesh.colours.assign(4 * 6, 0.0f);
+    for (int i = 3; i < 6; i += 2) flat.mesh.colours[4 * i + i % 3] = flat.mesh.colours[4 * i + 3] = 1.0f;
+    SceneView indexed = flat;
+    SceneMesh& m = indexed.mesh;
+    auto backwards = [](std::vector<float>& values, size_t n) {
+        std::vector<float> out;
+        for (size_t v = 0; v < 6; ++v) out.insert(out.end(), &values[n * (5 - v)], &values[n * (5 - v)] + n);
+        values = out;
+    };
+    backwards(m.positions, 3), backwards(m.normals, 3), backwards(m.texcoords, 2), backwards(m.colours, 4);
+    m.indices = {5, 4, 3, 2, 1, 0};
+    for (int mode = 0; mode < 3; ++mode)
+        for (bool lit : {false, true}) {
+            SCOPED_TRACE(std::to_string(mode) + (lit ? ", lit" : ""));
+            fake::reset();
+            drawGL_scene(flat, mode, lit);
+            const std::string expected = fake::log();
+            fake::reset();
+            drawGL_scene(indexed, mode, lit);
+            EXPECT_EQ(expected, fake::log());
+        }
+}
+
 // The file's colour vertices reach the mesh through the colour faces; the
 // transparency becomes the slot's opacity.
 TEST_F(Viewer, SceneMeshColoursAndOpacityFromAFile) {
