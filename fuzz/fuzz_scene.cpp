@@ -1,5 +1,6 @@
 // Fuzz target of the scene reader: read_scene, the mesh the viewer draws from
-// it (each read and built two ways, which must agree), the pose of its
+// it (each read and built two ways, which must agree; indexed, it must hold
+// the same corners), the pose of its
 // animation, and aseinfo's whole output (the exact reader's load, then the
 // report, as text and as JSON).
 // A count mismatch in the exact reader is its documented exit; the scene
@@ -39,6 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     for (int i = 0; i < static_cast<int>(scene.objects.size()) && i < 4; ++i) build_scene_mesh(scene, i);
+    // The viewer's indexed mesh holds every corner as it was.
+    {
+        Scene copy = scene;
+        if (dump_mesh(expanded(build_drawn_mesh(copy))) != mesh_one) {
+            std::fprintf(stderr, "fuzz_scene: the indexed mesh draws otherwise than its corners\n");
+            std::abort();
+        }
+    }
     // The pose at a few times, forwards and back, and the mesh it moves.
     {
         Animator animator(scene);
