@@ -3,7 +3,9 @@
 #ifndef FRAMING_H
 #define FRAMING_H
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "camera.h"
@@ -60,5 +62,50 @@ DefaultView default_view(const Bounds& b);
 // box's diagonal) while the box is not a point. A plane lying in the
 // modelling tool's ground plane is; such a model is shown from above.
 bool flat_to_level_view(const Bounds& b);
+
+// Framing, worked out the first time it is wanted, so that a run without it
+// never looks at the mesh beyond what the drawing reads. Worked out again for
+// another model or another shape of window.
+class Fitting {
+public:
+    using Frame = std::function<Framing(double aspect, double fill)>;
+    Fitting(std::string model_path, Frame frame, double aspect, double fill)
+        : model_path_(std::move(model_path)), frame_(std::move(frame)), aspect_(aspect), fill_(fill) {}
+
+    // Whether the model is framed once asked `on`: a model that cannot be
+    // framed stays as it is, and the user is told why.
+    bool turn(bool on) {
+        if (on && !known_) {
+            framing_ = frame_(aspect_, fill_);
+            known_ = true;
+        }
+        if (on && !framing_.ok) {
+            say_unframed();
+            return false;
+        }
+        return on;
+    }
+    const Framing& framing() const { return framing_; }
+
+    // Another model: its framing is worked out when next wanted.
+    void forget(const std::string& model_path) {
+        model_path_ = model_path;
+        known_ = false;
+    }
+    void set_aspect(double aspect) {
+        aspect_ = aspect;
+        known_ = false;
+    }
+
+private:
+    void say_unframed() const;  // on standard error
+
+    std::string model_path_;
+    Frame frame_;
+    double aspect_;
+    double fill_;
+    bool known_ = false;
+    Framing framing_;
+};
 
 #endif

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -21,16 +20,14 @@
 #include <vector>
 
 #include "camera.h"
-#include "fileWatch.h"
 #include "framing.h"
 #include "glSetup.h"
-#include "modelList.h"
 #include "namedModel.h"
 #include "options.h"
-#include "overlay.h"
 #include "picture.h"
 #include "playback.h"
 #include "sceneView.h"
+#include "session.h"
 #include "statusLine.h"
 #include "texture.h"
 #include "textureLookup.h"
@@ -92,6 +89,8 @@ SDL_Surface* InitSDL(int width, int height, Uint32 extra_flags) {
     }
     return s;
 }
+
+SDL_Surface* ResizeSDL(int width, int height) { return SDL_SetVideoMode(width, height, 24, window_flags); }
 
 void redimensionner(int w, int h) {
     if (w < 1) w = 1;
@@ -215,27 +214,6 @@ void LoadTexture(const std::string& path) {
 
 namespace {
 
-// The status line's font: a monospaced face, so the help panel's columns line up.
-const int kFontPoints = 13;
-// A reload waits this long after the last change to the file: an export
-// still being written is not read half way.
-const unsigned kSettleMs = 300;
-
-// Everything a run works on besides the view: the command line (the window's
-// size follows a resize), and for a named model the list it comes from, the
-// model shown and what the window says about it.
-struct Session {
-    Options opts;
-    std::unique_ptr<ModelList> list;
-    NamedModel model;  // no view: the run without arguments
-    bool named() const { return model.view != nullptr; }
-
-    Overlay overlay;
-    bool help = false;
-    std::string message;  // the last thing the status line has to say
-    std::unique_ptr<FileWatch> watch;
-};
-
 std::vector<Point3> box_corners(const SceneBox& box) {
     std::vector<Point3> corners;
     if (box.empty) return corners;
@@ -355,67 +333,6 @@ std::vector<Point3> drawn_points(Object& mesh) {
     return points;
 }
 
-// Framing, worked out the first time it is wanted, so that a run without it
-// never looks at the mesh beyond what the drawing reads. Worked out again for
-// another model or another shape of window.
-class Fitting {
-public:
-    using Frame = std::function<Framing(double aspect, double fill)>;
-    Fitting(std::string model_path, Frame frame, double aspect, double fill)
-        : model_path_(std::move(model_path)), frame_(std::move(frame)), aspect_(aspect), fill_(fill) {}
-
-    // Whether the model is framed once asked `on`: a model that cannot be
-    // framed stays as it is, and the user is told why.
-    bool turn(bool on) {
-        if (on && !known_) {
-            framing_ = frame_(aspect_, fill_);
-            known_ = true;
-        }
-        if (on && !framing_.ok) {
-            std::cerr << "aseviewer: cannot frame " << model_path_ << ": " << framing_.why << "; shown as it is\n";
-            return false;
-        }
-        return on;
-    }
-    const Framing& framing() const { return framing_; }
-
-    // Another model: its framing is worked out when next wanted.
-    void forget(const std::string& model_path) {
-        model_path_ = model_path;
-        known_ = false;
-    }
-    void set_aspect(double aspect) {
-        aspect_ = aspect;
-        known_ = false;
-    }
-
-private:
-    std::string model_path_;
-    Frame frame_;
-    double aspect_;
-    double fill_;
-    bool known_ = false;
-    Framing framing_;
-};
-
-// The frame-rate report: frames counted since the reference tick, written
-// when more than a second has passed.
-struct FrameClock {
-    int frames = 0;
-    Uint32 reference = 0;
-    float fps = -1.0f;  // below 0 until the first report
-
-    void report() {
-        if (SDL_GetTicks() - reference <= 1000) return;
-        const float product = static_cast<float>(frames * 1000);
-        const Uint32 elapsed = SDL_GetTicks() - reference;
-        fps = static_cast<float>(static_cast<double>(product) / elapsed);
-        frames = 0;
-        reference = SDL_GetTicks();
-        std::cout << fps << " fps\n";
-    }
-};
-
 // The projection and the camera of one frame: the viewer's own, or a scene
 // camera's at the pose shown.
 void place_view(const Options& opts, ViewState& view, Fitting& fitting, NamedModel* model) {
@@ -445,115 +362,6 @@ void place_view(const Options& opts, ViewState& view, Fitting& fitting, NamedMod
 }
 
 int write_picture(const Options& opts, const std::string& path);
-
-// <model name>-NNN.png in the working folder, the first number not taken.
-std::string next_screenshot_name(const std::string& model) {
-    std::string stem = file_name(model);
-    const size_t dot = stem.rfind('.');
-    if (dot != std::string::npos && dot > 0) stem.resize(dot);
-    for (int n = 1;; ++n) {
-        char number[16];
-        std::snprintf(number, sizeof number, "-%03d.png", n);
-        struct stat st;
-        if (stat((stem + number).c_str(), &st) != 0 || n >= 99999) return stem + number;
-    }
-}
-
-// A named model's window says which file it shows and how.
-void name_window(const Session& s) {
-    static const char* const kModes[] = {"textured", "wireframe", "plain"};
-    const std::string file = file_name(s.model.path);
-    const std::string title = "aseviewer - " + file + " - " + kModes[MODE_RENDU] + (has_light ? "" : ", unlit");
-    SDL_WM_SetCaption(title.c_str(), file.c_str());
-}
-
-std::string status_of(const Session& s, const FrameClock& clock) {
-    StatusFacts f;
-    f.file = s.model.path;
-    f.index = s.list ? s.list->current() : 0;
-    f.count = s.list ? s.list->size() : 1;
-    f.objects = s.opts.object > 0 ? 1 : s.model.objects;
-    f.faces = s.model.faces();
-    f.mode = MODE_RENDU;
-    f.lit = has_light;
-    if (s.model.animated()) {
-        const Playback& p = *s.model.playback;
-        f.animated = true;
-        f.frame = std::lround(std::floor(p.frame()));
-        f.first_frame = std::lround(p.first_frame());
-        f.last_frame = std::lround(p.last_frame());
-    }
-    f.fps = clock.fps;
-    f.message = s.message;
-    return status_line(f);
-}
-
-// A new model in place of the one shown: read, then its textures. The one
-// shown stays when the new one cannot be read. `keep_view`: a reload of the
-// same file keeps the camera where it is; another model starts as the first
-// did.
-bool replace_model(Session& s, const std::string& path, ViewState& view, Fitting& fitting, bool keep_view,
-                   std::string& why) {
-    NamedModel fresh;
-    if (read_named_model(path, s.opts, true, fresh, why) != ModelProblem::None) return false;
-    free_named_textures(s.model);
-    s.model = std::move(fresh);
-    load_named_textures(s.model, s.opts);
-    if (MODE_RENDU != 0) glDisable(GL_TEXTURE_2D);
-    if (!keep_view) {
-        view.angle = wrap_degrees(s.opts.angle);
-        view.elevation = s.model.elevation;
-        view.distance = static_cast<float>(kDistance);
-        fitting.forget(path);
-        view.fit = s.opts.fit && fitting.turn(true);
-    }
-    if (s.watch) s.watch->watch({path});
-    name_window(s);
-    return true;
-}
-
-// Page Down or Page Up: the next model round the list that loads; those that
-// fail say why and are skipped from then on.
-void step_model(Session& s, int step, ViewState& view, Fitting& fitting) {
-    ModelList& list = *s.list;
-    s.message.clear();
-    for (size_t i : list.walk(step)) {
-        std::string why;
-        if (replace_model(s, list.file(i), view, fitting, false, why)) {
-            list.set_current(i);
-            return;
-        }
-        list.skip(i, why);
-        s.message = "skipped " + why;
-        std::cerr << "aseviewer: skipped " << why << "\n";
-    }
-    if (list.size() > 1) s.message += std::string(s.message.empty() ? "" : "; ") + "no other model can be shown";
-}
-
-// --watch: the file changed and settled. A file that cannot be shown leaves
-// the last good model on screen, and the watch goes on.
-void reload_model(Session& s, ViewState& view, Fitting& fitting) {
-    std::string why;
-    if (replace_model(s, s.model.path, view, fitting, true, why)) {
-        s.message = "reloaded";
-        return;
-    }
-    s.message = "not reloaded: " + why;
-    std::cerr << "aseviewer: " << s.model.path << " not reloaded: " << why << "; the last good model stays\n";
-}
-
-// The window's new size: the projection and the framing follow it.
-void resize_window(Session& s, int width, int height, ViewState& view, Fitting& fitting) {
-    if (width < 1 || height < 1) return;
-    SDL_Surface* resized = SDL_SetVideoMode(width, height, 24, window_flags);
-    if (resized == nullptr) return;
-    surface = resized;
-    s.opts.width = width;
-    s.opts.height = height;
-    glViewport(0, 0, width, height);
-    fitting.set_aspect(double(width) / height);
-    if (view.fit) view.fit = fitting.turn(true);
-}
 
 // The frame loop until Escape or the close request; for a picture, one frame
 // left in the back buffer.
@@ -662,21 +470,6 @@ int write_frames(Session& s, ViewState& view, Fitting& fitting, FrameClock& cloc
         for (int k = 1; k < static_cast<int>(std::lround(opts.frames_step)); ++k) step_turn(view);
     }
     return 0;
-}
-
-// A named model once the window is open: its textures, the status line's
-// font (without it the viewer goes on with no text) and, with --watch, the
-// watch on its file.
-void start_named(Session& s) {
-    const Options& opts = s.opts;
-    load_named_textures(s.model, opts);
-    std::string why;
-    if ((opts.output.empty() || opts.status) && !s.overlay.open(ASEVIEWER_FONT, kFontPoints, &why))
-        std::cerr << "aseviewer: no status line or help: font " << ASEVIEWER_FONT << ": " << why << "\n";
-    if (opts.watch) {
-        s.watch.reset(new FileWatch(kSettleMs));
-        if (!s.watch->watch({s.model.path}, &why)) std::cerr << "aseviewer: cannot watch " << why << "\n";
-    }
 }
 
 }  // namespace

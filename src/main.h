@@ -26,6 +26,8 @@ extern SDL_Surface* sdlasetexture;
 SDL_Surface* InitSDL();                       // 800 x 600
 SDL_Surface* InitSDL(int width, int height);
 SDL_Surface* InitSDL(int width, int height, Uint32 extra_flags);  // SDL_RESIZABLE, say
+// The window at another size, with the flags it was opened with.
+SDL_Surface* ResizeSDL(int width, int height);
 void redimensionner(int w, int h);
 void ViewPerspective();                       // for 800 x 600
 void ViewPerspective(int width, int height);

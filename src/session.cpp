@@ -1,0 +1,145 @@
+// A named model's run: paging, reloading, resizing, and what the window says.
+#include "session.h"
+
+#include <GL/gl.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <utility>
+
+#include "camera.h"
+#include "main.h"
+#include "playback.h"
+#include "statusLine.h"
+
+namespace {
+
+// The status line's font: a monospaced face, so the help panel's columns line up.
+const int kFontPoints = 13;
+// A reload waits this long after the last change to the file: an export
+// still being written is not read half way.
+const unsigned kSettleMs = 300;
+
+}  // namespace
+
+void FrameClock::report() {
+    if (SDL_GetTicks() - reference <= 1000) return;
+    const float product = static_cast<float>(frames * 1000);
+    const Uint32 elapsed = SDL_GetTicks() - reference;
+    fps = static_cast<float>(static_cast<double>(product) / elapsed);
+    frames = 0;
+    reference = SDL_GetTicks();
+    std::cout << fps << " fps\n";
+}
+
+void start_named(Session& s) {
+    const Options& opts = s.opts;
+    load_named_textures(s.model, opts);
+    std::string why;
+    if ((opts.output.empty() || opts.status) && !s.overlay.open(ASEVIEWER_FONT, kFontPoints, &why))
+        std::cerr << "aseviewer: no status line or help: font " << ASEVIEWER_FONT << ": " << why << "\n";
+    if (opts.watch) {
+        s.watch.reset(new FileWatch(kSettleMs));
+        if (!s.watch->watch({s.model.path}, &why)) std::cerr << "aseviewer: cannot watch " << why << "\n";
+    }
+}
+
+std::string next_screenshot_name(const std::string& model) {
+    std::string stem = file_name(model);
+    const size_t dot = stem.rfind('.');
+    if (dot != std::string::npos && dot > 0) stem.resize(dot);
+    for (int n = 1;; ++n) {
+        char number[16];
+        std::snprintf(number, sizeof number, "-%03d.png", n);
+        struct stat st;
+        if (stat((stem + number).c_str(), &st) != 0 || n >= 99999) return stem + number;
+    }
+}
+
+void name_window(const Session& s) {
+    static const char* const kModes[] = {"textured", "wireframe", "plain"};
+    const std::string file = file_name(s.model.path);
+    const std::string title = "aseviewer - " + file + " - " + kModes[MODE_RENDU] + (has_light ? "" : ", unlit");
+    SDL_WM_SetCaption(title.c_str(), file.c_str());
+}
+
+std::string status_of(const Session& s, const FrameClock& clock) {
+    StatusFacts f;
+    f.file = s.model.path;
+    f.index = s.list ? s.list->current() : 0;
+    f.count = s.list ? s.list->size() : 1;
+    f.objects = s.opts.object > 0 ? 1 : s.model.objects;
+    f.faces = s.model.faces();
+    f.mode = MODE_RENDU;
+    f.lit = has_light;
+    if (s.model.animated()) {
+        const Playback& p = *s.model.playback;
+        f.animated = true;
+        f.frame = std::lround(std::floor(p.frame()));
+        f.first_frame = std::lround(p.first_frame());
+        f.last_frame = std::lround(p.last_frame());
+    }
+    f.fps = clock.fps;
+    f.message = s.message;
+    return status_line(f);
+}
+
+bool replace_model(Session& s, const std::string& path, ViewState& view, Fitting& fitting, bool keep_view,
+                   std::string& why) {
+    NamedModel fresh;
+    if (read_named_model(path, s.opts, true, fresh, why) != ModelProblem::None) return false;
+    free_named_textures(s.model);
+    s.model = std::move(fresh);
+    load_named_textures(s.model, s.opts);
+    if (MODE_RENDU != 0) glDisable(GL_TEXTURE_2D);
+    if (!keep_view) {
+        view.angle = wrap_degrees(s.opts.angle);
+        view.elevation = s.model.elevation;
+        view.distance = static_cast<float>(kDistance);
+        fitting.forget(path);
+        view.fit = s.opts.fit && fitting.turn(true);
+    }
+    if (s.watch) s.watch->watch({path});
+    name_window(s);
+    return true;
+}
+
+void step_model(Session& s, int step, ViewState& view, Fitting& fitting) {
+    ModelList& list = *s.list;
+    s.message.clear();
+    for (size_t i : list.walk(step)) {
+        std::string why;
+        if (replace_model(s, list.file(i), view, fitting, false, why)) {
+            list.set_current(i);
+            return;
+        }
+        list.skip(i, why);
+        s.message = "skipped " + why;
+        std::cerr << "aseviewer: skipped " << why << "\n";
+    }
+    if (list.size() > 1) s.message += std::string(s.message.empty() ? "" : "; ") + "no other model can be shown";
+}
+
+void reload_model(Session& s, ViewState& view, Fitting& fitting) {
+    std::string why;
+    if (replace_model(s, s.model.path, view, fitting, true, why)) {
+        s.message = "reloaded";
+        return;
+    }
+    s.message = "not reloaded: " + why;
+    std::cerr << "aseviewer: " << s.model.path << " not reloaded: " << why << "; the last good model stays\n";
+}
+
+void resize_window(Session& s, int width, int height, ViewState& view, Fitting& fitting) {
+    if (width < 1 || height < 1) return;
+    SDL_Surface* resized = ResizeSDL(width, height);
+    if (resized == nullptr) return;
+    surface = resized;
+    s.opts.width = width;
+    s.opts.height = height;
+    glViewport(0, 0, width, height);
+    fitting.set_aspect(double(width) / height);
+    if (view.fit) view.fit = fitting.turn(true);
+}

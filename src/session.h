@@ -1,0 +1,77 @@
+// A named model's run: the session (the command line, the models it names,
+// the one shown, its status line and its watch) and what the frame loop
+// does with it: page through the models, reload on a change, follow a
+// resize, say in the window's title and status line what is shown.
+#ifndef SESSION_H
+#define SESSION_H
+
+#include "SDL.h"
+
+#include <memory>
+#include <string>
+
+#include "fileWatch.h"
+#include "framing.h"
+#include "modelList.h"
+#include "namedModel.h"
+#include "options.h"
+#include "overlay.h"
+#include "view.h"
+
+// Everything a run works on besides the view: the command line (the window's
+// size follows a resize), and for a named model the list it comes from, the
+// model shown and what the window says about it.
+struct Session {
+    Options opts;
+    std::unique_ptr<ModelList> list;
+    NamedModel model;  // no view: the run without arguments
+    bool named() const { return model.view != nullptr; }
+
+    Overlay overlay;
+    bool help = false;
+    std::string message;  // the last thing the status line has to say
+    std::unique_ptr<FileWatch> watch;
+};
+
+// The frame-rate report: frames counted since the reference tick, written
+// when more than a second has passed.
+struct FrameClock {
+    int frames = 0;
+    Uint32 reference = 0;
+    float fps = -1.0f;  // below 0 until the first report
+
+    void report();
+};
+
+// A named model once the window is open: its textures, the status line's
+// font (without it the viewer goes on with no text) and, with --watch, the
+// watch on its file.
+void start_named(Session& s);
+
+// A named model's window says which file it shows and how.
+void name_window(const Session& s);
+
+std::string status_of(const Session& s, const FrameClock& clock);
+
+// <model name>-NNN.png in the working folder, the first number not taken.
+std::string next_screenshot_name(const std::string& model);
+
+// A new model in place of the one shown: read, then its textures. The one
+// shown stays when the new one cannot be read. `keep_view`: a reload of the
+// same file keeps the camera where it is; another model starts as the first
+// did.
+bool replace_model(Session& s, const std::string& path, ViewState& view, Fitting& fitting, bool keep_view,
+                   std::string& why);
+
+// Page Down or Page Up: the next model round the list that loads; those that
+// fail say why and are skipped from then on.
+void step_model(Session& s, int step, ViewState& view, Fitting& fitting);
+
+// --watch: the file changed and settled. A file that cannot be shown leaves
+// the last good model on screen, and the watch goes on.
+void reload_model(Session& s, ViewState& view, Fitting& fitting);
+
+// The window's new size: the projection and the framing follow it.
+void resize_window(Session& s, int width, int height, ViewState& view, Fitting& fitting);
+
+#endif
