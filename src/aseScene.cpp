@@ -283,6 +283,50 @@ LineKind face_line(LineCursor& line, const char* limit, LineRecords& out) {
     return LineKind::record;
 }
 
+// The face line as exporters write it, "*MESH_FACE i: A: a B: b C: c", then
+// "AB: x BC: y CA: z", "*MESH_SMOOTHING" with its groups and "*MESH_MTLID m",
+// each of the three optional, each number a quick int: read straight through
+// to what face_line makes of it. nullptr for any other line, which face_line
+// then reads from its start (as it does a line ending in smoothing groups,
+// which may run on into the next); else the byte after the line.
+const char* exporter_face_line(const char* p, const char* last, LineRecords& out) {
+    LineCursor line(p, last);
+    if (!line.is("*MESH_FACE")) return nullptr;
+    std::string_view t = line.token();
+    int index;
+    if (t.size() < 2 || t.back() != ':') return nullptr;
+    t.remove_suffix(1);
+    if (colon_in(t) != std::string_view::npos || !parse_int(t, index)) return nullptr;
+    SceneFace face;
+    if (!line.is("A:") || !line.quick_int(face.v[0]) || !line.is("B:") || !line.quick_int(face.v[1]) ||
+        !line.is("C:") || !line.quick_int(face.v[2]))
+        return nullptr;
+    const char* keyword = "*MESH_FACE";
+    t = line.token();
+    if (is(t, "AB:")) {
+        int edge;
+        if (!line.quick_int(edge) || !line.is("BC:") || !line.quick_int(edge) || !line.is("CA:") ||
+            !line.quick_int(edge))
+            return nullptr;
+        t = line.token();
+    }
+    if (is(t, "*MESH_SMOOTHING")) {
+        keyword = "*MESH_SMOOTHING";
+        for (t = line.token(); is_smoothing_value(t); t = line.token()) add_smoothing_groups(t, face.smoothing);
+        if (t.empty()) return nullptr;
+    }
+    if (is(t, "*MESH_MTLID")) {
+        keyword = "*MESH_MTLID";
+        if (!line.quick_int(face.mtlid)) return nullptr;
+        t = line.token();
+    }
+    if (!t.empty()) return nullptr;
+    out.faces.push_back(face);
+    out.ids.push_back(index);
+    out.last_keyword = keyword;
+    return line.after_line();
+}
+
 // Text as UTF-8: kept when it already is (a UTF-16 file, decoded so, or a
 // newer exporter), otherwise read as Latin-1, as older exporters write it.
 bool valid_utf8(const std::string& s) {
@@ -591,7 +635,13 @@ void SceneReader::read_plain_lines(Ctx list) {
                     case Ctx::tvert_list: kind = tvert_line(line, r); break;
                     case Ctx::tface_list: kind = corners_line(line, "*MESH_TFACE", r); break;
                     case Ctx::cface_list: kind = corners_line(line, "*MESH_CFACE", r); break;
-                    default: kind = face_line(line, limit, r); break;
+                    default:
+                        if (const char* next = exporter_face_line(p, last, r)) {
+                            p = next;
+                            continue;
+                        }
+                        kind = face_line(line, limit, r);
+                        break;
                 }
                 if (kind == LineKind::other) break;
                 p = line.after_line();
