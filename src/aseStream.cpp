@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__SSE2__)
@@ -30,7 +31,12 @@ const size_t kLongestKeyword = 17;
 inline bool is_ws(char c) { return ase_is_space(c); }
 inline bool is_digit(char c) { return static_cast<unsigned>(c - '0') < 10u; }
 
+bool g_mapped_reads = false;
+
 }  // namespace
+
+void set_mapped_reads(bool on) { g_mapped_reads = on; }
+bool mapped_reads() { return g_mapped_reads; }
 
 int ase_keyword(std::string_view token) {
     // Called for every '*' token of a file: compare by length first, then with
@@ -67,6 +73,7 @@ AseStream::AseStream(size_t buffer_bytes, bool index)
     : buffer_bytes_(std::max<size_t>(buffer_bytes, 64)), want_index_(index) {}
 
 AseStream::~AseStream() {
+    unmap();
     if (fd_ >= 0) ::close(fd_);
 }
 
@@ -103,6 +110,7 @@ void AseStream::open(const char* path, std::ios_base::openmode) {
     // file need not clear a megabyte). A later open of a bigger file grows it.
     const size_t fit = std::max<size_t>(64, static_cast<size_t>(std::min<uint64_t>(size_ + 1, buffer_bytes_)));
     if (buf_.size() < fit) buf_.resize(fit);
+    data_ = buf_.data();
     // The first two bytes tell UTF-16 from 8-bit text. Kept in the buffer, so a
     // pipe loses nothing by the look.
     while (end_ < 2 && fill(0)) {
@@ -121,6 +129,7 @@ void AseStream::open(const char* path, std::ios_base::openmode) {
         // Read again by offset from now on; the index pass uses the buffer.
         cur_ = end_ = 0;
         source_done_ = false;
+        if (g_mapped_reads) map_file();
     }
     // Offsets are kept in 32 bits; a larger file is read without the index.
     if (want_index_ && regular_ && size_ <= UINT32_MAX) build_index();
@@ -183,6 +192,30 @@ void AseStream::decode_utf16(bool little_endian) {
     source_done_ = false;
 }
 
+// The whole file in place of the buffer; false, reading through the buffer,
+// where it cannot be mapped (an empty file cannot).
+bool AseStream::map_file() {
+    if (size_ == 0 || size_ > SIZE_MAX) return false;
+    void* map = mmap(nullptr, static_cast<size_t>(size_), PROT_READ, MAP_PRIVATE, fd_, 0);
+    if (map == MAP_FAILED) return false;
+    map_ = static_cast<char*>(map);
+    map_bytes_ = static_cast<size_t>(size_);
+    data_ = map_;
+    window_ = 0;
+    cur_ = 0;
+    end_ = map_bytes_;
+    source_done_ = true;
+    return true;
+}
+
+void AseStream::unmap() {
+    if (map_ == nullptr) return;
+    munmap(map_, map_bytes_);
+    map_ = nullptr;
+    map_bytes_ = 0;
+    data_ = buf_.data();
+}
+
 long AseStream::read_at(char* dst, size_t n, uint64_t offset) {
     if (from_memory_) {
         if (offset >= decoded_.size()) return 0;
@@ -198,6 +231,7 @@ void AseStream::close() {
         state_ |= failbit;
         return;
     }
+    unmap();
     ::close(fd_);
     fd_ = -1;
     regular_ = false;
@@ -222,9 +256,9 @@ bool AseStream::fill(size_t keep) {
         end_ -= keep;
         cur_ -= keep;
     }
-    if (buf_.empty()) buf_.resize(buffer_bytes_);
+    if (buf_.empty()) grow(buffer_bytes_);
     // A token as long as the whole buffer: make room for the rest of it.
-    if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
+    if (end_ == buf_.size()) grow(buf_.size() * 2);
     for (;;) {
         const ssize_t n = read_at(buf_.data() + end_, buf_.size() - end_, window_ + end_);
         if (n > 0) {
@@ -242,7 +276,7 @@ bool AseStream::fill(size_t keep) {
 
 bool AseStream::skip_ws() {
     for (;;) {
-        while (cur_ < end_ && is_ws(buf_[cur_])) ++cur_;
+        while (cur_ < end_ && is_ws(data_[cur_])) ++cur_;
         if (cur_ < end_) return true;
         if (!fill(cur_)) return false;
     }
@@ -251,7 +285,7 @@ bool AseStream::skip_ws() {
 size_t AseStream::token_end() {
     size_t e = cur_;
     for (;;) {
-        while (e < end_ && !is_ws(buf_[e])) ++e;
+        while (e < end_ && !is_ws(data_[e])) ++e;
         if (e < end_ || source_done_) return e;
         const size_t read_so_far = e - cur_;
         const bool more = fill(cur_);
@@ -262,6 +296,11 @@ size_t AseStream::token_end() {
 
 void AseStream::move_to(uint64_t offset) {
     mid_token_ = false;
+    if (map_ != nullptr) {
+        // Past the end reads nothing, as from the end.
+        cur_ = static_cast<size_t>(std::min<uint64_t>(offset, end_));
+        return;
+    }
     if (offset >= window_ && offset <= window_ + end_) {
         cur_ = static_cast<size_t>(offset - window_);
         return;
@@ -288,7 +327,7 @@ void AseStream::move_to(uint64_t offset) {
 std::string_view AseStream::read_token() {
     ASE_SENTRY(std::string_view())
     const size_t e = token_end();
-    std::string_view token(buf_.data() + cur_, e - cur_);
+    std::string_view token(data_ + cur_, e - cur_);
     cur_ = e;
     mid_token_ = false;
     if (at_end(e)) state_ |= eofbit;
@@ -306,8 +345,8 @@ AseStream& AseStream::operator>>(std::string& token) {
 AseStream& AseStream::read_int(int& value) {
     ASE_SENTRY(*this)
     const size_t e = token_end();
-    const char* p = buf_.data() + cur_;
-    const char* const end = buf_.data() + e;
+    const char* p = data_ + cur_;
+    const char* const end = data_ + e;
     bool negative = false;
     if (*p == '-' || *p == '+') {
         negative = *p == '-';
@@ -337,7 +376,7 @@ AseStream& AseStream::read_int(int& value) {
         l = negative ? static_cast<long>(0ull - r) : static_cast<long>(r);
     }
     if (p == end && at_end(e)) err |= eofbit;
-    cur_ = static_cast<size_t>(p - buf_.data());
+    cur_ = static_cast<size_t>(p - data_);
     mid_token_ = p < end;
     if (l < INT_MIN) {
         value = INT_MIN;
@@ -358,8 +397,8 @@ AseStream& AseStream::read_int(int& value) {
 AseStream& AseStream::read_float(float& value) {
     ASE_SENTRY(*this)
     const size_t e = token_end();
-    const char* const start = buf_.data() + cur_;
-    const char* const end = buf_.data() + e;
+    const char* const start = data_ + cur_;
+    const char* const end = data_ + e;
     const char* p = start;
     if (*p == '-' || *p == '+') ++p;
     bool mantissa = false, point = false, exponent = false;
@@ -398,7 +437,7 @@ AseStream& AseStream::read_float(float& value) {
         }
     }
     if (p == end && at_end(e)) err |= eofbit;
-    cur_ = static_cast<size_t>(p - buf_.data());
+    cur_ = static_cast<size_t>(p - data_);
     mid_token_ = p < end;
     value = f;
     state_ |= err;
@@ -458,8 +497,8 @@ std::string_view AseStream::whole_lines(size_t want) {
     // Half of what is asked, already there, is handed out as it is: a scene of
     // many small objects opens a list every few hundred bytes, and moving the
     // rest of the buffer to its front for each cost more than the lists.
-    if (end_ - cur_ < want / 2) {
-        if (buf_.size() < want) buf_.resize(want);
+    if (map_ == nullptr && end_ - cur_ < want / 2) {
+        if (buf_.size() < want) grow(want);
         while (end_ - cur_ < want && !source_done_)
             if (!fill(cur_)) break;
     }
@@ -469,8 +508,9 @@ std::string_view AseStream::whole_lines(size_t want) {
         source_done_ = false;
         return std::string_view();
     }
-    const char* const first = buf_.data() + cur_;
-    size_t n = end_ - cur_;
+    const char* const first = data_ + cur_;
+    // A mapped file holds all of its lines: hand out what was asked.
+    size_t n = map_ != nullptr ? std::min(end_ - cur_, want) : end_ - cur_;
     while (n > 0 && first[n - 1] != '\n') --n;
     return std::string_view(first, n);
 }
@@ -479,7 +519,7 @@ std::string_view AseStream::whole_lines(size_t want) {
 
 std::string_view AseStream::next_face_token() {
     if (state_ != 0 || mid_token_ || cur_ >= end_) return next_token();
-    const char* const base = buf_.data();
+    const char* const base = data_;
     const size_t from = cur_;
     // The byte after a candidate must be in the buffer too, to see it is whitespace.
     const size_t limit = end_ - 1;
@@ -607,9 +647,36 @@ int AseStream::count_to_end(std::string_view token) {
 
 // ---- keyword index ---------------------------------------------------------
 
-// One pass over the file: every '*' that starts a token and ends as a keyword.
+// Every '*' in buf[0, settled) that starts a token and ends as a keyword:
+// buf holds `have` bytes from file offset `base`, the file's last when `done`;
+// before_ws tells whether the byte before buf[0] is whitespace (or none).
+void AseStream::index_tokens(const char* buf, size_t settled, size_t have, bool done, uint64_t base,
+                             bool before_ws) {
+    size_t i = 0;
+    while (i < settled) {
+        const void* hit = std::memchr(buf + i, '*', settled - i);
+        if (!hit) break;
+        const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - buf);
+        i = at + 1;
+        if (!(at == 0 ? before_ws : is_ws(buf[at - 1]))) continue;
+        const size_t stop = std::min(have, at + kLongestKeyword + 1);
+        size_t e = at + 1;
+        while (e < stop && !is_ws(buf[e])) ++e;
+        if (e < have ? !is_ws(buf[e]) : !done) continue;
+        const int k = ase_keyword(std::string_view(buf + at, e - at));
+        if (k >= 0) index_[k].push_back(static_cast<uint32_t>(base + at));
+    }
+}
+
+// One pass over the file: every keyword token's offset.
 void AseStream::build_index() {
     for (auto& positions : index_) positions.clear();
+    if (map_ != nullptr) {
+        index_tokens(map_, end_, end_, true, 0, true);
+        last_byte_ws_ = is_ws(map_[end_ - 1]);
+        index_ready_ = true;
+        return;
+    }
     char* const buf = buf_.data();
     const size_t capacity = buf_.size();
     uint64_t base = 0;    // file offset of buf[0]
@@ -625,20 +692,7 @@ void AseStream::build_index() {
         if (base + have > UINT32_MAX) return;
         // A '*' this far from the end can be told from its token's end.
         const size_t settled = done ? have : (have > kLongestKeyword + 1 ? have - kLongestKeyword - 1 : 0);
-        size_t i = 0;
-        while (i < settled) {
-            const void* hit = std::memchr(buf + i, '*', settled - i);
-            if (!hit) break;
-            const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - buf);
-            i = at + 1;
-            if (!(at == 0 ? before_ws : is_ws(buf[at - 1]))) continue;
-            const size_t stop = std::min(have, at + kLongestKeyword + 1);
-            size_t e = at + 1;
-            while (e < stop && !is_ws(buf[e])) ++e;
-            if (e < have ? !is_ws(buf[e]) : !done) continue;
-            const int k = ase_keyword(std::string_view(buf + at, e - at));
-            if (k >= 0) index_[k].push_back(static_cast<uint32_t>(base + at));
-        }
+        index_tokens(buf, settled, have, done, base, before_ws);
         if (done) {
             last_byte_ws_ = have == 0 ? before_ws : is_ws(buf[have - 1]);
             size_ = base + have;

@@ -84,6 +84,14 @@ int ase_keyword(std::string_view token);
 // The text of a keyword, e.g. "*GEOMOBJECT".
 const char* ase_keyword_text(int keyword);
 
+// Off (the default): a stream reads its file through its buffer, so that a
+// large file is never held whole. On: a regular file opened from then on is
+// mapped and read in place, with no copy; for a program that reads one file
+// with both readers at once (aseinfo), which then share the page cache's
+// copy. The file must not shrink while it is read. Set before an open.
+void set_mapped_reads(bool on);
+bool mapped_reads();
+
 // A set of keywords, as bits 1 << keyword.
 using AseKeywordSet = unsigned;
 constexpr AseKeywordSet kw_bit(int keyword) { return 1u << keyword; }
@@ -203,8 +211,8 @@ private:
     // already in the buffer: then reading it cannot meet the end of the file.
     bool buffered_token(const char*& p, const char*& e) const {
         if (state_ != 0) return false;
-        const char* q = buf_.data() + cur_;
-        const char* const limit = buf_.data() + end_;
+        const char* q = data_ + cur_;
+        const char* const limit = data_ + end_;
         while (q < limit && ase_is_space(*q)) ++q;
         const char* t = q;
         while (t < limit && !ase_is_space(*t)) ++t;
@@ -214,7 +222,7 @@ private:
         return true;
     }
     void consume(const char* token_end) {
-        cur_ = static_cast<size_t>(token_end - buf_.data());
+        cur_ = static_cast<size_t>(token_end - data_);
         mid_token_ = false;
     }
     std::string_view read_token();
@@ -240,6 +248,7 @@ private:
     void skip_to_end();
     bool indexed() const { return index_ready_; }
     void build_index();
+    void index_tokens(const char* buf, size_t settled, size_t have, bool done, uint64_t base, bool before_ws);
     void decode_utf16(bool little_endian);
     // Reads at a file offset (sequentially, for a stream that cannot seek).
     long read_at(char* dst, size_t n, uint64_t offset);
@@ -252,9 +261,11 @@ private:
     size_t buffer_bytes_;
     bool want_index_;
     std::vector<char> buf_;
-    uint64_t window_ = 0;  // file offset of buf_[0]
-    size_t cur_ = 0;       // cursor in buf_
-    size_t end_ = 0;       // bytes held in buf_
+    // The bytes read from: buf_'s, or the whole mapped file.
+    const char* data_ = nullptr;
+    uint64_t window_ = 0;  // file offset of data_[0]
+    size_t cur_ = 0;       // cursor in data_
+    size_t end_ = 0;       // bytes held in data_
     bool source_done_ = false;
     // The cursor stands inside a token: a number read stopped before its end.
     bool mid_token_ = false;
@@ -263,6 +274,16 @@ private:
     bool index_ready_ = false;
     std::vector<uint32_t> index_[kw_count];
     bool last_byte_ws_ = true;  // the file ends in whitespace (or is empty)
+
+    // A mapped file: data_ is all of it, and source_done_ stays set.
+    char* map_ = nullptr;
+    size_t map_bytes_ = 0;
+    bool map_file();
+    void unmap();
+    void grow(size_t bytes) {
+        buf_.resize(bytes);
+        data_ = buf_.data();
+    }
 
     // A UTF-16 file, decoded to Latin-1 (or UTF-8) when opened.
     bool utf8_ = false;

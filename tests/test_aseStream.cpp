@@ -94,6 +94,7 @@ std::string random_text(std::mt19937& rng) {
 
 // Random operation sequences on random files: after each, the value read and
 // the eof/fail state agree with std::ifstream, which the reader was written for.
+// Every third file is mapped rather than read through the buffer.
 TEST(AseStream, BehavesAsIfstreamOnRandomFiles) {
     std::mt19937 rng(20261212);
     const std::string path = temp_path("random");
@@ -109,14 +110,16 @@ TEST(AseStream, BehavesAsIfstreamOnRandomFiles) {
         write_file(path, text);
         // A small buffer makes tokens and the index pass cross refills.
         AseStream fast(round % 2 ? 64 : round % 16 == 0 ? size_t(1) << 20 : 4096);
+        set_mapped_reads(round % 3 == 0);
         fast.open(path.c_str());
+        set_mapped_reads(false);
         std::ifstream slow(path);
         std::string log;
         const int ops = 1 + static_cast<int>(rng() % 30);
         for (int i = 0; i < ops; ++i) {
             const int op = static_cast<int>(rng() % 10);
             log += std::to_string(op) + " ";
-            SCOPED_TRACE("file <" + text + "> ops " + log);
+            SCOPED_TRACE("file <" + text + ">" + (round % 3 == 0 ? " mapped" : "") + " ops " + log);
             switch (op) {
                 case 0: {
                     std::string a = "x", b = "x";

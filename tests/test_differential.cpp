@@ -171,6 +171,7 @@ struct Case {
     const std::string* text = nullptr;     // a mutant's bytes, kept at kept_path when it fails
     std::string kept_dir, kept_path;
     size_t chunk_bytes = 0;                // aseObject's line chunks: 0 the programs' size, else this many bytes
+    bool mapped = false;                   // aseObject reads the file mapped, as aseinfo does
 };
 
 void write_bytes(const std::string& path, const std::string& bytes);
@@ -446,10 +447,12 @@ Verdict compare_loads(const Case& c, unsigned timeout_seconds) {
     // Small chunks on two threads cut the lists of the small files too.
     set_parse_chunk_bytes(c.chunk_bytes);
     set_parse_threads(c.chunk_bytes == 0 ? 0 : 2);
+    set_mapped_reads(c.mapped);
     const Outcome fast = ref.status == "exit 0" ? load_here<aseObject>(c, timeout_seconds, &ref)
                                                 : load_in_child<aseObject>(c.path, timeout_seconds);
     set_parse_chunk_bytes(0);
     set_parse_threads(0);
+    set_mapped_reads(false);
     std::string diff = difference(fast, ref);
     if (ref.status != "exit 0" && ref.status != "exit 1") diff += "the oracle did not finish: " + ref.status + "\n";
     return Verdict{diff, ref.status};
@@ -690,7 +693,8 @@ int env_int(const char* name, int fallback) {
 // chunk for any fixture), a line or so, a few lines.
 const size_t kChunkSizes[] = {0, 1, 100};
 
-// Every fixture as it is, a path that names no file, and a directory.
+// Every fixture as it is, a path that names no file, and a directory; with
+// the programs' chunks also from the file mapped.
 TEST(Differential, FixturesAndOddPaths) {
     std::vector<std::string> paths;
     for (const auto& name : fixture_names()) paths.push_back(std::string(TEST_DATA_DIR) + "/" + name);
@@ -704,6 +708,10 @@ TEST(Differential, FixturesAndOddPaths) {
             c.chunk_bytes = chunk;
             EXPECT_EQ(compare_loads(c, 60).diff, "");
         }
+        SCOPED_TRACE(path + ", mapped");
+        Case c = file_case(path);
+        c.mapped = true;
+        EXPECT_EQ(compare_loads(c, 60).diff, "");
     }
 }
 
@@ -746,11 +754,14 @@ TEST_P(MutatedFixtures, SameAsOracle) {
         c.text = &m.text;
         c.kept_dir = kept_dir;
         c.kept_path = kept_dir + "/seed-" + std::to_string(seed) + ".ase";
-        // Every other mutant has its lists read in chunks of 1 to 64 bytes.
+        // Every other mutant has its lists read in chunks of 1 to 64 bytes;
+        // one in three is read from the file mapped.
         c.chunk_bytes = seed % 2 ? 1 + static_cast<size_t>(seed / 2) % 64 : 0;
+        c.mapped = seed % 3 == 0;
         c.header = "seed " + std::to_string(seed) + " (rerun alone: DIFFTEST_SEED=" + std::to_string(seed) +
                    " differential_tests --gtest_filter='Seeds/*'), mutation of " + names[from] + ": " + m.steps +
                    (c.chunk_bytes ? "lines in chunks of " + std::to_string(c.chunk_bytes) + " bytes; " : "") +
+                   (c.mapped ? "mapped; " : "") +
                    "\nkept as " + c.kept_path + "\n";
         write_bytes(c.path, m.text);
         const Verdict v = compare_loads(c, 20);
@@ -775,8 +786,9 @@ INSTANTIATE_TEST_SUITE_P(Seeds, MutatedFixtures, testing::Range(0, kShards));
 
 // The scene reader has no oracle of its own: its lists read as plain lines,
 // in chunks of 1 to 64 bytes on two threads, must give what reading them
-// token by token gives, and the mesh built on two threads by ranges of 1 to
-// 4 faces what one thread builds. On the same mutations of the fixtures,
+// token by token gives (one in three read from the file mapped), and the
+// mesh built on two threads by ranges of 1 to 4 faces what one thread
+// builds. On the same mutations of the fixtures,
 // DIFFTEST_CASES and DIFFTEST_SEED as above.
 constexpr int kSceneShards = 4;
 
@@ -799,6 +811,7 @@ TEST_P(MutatedScenes, LinesAsTokensTwoThreadsAsOne) {
             set_parse_chunk_bytes(0);
             set_parse_threads(0);
             set_mesh_chunk_faces(0);
+            set_mapped_reads(false);
         }
     } restore;
 
@@ -819,7 +832,10 @@ TEST_P(MutatedScenes, LinesAsTokensTwoThreadsAsOne) {
         set_parse_chunk_bytes(chunk);
         set_parse_threads(2);
         set_mesh_chunk_faces(faces);
+        const bool mapped = seed % 3 == 0;
+        set_mapped_reads(mapped);
         const Scene lines = read_scene(path.c_str());
+        set_mapped_reads(false);
         const std::string mesh_two = dump_mesh(build_scene_mesh(lines));
 
         const std::string a = dump_scene(tokens), b = dump_scene(lines);
@@ -827,7 +843,8 @@ TEST_P(MutatedScenes, LinesAsTokensTwoThreadsAsOne) {
         const Outcome by_tokens{a + mesh_one, "read"}, by_lines{b + mesh_two, "read"};
         ADD_FAILURE() << "seed " << seed << " (rerun alone: DIFFTEST_SEED=" << seed
                       << " differential_tests --gtest_filter='SceneSeeds/*'), mutation of " << names[from] << ": "
-                      << m.steps << "lines in chunks of " << chunk << " bytes, mesh ranges of " << faces << " faces\n"
+                      << m.steps << "lines in chunks of " << chunk << " bytes" << (mapped ? ", mapped" : "")
+                      << ", mesh ranges of " << faces << " faces\n"
                       << "(\"aseObject\" below is the line reading on two threads, \"oracle\" the token reading on one)\n"
                       << difference(by_lines, by_tokens) << "---- mutated file ----\n" << escaped(m.text, true);
         if (++failures == 5) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "aseScene.h"
+#include "aseStream.h"
 #include "exactLoad.h"
 #include "report.h"
 
@@ -183,6 +184,8 @@ int inspect(const char* path, const Mode& mode) {
 int main(int argc, char** argv) {
     // A report piped to a file or a program shows each line as it is written.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // Both readers read the file at once: from one mapping of it, with no copy.
+    set_mapped_reads(true);
     Mode mode;
     std::vector<const char*> paths;
     bool options_done = false;
