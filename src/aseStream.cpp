@@ -33,6 +33,23 @@ inline bool is_digit(char c) { return static_cast<unsigned>(c - '0') < 10u; }
 
 bool g_mapped_reads = false;
 
+#if defined(__SSE2__)
+// Of the 64 bytes at p: which are '*', and which are whitespace.
+inline void masks64(const char* p, uint64_t& stars, uint64_t& spaces) {
+    const __m128i star = _mm_set1_epi8('*'), space = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t'), four = _mm_set1_epi8(4);
+    stars = spaces = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        // \t, \n, \v, \f and \r are 0 to 4 above a tab.
+        const __m128i t = _mm_sub_epi8(b, tab);
+        const __m128i ws = _mm_or_si128(_mm_cmpeq_epi8(b, space), _mm_cmpeq_epi8(_mm_min_epu8(t, four), t));
+        stars |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, star)))) << (16 * k);
+        spaces |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(ws))) << (16 * k);
+    }
+}
+#endif
+
 }  // namespace
 
 void set_mapped_reads(bool on) { g_mapped_reads = on; }
@@ -652,20 +669,56 @@ int AseStream::count_to_end(std::string_view token) {
 // before_ws tells whether the byte before buf[0] is whitespace (or none).
 void AseStream::index_tokens(const char* buf, size_t settled, size_t have, bool done, uint64_t base,
                              bool before_ws) {
-    size_t i = 0;
-    while (i < settled) {
-        const void* hit = std::memchr(buf + i, '*', settled - i);
-        if (!hit) break;
-        const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - buf);
-        i = at + 1;
-        if (!(at == 0 ? before_ws : is_ws(buf[at - 1]))) continue;
+    // The token [at, e), if it is a keyword.
+    auto add = [&](size_t at, size_t e) {
+        const int k = ase_keyword(std::string_view(buf + at, e - at));
+        if (k >= 0) index_[k].push_back(static_cast<uint32_t>(base + at));
+    };
+    auto consider = [&](size_t at) {
+        if (!(at == 0 ? before_ws : is_ws(buf[at - 1]))) return;
         const size_t stop = std::min(have, at + kLongestKeyword + 1);
         size_t e = at + 1;
         while (e < stop && !is_ws(buf[e])) ++e;
-        if (e < have ? !is_ws(buf[e]) : !done) continue;
-        const int k = ase_keyword(std::string_view(buf + at, e - at));
-        if (k >= 0) index_[k].push_back(static_cast<uint32_t>(base + at));
+        if (e < have ? !is_ws(buf[e]) : !done) return;
+        add(at, e);
+    };
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Nearly every line of a large file starts with a keyword: 64 bytes at a
+    // time, the '*'s after whitespace and the whitespace that ends their
+    // tokens come from two masks, with no call or byte loop for each.
+    if (settled >= 64) {
+        uint64_t stars, spaces;
+        masks64(buf, stars, spaces);
+        bool space_before = before_ws;
+        for (; i + 64 <= settled; i += 64) {
+            // The next block's masks, where the buffer holds it: a token may end in it.
+            uint64_t next_stars = 0, next_spaces = 0;
+            const bool next = i + 128 <= have;
+            if (next) masks64(buf + i + 64, next_stars, next_spaces);
+            uint64_t starts = stars & (spaces << 1 | (space_before ? 1u : 0u));
+            space_before = (spaces >> 63) != 0;
+            for (; starts != 0; starts &= starts - 1) {
+                const unsigned off = static_cast<unsigned>(__builtin_ctzll(starts));
+                const uint64_t after = spaces & (~uint64_t(0) << off);  // bit off is the '*'
+                size_t e;
+                if (after != 0) {
+                    e = i + static_cast<size_t>(__builtin_ctzll(after));
+                } else if (next_spaces != 0) {
+                    e = i + 64 + static_cast<size_t>(__builtin_ctzll(next_spaces));
+                } else {
+                    consider(i + off);
+                    continue;
+                }
+                if (e - (i + off) <= kLongestKeyword) add(i + off, e);
+            }
+            stars = next_stars;
+            spaces = next_spaces;
+        }
     }
+#endif
+    for (; i < settled; ++i)
+        if (buf[i] == '*') consider(i);
 }
 
 // One pass over the file: every keyword token's offset.
