@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +33,25 @@ inline bool is_ws(char c) { return ase_is_space(c); }
 inline bool is_digit(char c) { return static_cast<unsigned>(c - '0') < 10u; }
 
 bool g_mapped_reads = false;
+
+// The file mapped last, while a stream reads it: aseinfo's two readers open
+// the same file at once, and the second shares the first's mapping rather
+// than set up every page of the file again.
+struct SharedMap {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    struct timespec mtime = {};
+    char* data = nullptr;
+    int users = 0;
+};
+std::mutex g_shared_lock;
+SharedMap g_shared;
+
+bool same_file(const SharedMap& m, const struct stat& st) {
+    return m.users > 0 && m.dev == st.st_dev && m.ino == st.st_ino && m.size == st.st_size &&
+           m.mtime.tv_sec == st.st_mtim.tv_sec && m.mtime.tv_nsec == st.st_mtim.tv_nsec;
+}
 
 #if defined(__SSE2__)
 // Of the 64 bytes at p: which are '*', and which are whitespace.
@@ -212,10 +232,28 @@ void AseStream::decode_utf16(bool little_endian) {
 // The whole file in place of the buffer; false, reading through the buffer,
 // where it cannot be mapped (an empty file cannot).
 bool AseStream::map_file() {
-    if (size_ == 0 || size_ > SIZE_MAX) return false;
-    void* map = mmap(nullptr, static_cast<size_t>(size_), PROT_READ, MAP_PRIVATE, fd_, 0);
-    if (map == MAP_FAILED) return false;
-    map_ = static_cast<char*>(map);
+    struct stat st;
+    if (size_ == 0 || size_ > SIZE_MAX || fstat(fd_, &st) != 0 || static_cast<uint64_t>(st.st_size) != size_)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(g_shared_lock);
+        if (same_file(g_shared, st)) {
+            ++g_shared.users;
+            map_ = g_shared.data;
+        } else {
+            void* map = mmap(nullptr, static_cast<size_t>(size_), PROT_READ, MAP_PRIVATE, fd_, 0);
+            if (map == MAP_FAILED) return false;
+            map_ = static_cast<char*>(map);
+            if (g_shared.users == 0) {
+                g_shared.dev = st.st_dev;
+                g_shared.ino = st.st_ino;
+                g_shared.size = st.st_size;
+                g_shared.mtime = st.st_mtim;
+                g_shared.data = map_;
+                g_shared.users = 1;
+            }
+        }
+    }
     map_bytes_ = static_cast<size_t>(size_);
     data_ = map_;
     window_ = 0;
@@ -227,7 +265,12 @@ bool AseStream::map_file() {
 
 void AseStream::unmap() {
     if (map_ == nullptr) return;
-    munmap(map_, map_bytes_);
+    bool last = true;
+    {
+        std::lock_guard<std::mutex> lock(g_shared_lock);
+        if (g_shared.users > 0 && map_ == g_shared.data) last = --g_shared.users == 0;
+    }
+    if (last) munmap(map_, map_bytes_);
     map_ = nullptr;
     map_bytes_ = 0;
     data_ = buf_.data();

@@ -275,6 +275,34 @@ TEST(AseStream, ReopenedOnSmallerAndLargerFiles) {
     std::filesystem::remove(path);
 }
 
+// Mapped, two streams open on one file at once share one mapping of it: the
+// second reads on after the first has closed. A file put in its place
+// between two opens is read anew.
+TEST(AseStream, MappedStreamsShareAFileOnlyWhileItIsTheSame) {
+    const std::string path = temp_path("shared");
+    write_file(path, "*MESH_FACE 1 *MESH_FACE 2\n");
+    set_mapped_reads(true);
+    AseStream first, second, third;
+    first.open(path.c_str());
+    second.open(path.c_str());
+    write_file(path, "*GEOMOBJECT *MESH_FACE\n");
+    third.open(path.c_str());
+    set_mapped_reads(false);
+    ASSERT_TRUE(first.is_open() && second.is_open() && third.is_open());
+    EXPECT_EQ(first.count_to_end("*MESH_FACE"), 2);
+    first.close();
+    std::string token;
+    int value = 0;
+    second >> token >> value;
+    EXPECT_EQ(token + " " + std::to_string(value), "*MESH_FACE 1");
+    EXPECT_EQ(second.count_to_end("*MESH_FACE"), 1);
+    EXPECT_EQ(third.count_to_end("*MESH_FACE"), 1);
+    third.clear();
+    third.seekg(0, std::ios::beg);
+    EXPECT_EQ(third.scan_to(kw_bit(kw_GEOMOBJECT)), kw_GEOMOBJECT);
+    std::filesystem::remove(path);
+}
+
 // Every keyword is known by its text and nothing else is: no prefix, no case.
 TEST(AseStream, KeywordsByExactText) {
     for (int k = 0; k < kw_count; ++k) {
