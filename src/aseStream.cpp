@@ -767,6 +767,10 @@ void AseStream::index_tokens(const char* buf, size_t settled, size_t have, bool 
 // One pass over the file: every keyword token's offset.
 void AseStream::build_index() {
     for (auto& positions : index_) positions.clear();
+    // Room for a list line every 32 bytes (an export's are longer): the
+    // positions are not copied as they grow, and what a reserve leaves
+    // untouched costs no memory.
+    for (int k : {kw_MESH_VERTEX, kw_MESH_FACE, kw_MESH_TVERT, kw_MESH_TFACE}) index_[k].reserve(size_ / 32);
     if (map_ != nullptr) {
         index_tokens(map_, end_, end_, true, 0, true);
         last_byte_ws_ = is_ws(map_[end_ - 1]);
