@@ -33,6 +33,12 @@ public:
     // The next token when it is text.
     template <size_t N>
     bool is(const char (&text)[N]) {
+        blanks();
+        // The usual case at once: the text, then whitespace.
+        if (static_cast<size_t>(e_ - p_) > N - 1 && std::memcmp(p_, text, N - 1) == 0 && ase_is_space(p_[N - 1])) {
+            p_ += N - 1;
+            return true;
+        }
         const std::string_view t = token();
         return t.size() == N - 1 && std::memcmp(t.data(), text, N - 1) == 0;
     }
