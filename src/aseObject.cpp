@@ -299,11 +299,24 @@ size_t face_lines(const char* first, const char* last, std::vector<Face>& faces)
     int* const corner[3] = {&face.a, &face.b, &face.c};
     while (p < last) {
 #if defined(__SSE2__)
-        // To the next ':' or line end.
-        while (p + 16 <= last) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const int hits = _mm_movemask_epi8(
-                _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(':')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+        // To the next line end or whole corner label, sixteen bytes at a
+        // time: the other colons of a face line ("0:", "AB:") need no stop.
+        // Where the bytes around a block are not all in the chunk, a byte
+        // at a time below.
+        while (p - first >= 2 && p + 17 <= last) {
+            auto load = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+            auto space = [](__m128i b) {
+                const __m128i t = _mm_sub_epi8(b, _mm_set1_epi8('\t'));
+                return _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')),
+                                    _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(4)), t));
+            };
+            const __m128i block = load(p);
+            const __m128i label = _mm_sub_epi8(load(p - 1), _mm_set1_epi8('A'));
+            const __m128i whole = _mm_and_si128(
+                _mm_and_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(':')),
+                              _mm_cmpeq_epi8(_mm_min_epu8(label, _mm_set1_epi8(2)), label)),
+                _mm_and_si128(space(load(p - 2)), space(load(p + 1))));
+            const int hits = _mm_movemask_epi8(_mm_or_si128(whole, _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
             if (hits != 0) {
                 p += __builtin_ctz(static_cast<unsigned>(hits));
                 break;
