@@ -4,6 +4,7 @@
 // arguments, with the file as ./statue.ase, shows otherwise), and one verdict;
 // with --json, all that as one JSON document per file.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -127,6 +128,27 @@ private:
 };
 SceneAlongside* SceneAlongside::running_ = nullptr;
 
+// The file being checked, for the bus-error handler.
+const char* volatile g_checking = nullptr;
+
+// A mapped file that shrinks under the readers ends the process with a bus
+// error on the first page gone. Say which file it was, then let the signal
+// end the process as it would have: the status and a parent's report of a
+// killed check stay what they are.
+void say_file_shrank(int signal_number) {
+    const char* path = g_checking;
+    const char lead[] = "aseinfo: ";
+    const char tail[] = " shrank while it was read\n";
+    if (path != nullptr) {
+        ssize_t ignored = write(STDERR_FILENO, lead, sizeof lead - 1);
+        ignored = write(STDERR_FILENO, path, std::strlen(path));
+        ignored = write(STDERR_FILENO, tail, sizeof tail - 1);
+        (void)ignored;
+    }
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
 // What --brief keeps of a document.
 Json brief_document(const Json& doc) {
     Json brief;
@@ -138,6 +160,7 @@ Json brief_document(const Json& doc) {
 // status kMismatch. With `brief` or `json`, the reader's report goes
 // nowhere: one line says what it found, or one document.
 int inspect(const char* path, const Mode& mode) {
+    g_checking = path;
     const std::string why = cannot_open(path);
     if (!why.empty()) {
         std::cerr << "aseinfo: cannot open " << path << ": " << why << "\n";
@@ -186,6 +209,7 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // Both readers read the file at once: from one mapping of it, with no copy.
     set_mapped_reads(true);
+    std::signal(SIGBUS, say_file_shrank);
     Mode mode;
     std::vector<const char*> paths;
     bool options_done = false;
