@@ -85,8 +85,9 @@ def main():
     for m in (small, large):
         t, p, f = med[m]
         print("| %s | %.2f s | %d MiB | %.2f s |" % (os.path.basename(m), t, p // 1024, f))
-    print("| large − small | %.2f s (goal ≤ 1.0 s) | %d MiB (goal < 200 MiB) | %.2f s |"
-          % (tl - ts, pl // 1024, fl - fs))
+    # The goal is in megabytes: 200 MB is 190.7 MiB.
+    print("| large − small | %.2f s (goal ≤ 1.0 s) | %d MiB = %d MB (goal < 200 MB) | %.2f s |"
+          % (tl - ts, pl // 1024, pl * 1024 // 1000000, fl - fs))
 
 
 if __name__ == "__main__":

@@ -96,7 +96,7 @@ def main(argv):
         print("| " + " | ".join(cells) + " |")
 
     print()
-    print("Whole scene (drawGL_scene, per-corner arrays slot by slot) against the same flat feed:")
+    print("Whole scene (drawGL_scene, the indexed mesh slot by slot) against the same flat feed:")
     print()
     print("| model | mode 0 textured: scene / flat | mode 1 wireframe | mode 2 plain |")
     print("|---|---|---|---|")
