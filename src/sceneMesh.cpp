@@ -427,6 +427,22 @@ void index_corners(const Scene& scene, SceneMesh& mesh, std::vector<uint32_t> co
     }
     std::vector<uint32_t>().swap(head);
     std::vector<uint32_t>().swap(next);
+    const size_t n = index.size();
+    if (8 * first.size() > 7 * n) {
+        // Little shared (a faceted model): indices would cost more than they
+        // save. The corners keep their own values, their positions filled in.
+        mesh.positions.assign(3 * n, 0.0f);
+        const Ranges ranges{n, 65536};
+        for_each_parallel(ranges.count(), [&](size_t r) {
+            for (size_t c = ranges.begin(r); c < ranges.end(r); ++c)
+                std::memcpy(&mesh.positions[3 * c], &positions[3 * static_cast<size_t>(index[c])], 3 * sizeof(float));
+        });
+        for (MeshRun& run : mesh.runs) {
+            run.vertex_first = run.first;
+            run.vertex_count = run.count;
+        }
+        return;
+    }
     mesh.positions = std::move(positions);
     mesh.normals = gathered<3>(mesh.normals, first);
     mesh.texcoords = gathered<2>(mesh.texcoords, first);

@@ -67,7 +67,8 @@ SceneMesh build_scene_mesh(const Scene& scene, int only_object = -1);
 // name one of its vertices and have their normal, texture coordinate and
 // colour alike, bit for bit, share one mesh vertex; a run's vertices stay
 // together, so that an object moves on its own. A smooth mesh keeps about a
-// sixth of its vertices. The scene's lists go (release_geometry) as soon as
+// sixth of its vertices; one that would keep more than seven in eight stays
+// a vertex per corner, with no indices. The scene's lists go (release_geometry) as soon as
 // the mesh no longer needs them, so that they and the mesh's arrays take
 // as little memory side by side as they can.
 SceneMesh build_drawn_mesh(Scene& scene, int only_object = -1);

@@ -728,13 +728,17 @@ TEST(AseScene, DrawnMeshIsTheCornersWelded) {
             const SceneMesh drawn = build_drawn_mesh(copy, only);
             EXPECT_EQ(dump_mesh(expanded(drawn)), dump_mesh(corners));
             for (const SceneObject& o : copy.objects) EXPECT_TRUE(o.vertices.empty() && o.faces.empty());
-            ASSERT_EQ(drawn.indices.size(), corners.corners());
+            ASSERT_EQ(drawn.corners(), corners.corners());
+            // Indexed or (little shared) a vertex per corner, with no indices.
+            EXPECT_TRUE(drawn.indices.empty() ? drawn.vertices() == drawn.corners()
+                                              : 8 * drawn.vertices() <= 7 * drawn.corners());
+            auto vertex = [&drawn](size_t c) { return drawn.indices.empty() ? c : size_t{drawn.indices[c]}; };
             size_t next = 0;
             for (const MeshRun& r : drawn.runs) {
                 EXPECT_EQ(r.vertex_first, next);
                 next += r.vertex_count;
                 for (size_t c = r.first; c < r.first + r.count; ++c)
-                    ASSERT_TRUE(drawn.indices[c] >= r.vertex_first && drawn.indices[c] < next) << c;
+                    ASSERT_TRUE(vertex(c) >= r.vertex_first && vertex(c) < next) << c;
             }
             EXPECT_EQ(next, drawn.vertices());
         }
@@ -744,6 +748,16 @@ TEST(AseScene, DrawnMeshIsTheCornersWelded) {
     const SceneMesh drawn = build_drawn_mesh(cube);
     EXPECT_EQ(drawn.corners(), 36u);
     EXPECT_EQ(drawn.vertices(), 8u);
+    // Two triangles apart share nothing: no indices, a vertex per corner.
+    TempFile apart("*GEOMOBJECT { *MESH { *MESH_NUMVERTEX 6 *MESH_NUMFACES 2\n"
+                  "*MESH_VERTEX_LIST { *MESH_VERTEX 0 0 0 0 *MESH_VERTEX 1 1 0 0 *MESH_VERTEX 2 0 1 0\n"
+                  "*MESH_VERTEX 3 0 0 5 *MESH_VERTEX 4 1 0 5 *MESH_VERTEX 5 0 1 5 }\n"
+                  "*MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 1 C: 2 *MESH_FACE 1: A: 3 B: 4 C: 5 } } }\n");
+    Scene two = read_scene(apart.path());
+    const Scene kept = two;
+    const SceneMesh faceted = build_drawn_mesh(two);
+    EXPECT_TRUE(faceted.indices.empty());
+    EXPECT_EQ(dump_mesh(faceted), dump_mesh(build_scene_mesh(kept)));
 }
 
 // The mesh built on two threads, by ranges of a face or a few, is the one
