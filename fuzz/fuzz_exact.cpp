@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "aseObject.h"
+#include "aseStream.h"
 #include "harness.h"
 #include "parallel.h"
 
@@ -15,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // short list crosses chunks. (The differential test holds it to the oracle.)
     set_parse_threads(2);
     set_parse_chunk_bytes(1 + size % 64);
+    // One input in three read from a mapping of the file, as aseinfo reads.
+    set_mapped_reads(size % 3 == 0);
     fuzz_catch_exit([&] { aseObject model(path.c_str()); });
     return 0;
 }

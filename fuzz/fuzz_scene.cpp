@@ -13,6 +13,7 @@
 
 #include "animation.h"
 #include "aseScene.h"
+#include "aseStream.h"
 #include "harness.h"
 #include "parallel.h"
 #include "sceneDump.h"
@@ -27,12 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // the same scene, and the same mesh, or the line reading is at fault.
     set_line_parsing(false);
     set_parse_threads(1);
+    set_mapped_reads(false);
     const Scene by_tokens = read_scene(path.c_str());
     const std::string mesh_one = dump_mesh(build_scene_mesh(by_tokens));
     set_line_parsing(true);
     set_parse_threads(2);
     set_parse_chunk_bytes(1 + size % 64);
     set_mesh_chunk_faces(1 + size % 4);
+    // One input in three read from a mapping of the file, as aseinfo reads.
+    set_mapped_reads(size % 3 == 0);
     const Scene scene = read_scene(path.c_str());
     const SceneMesh mesh = build_scene_mesh(scene);
     if (dump_scene(scene) != dump_scene(by_tokens) || dump_mesh(mesh) != mesh_one) {
