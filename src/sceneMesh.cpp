@@ -393,7 +393,8 @@ std::vector<float> gathered(const std::vector<float>& values, const std::vector<
 // coordinate and colour are alike, bit for bit, one mesh vertex, its
 // position that of the object's vertex. A run's vertices stay together, so
 // that an object moves on its own.
-void index_corners(const Scene& scene, SceneMesh& mesh, std::vector<uint32_t> corner_vertices) {
+void index_corners(const std::vector<std::vector<SceneVec3>>& object_vertices, SceneMesh& mesh,
+                   std::vector<uint32_t> corner_vertices) {
     const bool coloured = !mesh.colours.empty();
     const uint32_t kNone = UINT32_MAX;
     // The corners of one vertex number are few and come close together in
@@ -405,7 +406,7 @@ void index_corners(const Scene& scene, SceneMesh& mesh, std::vector<uint32_t> co
     std::vector<uint32_t> head;                      // the last vertex made from each number
     std::vector<float> positions;
     for (MeshRun& run : mesh.runs) {
-        const std::vector<SceneVec3>& vertices = scene.objects[run.object].vertices;
+        const std::vector<SceneVec3>& vertices = object_vertices[run.object];
         const size_t start = first.size();
         head.assign(vertices.size(), kNone);
         for (size_t c = run.first; c < run.first + run.count; ++c) {
@@ -457,15 +458,10 @@ SceneMesh build_scene_mesh(const Scene& scene, int only_object) { return build_m
 SceneMesh build_drawn_mesh(Scene& scene, int only_object) {
     std::vector<uint32_t> corner_vertices;
     SceneMesh mesh = build_mesh(scene, only_object, &corner_vertices);
-    // What the welding needs of the scene is its vertices.
-    for (SceneObject& o : scene.objects) {
-        std::vector<SceneFace>().swap(o.faces);
-        std::vector<SceneVec2>().swap(o.tvertices);
-        std::vector<std::array<int, 3>>().swap(o.tfaces);
-        std::vector<SceneVec3>().swap(o.cvertices);
-        std::vector<std::array<int, 3>>().swap(o.cfaces);
-    }
-    index_corners(scene, mesh, std::move(corner_vertices));
+    // What the welding needs of the scene is each object's vertices.
+    std::vector<std::vector<SceneVec3>> vertices;
+    for (SceneObject& o : scene.objects) vertices.push_back(std::move(o.vertices));
     release_geometry(scene);
+    index_corners(vertices, mesh, std::move(corner_vertices));
     return mesh;
 }
