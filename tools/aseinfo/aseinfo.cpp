@@ -87,8 +87,9 @@ void print_mismatch_document(const char* path, const std::string& why) {
 
 // The scene read on a thread of its own while the exact reader runs: the
 // two reports come from one wait instead of two. A count mismatch ends the
-// process inside the exact reader; the exit handler waits for the thread
-// before the process's statics go.
+// process inside the exact reader; the exit handler that tells it takes
+// this scene, and another waits for the thread before the process's
+// statics go.
 class SceneAlongside {
 public:
     explicit SceneAlongside(const char* path) : thread_([this, path] {
@@ -178,7 +179,8 @@ int inspect(const char* path, const Mode& mode) {
     }
     SceneAlongside reading(path);
     // A count mismatch ends the process in here, with status kMismatch.
-    const ExactLoad exact = load_exactly(path, mode.json ? print_mismatch_document : nullptr);
+    const ExactLoad exact =
+        load_exactly(path, mode.json ? print_mismatch_document : nullptr, [&reading] { return reading.take(); });
     const Scene scene = reading.take();
     if (mode.json) {
         std::cout.rdbuf(shown);

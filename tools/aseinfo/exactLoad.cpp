@@ -6,6 +6,7 @@
 #include <iostream>
 #include <streambuf>
 #include <string>
+#include <utility>
 
 #include "aseScene.h"
 
@@ -100,6 +101,7 @@ ReportWatch* g_watch = nullptr;
 std::streambuf* g_stdout = nullptr;
 const char* g_path = nullptr;
 MismatchTeller g_tell = nullptr;
+SceneSource g_scene;
 
 std::string count_of(long long n, const Block& b) { return std::to_string(n) + " " + (n == 1 ? b.one : b.many); }
 
@@ -121,7 +123,7 @@ void tell_count_mismatch() {
         long long found = watch->last_added;
         if (b == 0 || b == 2) {
             try {
-                const Scene scene = read_scene(g_path);
+                const Scene scene = g_scene ? g_scene() : read_scene(g_path);
                 if (!scene.objects.empty())
                     found = static_cast<long long>(b == 0 ? scene.objects[0].vertices.size()
                                                           : scene.objects[0].tvertices.size());
@@ -166,7 +168,7 @@ int InspectedModel::outside(int a, int b, int c, int count) {
     return off(a) + off(b) + off(c);
 }
 
-ExactLoad load_exactly(const char* path, MismatchTeller tell) {
+ExactLoad load_exactly(const char* path, MismatchTeller tell, SceneSource scene) {
     static bool registered = false;
     if (!registered) registered = std::atexit(tell_count_mismatch) == 0;
     std::cout.flush();
@@ -186,6 +188,7 @@ ExactLoad load_exactly(const char* path, MismatchTeller tell) {
     } armed(&watch);
     g_path = path;
     g_tell = tell;
+    g_scene = std::move(scene);
     InspectedModel model(path);
     Armed::disarm();
     return model.facts();

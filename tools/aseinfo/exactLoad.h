@@ -4,9 +4,11 @@
 #ifndef ASEINFO_EXACTLOAD_H
 #define ASEINFO_EXACTLOAD_H
 
+#include <functional>
 #include <string>
 
 #include "aseObject.h"
+#include "aseScene.h"
 #include "framing.h"
 
 // What the exact reader made of object 1, kept once its tables are gone.
@@ -35,10 +37,14 @@ private:
 // mismatch (without the leading "aseinfo: ").
 using MismatchTeller = void (*)(const char* path, const std::string& why);
 
+// The file's scene, from a caller that reads it anyway.
+using SceneSource = std::function<Scene()>;
+
 // Loads path with the exact reader, its report on standard output. When the
 // reader stops on a count mismatch (it ends the process with status 1), one
 // line after its report names the block, the count declared and the count
-// found; or, given a teller, the teller gets that line instead.
-ExactLoad load_exactly(const char* path, MismatchTeller tell = nullptr);
+// found (from the scene: the source's, or read then); or, given a teller,
+// the teller gets that line instead.
+ExactLoad load_exactly(const char* path, MismatchTeller tell = nullptr, SceneSource scene = nullptr);
 
 #endif
