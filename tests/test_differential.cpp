@@ -486,6 +486,13 @@ std::vector<std::string> fixture_names() {
     return names;
 }
 
+// Each fixture's bytes, in the order of fixture_names(): what is mutated.
+std::vector<std::string> fixture_sources(const std::vector<std::string>& names) {
+    std::vector<std::string> sources;
+    for (const auto& name : names) sources.push_back(read_bytes(std::string(TEST_DATA_DIR) + "/" + name));
+    return sources;
+}
+
 // A fresh directory for one test's mutated files, removed with it.
 class ScratchDir {
 public:
@@ -735,9 +742,8 @@ TEST_P(MutatedFixtures, SameAsOracle) {
     const int shard = GetParam();
     const int cases = env_int("DIFFTEST_CASES", kDefaultCases);
     const int only = env_int("DIFFTEST_SEED", -1);
-    std::vector<std::string> sources;
     const std::vector<std::string> names = fixture_names();
-    for (const auto& name : names) sources.push_back(read_bytes(std::string(TEST_DATA_DIR) + "/" + name));
+    const std::vector<std::string> sources = fixture_sources(names);
     ASSERT_FALSE(sources.empty());
     ScratchDir scratch;
     ASSERT_FALSE(scratch.path().empty()) << "no temporary directory";
@@ -798,9 +804,8 @@ TEST_P(MutatedScenes, LinesAsTokensTwoThreadsAsOne) {
     const int shard = GetParam();
     const int cases = env_int("DIFFTEST_CASES", kDefaultCases);
     const int only = env_int("DIFFTEST_SEED", -1);
-    std::vector<std::string> sources;
     const std::vector<std::string> names = fixture_names();
-    for (const auto& name : names) sources.push_back(read_bytes(std::string(TEST_DATA_DIR) + "/" + name));
+    const std::vector<std::string> sources = fixture_sources(names);
     ASSERT_FALSE(sources.empty());
     ScratchDir scratch;
     ASSERT_FALSE(scratch.path().empty()) << "no temporary directory";
