@@ -41,9 +41,8 @@ def load_runs(path):
     return runs
 
 
-def load_peaks(path, field=None):
-    """{(stem, tool): (seconds, peak MiB)}, each the median of the runs; with
-    field, {(stem, tool): that field's median} instead."""
+def read_runs(path):
+    """{(stem, tool): [each run's fields]} from lines "STEM TOOL KEY=VALUE..."."""
     runs = {}
     if os.path.exists(path):
         for line in open(path):
@@ -52,6 +51,13 @@ def load_peaks(path, field=None):
                 continue
             fields = dict(p.split("=", 1) for p in parts[2:])
             runs.setdefault((parts[0], parts[1]), []).append(fields)
+    return runs
+
+
+def load_peaks(path, field=None):
+    """{(stem, tool): (seconds, peak MiB)}, each the median of the runs; with
+    field, {(stem, tool): that field's median} instead."""
+    runs = read_runs(path)
     if field is not None:
         return {k: statistics.median(float(f[field]) for f in v) for k, v in runs.items() if field in v[0]}
     return {k: (statistics.median(float(f["seconds"]) for f in v), statistics.median(int(f["peak_kib"]) for f in v) / 1024.0)
@@ -181,15 +187,8 @@ def main(argv):
 def conversion_table(results, stems):
     """aseconvert beside assimp export -fglb2: medians of the runs, and the
     median of each run's ratio (the two ran back to back)."""
-    path = os.path.join(results, "conversion.txt")
-    runs = {}
-    if os.path.exists(path):
-        for line in open(path):
-            parts = line.split()
-            if len(parts) < 3:
-                continue
-            fields = dict(p.split("=", 1) for p in parts[2:])
-            runs.setdefault((parts[0], parts[1]), []).append((float(fields["seconds"]), int(fields["peak_kib"]) / 1024.0))
+    runs = {k: [(float(f["seconds"]), int(f["peak_kib"]) / 1024.0) for f in v]
+            for k, v in read_runs(os.path.join(results, "conversion.txt")).items()}
     if not runs:
         return
     print()
