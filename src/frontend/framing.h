@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "camera.h"
+#include "projection.h"
 
 struct Point3 {
     float x, y, z;

@@ -26,6 +26,7 @@
 #include "options.h"
 #include "picture.h"
 #include "playback.h"
+#include "sceneCamera.h"
 #include "sceneView.h"
 #include "session.h"
 #include "statusLine.h"
@@ -363,6 +364,19 @@ void place_view(const Options& opts, ViewState& view, Fitting& fitting, NamedMod
 
 int write_picture(const Options& opts, const std::string& path);
 
+// The render mode and lighting as the app reads them.
+Look look() { return Look{MODE_RENDU, has_light}; }
+
+// A named model's window at the size the user dragged it to; the app's
+// projection and framing follow.
+void resize_window(Session& s, int width, int height, ViewState& view, Fitting& fitting) {
+    if (width < 1 || height < 1) return;
+    SDL_Surface* resized = ResizeSDL(width, height);
+    if (resized == nullptr) return;
+    surface = resized;
+    follow_resize(s, width, height, view, fitting);
+}
+
 // The frame loop until Escape or the close request; for a picture, one frame
 // left in the back buffer.
 void run_frames(Session& s, ViewState& view, Fitting& fitting, FrameClock& clock) {
@@ -370,7 +384,7 @@ void run_frames(Session& s, ViewState& view, Fitting& fitting, FrameClock& clock
     const bool picture = !opts.output.empty();
     const bool named = s.named();
     Uint32 last_tick = s.model.animated() && !picture ? SDL_GetTicks() : 0;
-    if (named && !picture) name_window(s);
+    if (named && !picture) name_window(s, look());
     int running = 1;
     while (running) {
         ++clock.frames;
@@ -384,7 +398,7 @@ void run_frames(Session& s, ViewState& view, Fitting& fitting, FrameClock& clock
             if (command == ViewCommand::NextMode) ++MODE_RENDU;
             if (event.type == SDL_KEYDOWN && MODE_RENDU > 2) MODE_RENDU = 0;
             if (command == ViewCommand::ToggleLight) has_light = !has_light;
-            if (named && (command == ViewCommand::NextMode || command == ViewCommand::ToggleLight)) name_window(s);
+            if (named && (command == ViewCommand::NextMode || command == ViewCommand::ToggleLight)) name_window(s, look());
             if (command == ViewCommand::ToggleFit) view.fit = fitting.turn(!view.fit);
             if (named && command == ViewCommand::Screenshot) screenshot = true;
             // Stepping holds the animation where it steps to.
@@ -394,14 +408,13 @@ void run_frames(Session& s, ViewState& view, Fitting& fitting, FrameClock& clock
             }
             if (named && command == ViewCommand::ToggleHelp) s.help = !s.help;
             if (named && (command == ViewCommand::NextModel || command == ViewCommand::PreviousModel)) {
-                step_model(s, command == ViewCommand::NextModel ? 1 : -1, view, fitting);
+                step_model(s, command == ViewCommand::NextModel ? 1 : -1, view, fitting, look());
                 last_tick = SDL_GetTicks();
             }
-            if (named && command == ViewCommand::Resize)
-                resize_window(s, event.resize.w, event.resize.h, view, fitting);
+            if (named && command == ViewCommand::Resize) resize_window(s, event.resize.w, event.resize.h, view, fitting);
         }
         if (s.watch && s.watch->poll(SDL_GetTicks())) {
-            reload_model(s, view, fitting);
+            reload_model(s, view, fitting, look());
             last_tick = SDL_GetTicks();
         }
         if (s.model.animated() && !picture) {
@@ -425,12 +438,12 @@ void run_frames(Session& s, ViewState& view, Fitting& fitting, FrameClock& clock
 
         // Pictures carry the status line when --status asks, the help panel never.
         if (picture) {
-            if (opts.status) s.overlay.draw_status(status_of(s, clock), opts.width, opts.height);
+            if (opts.status) s.overlay.draw_status(status_of(s, clock, look()), opts.width, opts.height);
             break;
         }
         // What is on screen, from the back buffer before it is shown.
         if (screenshot && !opts.status) write_picture(opts, next_screenshot_name(s.model.path));
-        if (named) s.overlay.draw_status(status_of(s, clock), opts.width, opts.height);
+        if (named) s.overlay.draw_status(status_of(s, clock, look()), opts.width, opts.height);
         if (screenshot && opts.status) write_picture(opts, next_screenshot_name(s.model.path));
         if (named && s.help) s.overlay.draw_help(help_lines(), opts.width, opts.height);
         clock.report();

@@ -1,6 +1,6 @@
 // Playing a scene's animation in the viewer: which frame is shown, how time
-// moves it, the mesh posed for it, and what a scene camera sees. Plain C++:
-// the frame loop and OpenGL act on the results.
+// moves it and the mesh posed for it. Plain C++: the frame loop and OpenGL
+// act on the results.
 #ifndef PLAYBACK_H
 #define PLAYBACK_H
 
@@ -50,23 +50,5 @@ private:
     double frame_;
     double posed_;  // the frame the mesh was last posed at; NaN: none yet
 };
-
-// What a scene camera sees, in the viewer's axes: where it stands, what it
-// looks at and which way is up, and its projection for a window of the
-// given aspect (width / height).
-struct CameraView {
-    double eye[3], centre[3], up[3];
-    double fovy_degrees;  // the vertical field of view gluPerspective takes
-    double near_clip, far_clip;
-};
-
-// The index in Scene::nodes of the camera called `name`, or -1.
-int find_camera(const Scene& scene, const std::string& name);
-
-// The camera `node` at the animator's pose. A target camera looks at its
-// target; a free one along its own -Z, with its Y up. The file's field of
-// view runs across the width. Near and far planes hold `box` (the scene's,
-// in the viewer's axes), since the modelling tool clips only on request.
-CameraView camera_view(const Scene& scene, const Animator& animator, int node, double aspect, const SceneBox& box);
 
 #endif

@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "camera.h"
-#include "main.h"
 #include "playback.h"
 #include "statusLine.h"
 
@@ -58,22 +57,22 @@ std::string next_screenshot_name(const std::string& model) {
     }
 }
 
-void name_window(const Session& s) {
+void name_window(const Session& s, Look look) {
     static const char* const kModes[] = {"textured", "wireframe", "plain"};
     const std::string file = file_name(s.model.path);
-    const std::string title = "aseviewer - " + file + " - " + kModes[MODE_RENDU] + (has_light ? "" : ", unlit");
+    const std::string title = "aseviewer - " + file + " - " + kModes[look.mode] + (look.lit ? "" : ", unlit");
     SDL_WM_SetCaption(title.c_str(), file.c_str());
 }
 
-std::string status_of(const Session& s, const FrameClock& clock) {
+std::string status_of(const Session& s, const FrameClock& clock, Look look) {
     StatusFacts f;
     f.file = s.model.path;
     f.index = s.list ? s.list->current() : 0;
     f.count = s.list ? s.list->size() : 1;
     f.objects = s.opts.object > 0 ? 1 : s.model.objects;
     f.faces = s.model.faces();
-    f.mode = MODE_RENDU;
-    f.lit = has_light;
+    f.mode = look.mode;
+    f.lit = look.lit;
     if (s.model.animated()) {
         const Playback& p = *s.model.playback;
         f.animated = true;
@@ -87,13 +86,13 @@ std::string status_of(const Session& s, const FrameClock& clock) {
 }
 
 bool replace_model(Session& s, const std::string& path, ViewState& view, Fitting& fitting, bool keep_view,
-                   std::string& why) {
+                   Look look, std::string& why) {
     NamedModel fresh;
     if (read_named_model(path, s.opts, true, fresh, why) != ModelProblem::None) return false;
     free_named_textures(s.model);
     s.model = std::move(fresh);
     load_named_textures(s.model, s.opts);
-    if (MODE_RENDU != 0) glDisable(GL_TEXTURE_2D);
+    if (look.mode != 0) glDisable(GL_TEXTURE_2D);
     if (!keep_view) {
         view.angle = wrap_degrees(s.opts.angle);
         view.elevation = s.model.elevation;
@@ -102,16 +101,16 @@ bool replace_model(Session& s, const std::string& path, ViewState& view, Fitting
         view.fit = s.opts.fit && fitting.turn(true);
     }
     if (s.watch) s.watch->watch({path});
-    name_window(s);
+    name_window(s, look);
     return true;
 }
 
-void step_model(Session& s, int step, ViewState& view, Fitting& fitting) {
+void step_model(Session& s, int step, ViewState& view, Fitting& fitting, Look look) {
     ModelList& list = *s.list;
     s.message.clear();
     for (size_t i : list.walk(step)) {
         std::string why;
-        if (replace_model(s, list.file(i), view, fitting, false, why)) {
+        if (replace_model(s, list.file(i), view, fitting, false, look, why)) {
             list.set_current(i);
             return;
         }
@@ -122,9 +121,9 @@ void step_model(Session& s, int step, ViewState& view, Fitting& fitting) {
     if (list.size() > 1) s.message += std::string(s.message.empty() ? "" : "; ") + "no other model can be shown";
 }
 
-void reload_model(Session& s, ViewState& view, Fitting& fitting) {
+void reload_model(Session& s, ViewState& view, Fitting& fitting, Look look) {
     std::string why;
-    if (replace_model(s, s.model.path, view, fitting, true, why)) {
+    if (replace_model(s, s.model.path, view, fitting, true, look, why)) {
         s.message = "reloaded";
         return;
     }
@@ -132,11 +131,7 @@ void reload_model(Session& s, ViewState& view, Fitting& fitting) {
     std::cerr << "aseviewer: " << s.model.path << " not reloaded: " << why << "; the last good model stays\n";
 }
 
-void resize_window(Session& s, int width, int height, ViewState& view, Fitting& fitting) {
-    if (width < 1 || height < 1) return;
-    SDL_Surface* resized = ResizeSDL(width, height);
-    if (resized == nullptr) return;
-    surface = resized;
+void follow_resize(Session& s, int width, int height, ViewState& view, Fitting& fitting) {
     s.opts.width = width;
     s.opts.height = height;
     glViewport(0, 0, width, height);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framing.h"
+#include "sceneCamera.h"
 
 std::string cannot_open(const std::string& path) {
     struct stat st;

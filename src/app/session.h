@@ -48,10 +48,18 @@ struct FrameClock {
 // watch on its file.
 void start_named(Session& s);
 
-// A named model's window says which file it shows and how.
-void name_window(const Session& s);
+// What the frame loop draws with: the render mode (0 textured, 1 wireframe,
+// 2 plain) and whether lighting is on. The viewer owns both; the app only
+// reads them.
+struct Look {
+    int mode = 0;
+    bool lit = true;
+};
 
-std::string status_of(const Session& s, const FrameClock& clock);
+// A named model's window says which file it shows and how.
+void name_window(const Session& s, Look look);
+
+std::string status_of(const Session& s, const FrameClock& clock, Look look);
 
 // <model name>-NNN.png in the working folder, the first number not taken.
 std::string next_screenshot_name(const std::string& model);
@@ -61,17 +69,18 @@ std::string next_screenshot_name(const std::string& model);
 // same file keeps the camera where it is; another model starts as the first
 // did.
 bool replace_model(Session& s, const std::string& path, ViewState& view, Fitting& fitting, bool keep_view,
-                   std::string& why);
+                   Look look, std::string& why);
 
 // Page Down or Page Up: the next model round the list that loads; those that
 // fail say why and are skipped from then on.
-void step_model(Session& s, int step, ViewState& view, Fitting& fitting);
+void step_model(Session& s, int step, ViewState& view, Fitting& fitting, Look look);
 
 // --watch: the file changed and settled. A file that cannot be shown leaves
 // the last good model on screen, and the watch goes on.
-void reload_model(Session& s, ViewState& view, Fitting& fitting);
+void reload_model(Session& s, ViewState& view, Fitting& fitting, Look look);
 
-// The window's new size: the projection and the framing follow it.
-void resize_window(Session& s, int width, int height, ViewState& view, Fitting& fitting);
+// The window has its new size (the viewer opened it again): the projection
+// and the framing follow it.
+void follow_resize(Session& s, int width, int height, ViewState& view, Fitting& fitting);
 
 #endif

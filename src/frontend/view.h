@@ -7,7 +7,7 @@
 
 #include "SDL.h"
 
-#include "camera.h"
+#include "projection.h"
 
 struct ViewState {
     float angle = 0.0f;      // about the vertical axis, in degrees, kept in [0, 360)
