@@ -11,6 +11,7 @@
 
 #include "camera.h"
 #include "playback.h"
+#include "renderMode.h"
 #include "statusLine.h"
 
 namespace {
@@ -58,9 +59,8 @@ std::string next_screenshot_name(const std::string& model) {
 }
 
 void name_window(const Session& s, Look look) {
-    static const char* const kModes[] = {"textured", "wireframe", "plain"};
     const std::string file = file_name(s.model.path);
-    const std::string title = "aseviewer - " + file + " - " + kModes[look.mode] + (look.lit ? "" : ", unlit");
+    const std::string title = "aseviewer - " + file + " - " + mode_name(look.mode) + (look.lit ? "" : ", unlit");
     SDL_WM_SetCaption(title.c_str(), file.c_str());
 }
 

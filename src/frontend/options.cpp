@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "keys.h"
+#include "renderMode.h"
+
 namespace {
 
 // Big enough for any screen, small enough that a frame's pixels fit in memory.
@@ -88,15 +91,98 @@ bool frame_pattern(const std::string& name) {
     return numbers == 1;
 }
 
-bool parse_mode(const std::string& text, int* out) {
-    static const char* const kModes[] = {"textured", "wireframe", "plain"};
-    for (int i = 0; i < 3; ++i)
-        if (text == kModes[i]) {
-            *out = i;
-            return true;
-        }
-    return false;
+// --help's words for a line's keys: "H or F1" for keys that do the same,
+// "comma and period" for the two halves of one thing.
+std::string spoken_keys(const KeyLine& line) {
+    bool same = true;
+    for (const Key& key : line.keys)
+        same = same && key.command == line.keys[0].command && key.change == line.keys[0].change;
+    std::string words;
+    for (size_t i = 0; i < line.keys.size(); ++i) {
+        if (i > 0) words += i + 1 < line.keys.size() ? ", " : same ? " or " : " and ";
+        words += line.keys[i].name;
+    }
+    return words;
 }
+
+// `text` broken at its spaces into lines of at most `width` characters
+// (a longer word has a line of its own), each ended by a newline.
+std::string wrapped(const std::string& text, size_t width) {
+    std::string out, line;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            out += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        start = end + 1;
+    }
+    return out + line + "\n";
+}
+
+// The keys from the key table, those of a named model's window after the
+// others, then the mouse. The lines break where --help has always broken
+// them: the keys within 78 columns, the mouse within 81.
+std::string keys_usage() {
+    std::string always, with_model, mouse;
+    for (const KeyLine& line : key_table()) {
+        std::string& list = line.with_model ? with_model : always;
+        list += (list.empty() ? "" : ", ") + spoken_keys(line) + " " + line.usage;
+    }
+    for (const MouseLine& line : mouse_table()) mouse += (mouse.empty() ? "" : ", ") + std::string(line.usage);
+    return wrapped("Keys: " + always + ". With MODEL also: " + with_model + ".", 78) +
+           wrapped("Mouse: " + mouse + ". With MODEL the window can be resized.", 81);
+}
+
+// --help in parts around what is written from the lists of modes and keys.
+const char* const kAbout =
+    "usage: aseviewer [OPTIONS] [MODEL|FOLDER]...\n"
+    "Shows an ASE model turning in a window. Without MODEL it opens ./statue.ase\n"
+    "with its texture from ./media/; with MODEL, it shows the whole scene, every\n"
+    "object in its material's texture or colour, as the modelling tool shows it.\n"
+    "A texture is looked for under its path as written (relative to the model's\n"
+    "folder), in media/ beside the model, then by its file name alone in\n"
+    "media/ and beside the model, in any letter case or image extension.\n"
+    "Several models, or a FOLDER (its .ase files in name order), open the first;\n"
+    "Page Down and Page Up go to the next and the previous, skipping any that\n"
+    "fails to load (the status line says why).\n"
+    "\n";
+
+const char* const kOptions =
+    "  --unlit                          start with lighting off\n"
+    "  --size WxH                       window size in pixels (default 800x600)\n"
+    "  --no-fit                         show MODEL in its own units and place\n"
+    "                                   (by default it is centred and scaled to the view)\n"
+    "  --output FILE.png                draw one frame, save it as a PNG and exit\n"
+    "  --status                         with MODEL: pictures carry the status line\n"
+    "  --watch                          with MODEL: read it again when its file changes,\n"
+    "                                   keeping the camera; a file that fails to load\n"
+    "                                   leaves the last good model on screen\n"
+    "  --angle DEG                      turn the model DEG degrees first (default 0)\n"
+    "  --object N                       draw only the Nth object of MODEL (1 the first;\n"
+    "                                   by default the whole scene)\n"
+    "  --elevation DEG                  look from DEG degrees above, -90 to 90 (90: the\n"
+    "                                   top view); a flat model seen edge-on is shown\n"
+    "                                   from above unless this is given\n"
+    "  --textures DIR                   look for the model's textures in DIR first\n"
+    "  --frame N                        start an animated MODEL at frame N (with\n"
+    "                                   --output, draw that frame)\n"
+    "  --frames A:B[:STEP]              draw frames A to B (every STEP-th) to the\n"
+    "                                   --output pattern, such as shot-%04d.png; the\n"
+    "                                   turn goes on with the frames (a turntable)\n"
+    "  --camera NAME                    look through the scene camera NAME (--angle\n"
+    "                                   and --elevation do not apply)\n"
+    "  --help                           print this help and exit\n"
+    "  --version                        print the version and exit\n";
+
+const char* const kExitStatus =
+    "Exit status: 0 quit or picture written; 1 (without MODEL) a block of statue.ase\n"
+    "does not hold the count it declares; 2 no window, bad arguments or no model\n"
+    "that can be opened; 3 picture not written.\n";
 
 }  // namespace
 
@@ -155,8 +241,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             else if (name == "--watch") o.watch = true;
             else o.status = true;
         } else if (name == "--mode") {
-            if (!take_value()) return fail("--mode needs a value: textured, wireframe or plain");
-            if (!parse_mode(value, &o.mode)) return fail("--mode: not textured, wireframe or plain: " + value);
+            if (!take_value()) return fail("--mode needs a value: " + mode_names(", ", " or "));
+            if (!mode_from_name(value, &o.mode)) return fail("--mode: not " + mode_names(", ", " or ") + ": " + value);
         } else if (name == "--size") {
             if (!take_value()) return fail("--size needs a value WxH, such as 800x600");
             if (!parse_size(value, &o.width, &o.height))
@@ -217,51 +303,12 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
 }
 
 const char* usage_text() {
-    return "usage: aseviewer [OPTIONS] [MODEL|FOLDER]...\n"
-           "Shows an ASE model turning in a window. Without MODEL it opens ./statue.ase\n"
-           "with its texture from ./media/; with MODEL, it shows the whole scene, every\n"
-           "object in its material's texture or colour, as the modelling tool shows it.\n"
-           "A texture is looked for under its path as written (relative to the model's\n"
-           "folder), in media/ beside the model, then by its file name alone in\n"
-           "media/ and beside the model, in any letter case or image extension.\n"
-           "Several models, or a FOLDER (its .ase files in name order), open the first;\n"
-           "Page Down and Page Up go to the next and the previous, skipping any that\n"
-           "fails to load (the status line says why).\n"
-           "\n"
-           "  --mode textured|wireframe|plain  starting render mode (default textured)\n"
-           "  --unlit                          start with lighting off\n"
-           "  --size WxH                       window size in pixels (default 800x600)\n"
-           "  --no-fit                         show MODEL in its own units and place\n"
-           "                                   (by default it is centred and scaled to the view)\n"
-           "  --output FILE.png                draw one frame, save it as a PNG and exit\n"
-           "  --status                         with MODEL: pictures carry the status line\n"
-           "  --watch                          with MODEL: read it again when its file changes,\n"
-           "                                   keeping the camera; a file that fails to load\n"
-           "                                   leaves the last good model on screen\n"
-           "  --angle DEG                      turn the model DEG degrees first (default 0)\n"
-           "  --object N                       draw only the Nth object of MODEL (1 the first;\n"
-           "                                   by default the whole scene)\n"
-           "  --elevation DEG                  look from DEG degrees above, -90 to 90 (90: the\n"
-           "                                   top view); a flat model seen edge-on is shown\n"
-           "                                   from above unless this is given\n"
-           "  --textures DIR                   look for the model's textures in DIR first\n"
-           "  --frame N                        start an animated MODEL at frame N (with\n"
-           "                                   --output, draw that frame)\n"
-           "  --frames A:B[:STEP]              draw frames A to B (every STEP-th) to the\n"
-           "                                   --output pattern, such as shot-%04d.png; the\n"
-           "                                   turn goes on with the frames (a turntable)\n"
-           "  --camera NAME                    look through the scene camera NAME (--angle\n"
-           "                                   and --elevation do not apply)\n"
-           "  --help                           print this help and exit\n"
-           "  --version                        print the version and exit\n"
-           "\n"
-           "Keys: R next render mode, L lighting, F framing, Space pause the turn and the\n"
-           "animation, comma and period one frame back and on, Escape quit. With MODEL\n"
-           "also: H or F1 help, Page Down or N next model, Page Up or P previous model,\n"
-           "F12 or S a screenshot (MODEL-NNN.png, without the help panel).\n"
-           "Mouse: drag with the left button to turn the model (up and down: look from higher\n"
-           "or lower), wheel to move nearer or farther. With MODEL the window can be resized.\n"
-           "Exit status: 0 quit or picture written; 1 (without MODEL) a block of statue.ase\n"
-           "does not hold the count it declares; 2 no window, bad arguments or no model\n"
-           "that can be opened; 3 picture not written.\n";
+    static const std::string text = [] {
+        // The modes' option in the options' column, however long their names.
+        const std::string mode = "--mode " + mode_names("|", "|");
+        return kAbout + ("  " + mode) + std::string(mode.size() < 31 ? 33 - mode.size() : 2, ' ') +
+               "starting render mode (default " + mode_name(0) + ")\n" + kOptions + "\n" + keys_usage() +
+               kExitStatus;
+    }();
+    return text.c_str();
 }

@@ -3,6 +3,9 @@
 
 #include <cstdio>
 
+#include "keys.h"
+#include "renderMode.h"
+
 namespace {
 
 // 1234567 as 1,234,567: a face count read at a glance.
@@ -15,6 +18,12 @@ std::string grouped(size_t n) {
     return out;
 }
 
+// One line of the help panel: the keys in a column of their own, two spaces
+// at least before the words.
+std::string help_line(const std::string& keys, const std::string& words) {
+    return "  " + keys + std::string(keys.size() < 14 ? 16 - keys.size() : 2, ' ') + words;
+}
+
 }  // namespace
 
 std::string file_name(const std::string& path) {
@@ -23,14 +32,13 @@ std::string file_name(const std::string& path) {
 }
 
 std::string status_line(const StatusFacts& f) {
-    static const char* const kModes[] = {"textured", "wireframe", "plain"};
     std::string line = file_name(f.file);
     if (f.count > 1) line += " (" + std::to_string(f.index + 1) + "/" + std::to_string(f.count) + ")";
     // Early in the line, where a narrow window still shows it.
     if (!f.message.empty()) line += "  |  " + f.message;
     line += "  |  " + grouped(static_cast<size_t>(f.objects)) + (f.objects == 1 ? " object, " : " objects, ") +
             grouped(f.faces) + (f.faces == 1 ? " face" : " faces");
-    line += std::string("  |  ") + kModes[f.mode >= 0 && f.mode <= 2 ? f.mode : 0] + (f.lit ? ", lit" : ", unlit");
+    line += std::string("  |  ") + mode_name(f.mode) + (f.lit ? ", lit" : ", unlit");
     if (f.animated)
         line += "  |  frame " + std::to_string(f.frame) + " (" + std::to_string(f.first_frame) + "-" +
                 std::to_string(f.last_frame) + ")";
@@ -43,21 +51,16 @@ std::string status_line(const StatusFacts& f) {
 }
 
 const std::vector<std::string>& help_lines() {
-    static const std::vector<std::string> lines = {
-        "Keys",
-        "  H, F1           this help, on and off",
-        "  R               next render mode: textured, wireframe, plain",
-        "  L               lighting on and off",
-        "  F               framing on and off",
-        "  Space           pause the turn and the animation",
-        "  comma, period   one frame back, one frame on",
-        "  Page Down, N    next model",
-        "  Page Up, P      previous model",
-        "  F12, S          screenshot to MODEL-NNN.png",
-        "  Escape          quit",
-        "Mouse",
-        "  left drag       turn the model; up and down: look from higher or lower",
-        "  wheel           nearer, farther",
-    };
+    static const std::vector<std::string> lines = [] {
+        std::vector<std::string> out = {"Keys"};
+        for (const KeyLine& row : key_table()) {
+            std::string keys;
+            for (const Key& key : row.keys) keys += (keys.empty() ? "" : ", ") + std::string(key.name);
+            out.push_back(help_line(keys, row.help));
+        }
+        out.push_back("Mouse");
+        for (const MouseLine& row : mouse_table()) out.push_back(help_line(row.name, row.help));
+        return out;
+    }();
     return lines;
 }

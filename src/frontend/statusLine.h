@@ -13,7 +13,7 @@ struct StatusFacts {
     size_t count = 1;          // models in the list
     int objects = 0;
     size_t faces = 0;
-    int mode = 0;              // 0 textured, 1 wireframe, 2 plain
+    int mode = 0;              // as renderMode.h numbers them
     bool lit = true;
     bool animated = false;
     long frame = 0, first_frame = 0, last_frame = 0;
@@ -24,7 +24,7 @@ struct StatusFacts {
 // One line: file (n/m), message, objects and faces, mode and light, frame, fps.
 std::string status_line(const StatusFacts& facts);
 
-// The help panel: every key and mouse action, one per line.
+// The help panel: the key table's lines, then the mouse's (keys.h).
 const std::vector<std::string>& help_lines();
 
 // The file name of a path, folders left out.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "keys.h"
+
 float wrap_degrees(float a) {
     if (a >= 0.0f && a < 360.0f) return a;
     a = std::fmod(a, 360.0f);
@@ -13,25 +15,12 @@ float wrap_degrees(float a) {
 
 ViewCommand handle_event(ViewState& view, const SDL_Event& event) {
     switch (event.type) {
-        case SDL_KEYDOWN:
-            switch (event.key.keysym.sym) {
-                case SDLK_ESCAPE: return ViewCommand::Quit;
-                case SDLK_r: return ViewCommand::NextMode;
-                case SDLK_l: return ViewCommand::ToggleLight;
-                case SDLK_f: return ViewCommand::ToggleFit;
-                case SDLK_SPACE: view.paused = !view.paused; return ViewCommand::None;
-                case SDLK_COMMA: return ViewCommand::FrameBack;
-                case SDLK_PERIOD: return ViewCommand::FrameOn;
-                case SDLK_F12:
-                case SDLK_s: return ViewCommand::Screenshot;
-                case SDLK_PAGEDOWN:
-                case SDLK_n: return ViewCommand::NextModel;
-                case SDLK_PAGEUP:
-                case SDLK_p: return ViewCommand::PreviousModel;
-                case SDLK_F1:
-                case SDLK_h: return ViewCommand::ToggleHelp;
-                default: return ViewCommand::None;
-            }
+        case SDL_KEYDOWN: {
+            const Key* key = find_key(key_table(), event.key.keysym);
+            if (key == nullptr) return ViewCommand::None;
+            if (key->change != nullptr) key->change(view);
+            return key->command;
+        }
         case SDL_QUIT: return ViewCommand::Quit;
         case SDL_VIDEORESIZE: return ViewCommand::Resize;
         case SDL_MOUSEBUTTONDOWN:

@@ -1,7 +1,7 @@
 // The view: where the camera looks from and what the user has asked of it
 // (turn, tilt, distance, pause, framing), and how events change it. No OpenGL
 // here: camera.h places the camera from this state, and the table of events
-// in tests/test_view.cpp runs without a window.
+// in tests/frontend/test_view.cpp runs without a window.
 #ifndef VIEW_H
 #define VIEW_H
 
@@ -34,9 +34,8 @@ enum class ViewCommand {
     Resize,  // the window was resized: the event holds the new size
 };
 
-// Applies one event: the mouse and Space change the view here; Escape, the
-// window's close request, R, L, F, comma, period, F12, S, Page Down, N,
-// Page Up, P, H, F1 and a resize come back as commands.
+// Applies one event: a key as the key table (keys.h) says, the mouse here;
+// the window's close request and a resize come back as commands.
 ViewCommand handle_event(ViewState& view, const SDL_Event& event);
 
 // One frame's automatic turn: half a degree, back to 0 at 360, unless the

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "camera.h"
+#include "commands.h"
 #include "framing.h"
 #include "glSetup.h"
 #include "namedModel.h"
@@ -389,7 +390,6 @@ void run_frames(Session& s, ViewState& view, Fitting& fitting, FrameClock& clock
     while (running) {
         ++clock.frames;
         bool screenshot = false;
-        const bool plays = s.model.animated();
 
         SDL_Event event;
         while (!picture && SDL_PollEvent(&event)) {
@@ -398,20 +398,11 @@ void run_frames(Session& s, ViewState& view, Fitting& fitting, FrameClock& clock
             if (command == ViewCommand::NextMode) ++MODE_RENDU;
             if (event.type == SDL_KEYDOWN && MODE_RENDU > 2) MODE_RENDU = 0;
             if (command == ViewCommand::ToggleLight) has_light = !has_light;
-            if (named && (command == ViewCommand::NextMode || command == ViewCommand::ToggleLight)) name_window(s, look());
             if (command == ViewCommand::ToggleFit) view.fit = fitting.turn(!view.fit);
             if (named && command == ViewCommand::Screenshot) screenshot = true;
-            // Stepping holds the animation where it steps to.
-            if (plays && (command == ViewCommand::FrameBack || command == ViewCommand::FrameOn)) {
-                view.paused = true;
-                s.model.playback->step(command == ViewCommand::FrameOn ? 1 : -1);
-            }
-            if (named && command == ViewCommand::ToggleHelp) s.help = !s.help;
-            if (named && (command == ViewCommand::NextModel || command == ViewCommand::PreviousModel)) {
-                step_model(s, command == ViewCommand::NextModel ? 1 : -1, view, fitting, look());
-                last_tick = SDL_GetTicks();
-            }
             if (named && command == ViewCommand::Resize) resize_window(s, event.resize.w, event.resize.h, view, fitting);
+            // The rest is the named model's: its title, its animation's steps, the help, paging.
+            if (named && act_on(s, command, view, fitting, look())) last_tick = SDL_GetTicks();
         }
         if (s.watch && s.watch->poll(SDL_GetTicks())) {
             reload_model(s, view, fitting, look());

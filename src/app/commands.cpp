@@ -1,0 +1,25 @@
+// A named model's window acting on the view's commands.
+#include "commands.h"
+
+#include "playback.h"
+
+bool act_on(Session& s, ViewCommand command, ViewState& view, Fitting& fitting, Look look) {
+    switch (command) {
+        case ViewCommand::NextMode:
+        case ViewCommand::ToggleLight: name_window(s, look); return false;
+        case ViewCommand::FrameBack:
+        case ViewCommand::FrameOn:
+            // Stepping holds the animation where it steps to.
+            if (s.model.animated()) {
+                view.paused = true;
+                s.model.playback->step(command == ViewCommand::FrameOn ? 1 : -1);
+            }
+            return false;
+        case ViewCommand::ToggleHelp: s.help = !s.help; return false;
+        case ViewCommand::NextModel:
+        case ViewCommand::PreviousModel:
+            step_model(s, command == ViewCommand::NextModel ? 1 : -1, view, fitting, look);
+            return true;
+        default: return false;
+    }
+}
