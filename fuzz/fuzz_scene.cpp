@@ -3,8 +3,9 @@
 // the same corners), the pose of its
 // animation, and aseinfo's whole output (the exact reader's load, then the
 // report, as text and as JSON).
-// A count mismatch in the exact reader is its documented exit; the scene
-// reader must never end the process.
+// aseinfo's exact load prints what the viewer's run prints, and stops where
+// that run ends on a count mismatch, its documented exit; neither aseinfo's
+// load nor the scene reader may end the process.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 
 #include "animation.h"
+#include "aseObject.h"
 #include "aseScene.h"
 #include "aseStream.h"
 #include "harness.h"
@@ -63,10 +65,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         animation_bounds(animator, scene, mesh, scene.timing.first_frame, scene.timing.last_frame,
                          std::max(1.0, (double(scene.timing.last_frame) - scene.timing.first_frame) / 8));
     }
+    // The viewer's run, then aseinfo's load: the same report, and aseinfo's
+    // stops where the viewer's ends.
+    FuzzStdout viewer_report;
+    const int viewer_exit = fuzz_catch_exit([&] { aseObject model(path.c_str()); });
+    viewer_report.stop();
+    FuzzStdout report;
+    ExactLoad exact = load_exactly(path.c_str());
+    report.stop();
+    const bool stopped = exact.stop.block != aseStop::none;
+    if (report.str() != viewer_report.str() || viewer_exit != (stopped ? 1 : -1)) {
+        std::fprintf(stderr, "fuzz_scene: aseinfo's exact load went otherwise than the viewer's run\n");
+        std::abort();
+    }
     // The report of a file whose exact load stops is made too, from what
     // the scene reader alone knows.
-    ExactLoad exact;
-    if (fuzz_catch_exit([&] { exact = load_exactly(path.c_str()); }) >= 0) exact = ExactLoad();
+    if (stopped) {
+        mismatch_reason(exact.stop, &scene);
+        exact = ExactLoad();
+    }
     print_report(path, scene, exact);
     // Whatever bytes the names hold, the document is written (json_line throws on none).
     json_line(json_report(path, scene, exact));

@@ -1,11 +1,13 @@
 // What both fuzz targets share: the input as a file the readers can open by
-// path, the reader's report sent nowhere, and the loader's exit(1) on a count
-// mismatch turned into an exception the target catches.
+// path, the reader's report sent nowhere or kept, and the viewer's loader's
+// exit(1) on a count mismatch turned into an exception the target catches.
 #ifndef FUZZ_HARNESS_H
 #define FUZZ_HARNESS_H
 
 #include <cstddef>
 #include <cstdint>
+#include <iostream>
+#include <sstream>
 #include <string>
 
 // Thrown by the wrapped exit() while an input is being read: unwinding
@@ -16,6 +18,26 @@ struct LoaderExit {
 
 // Silences standard output (the readers' reports) once per process.
 void fuzz_quiet_stdout();
+
+// Keeps what std::cout is given, from construction to stop() (or the end of
+// its life), for a report to be compared with another.
+class FuzzStdout {
+public:
+    FuzzStdout() : shown_(std::cout.rdbuf(kept_.rdbuf())) {}
+    ~FuzzStdout() { stop(); }
+    FuzzStdout(const FuzzStdout&) = delete;
+    FuzzStdout& operator=(const FuzzStdout&) = delete;
+
+    void stop() {
+        if (shown_ != nullptr) std::cout.rdbuf(shown_);
+        shown_ = nullptr;
+    }
+    std::string str() const { return kept_.str(); }
+
+private:
+    std::ostringstream kept_;
+    std::streambuf* shown_;
+};
 
 // Writes the input to a memory-backed file and returns a path that opens it
 // (a regular file, as the readers require).

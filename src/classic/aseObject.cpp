@@ -17,14 +17,17 @@
 #include <emmintrin.h>
 #endif
 
-aseObject::aseObject(const char* path)
+aseObject::aseObject(const char* path) : aseObject(path, aseOnMismatch::exit_process) {}
+
+aseObject::aseObject(const char* path, aseOnMismatch on_mismatch)
     : num_objects(0),
       num_vertex(0),
       num_faces(0),
       num_tvertex(0),
       num_tfaces(0),
       material_ref(0),
-      file_bytes(0) {
+      file_bytes(0),
+      on_mismatch(on_mismatch) {
     std::cout << "*** Init mesh from ASE file " << path << "\n";
     file.open(path, std::ios::in);
     if (!file.is_open()) {
@@ -44,10 +47,27 @@ aseObject::aseObject(const char* path)
     fgetNumMaterials();
     readMaterial(1);
     readObject(1);
-    compute_normals();
+    // A load stopped on a count ends here, as the viewer's run ends there.
+    if (stop.block == aseStop::none) compute_normals();
 }
 
 aseObject::~aseObject() { file.close(); }
+
+aseCounts aseObject::counts() const {
+    aseCounts c;
+    c.objects = num_objects;
+    c.materials = num_materials;
+    c.declared_vertices = num_vertex;
+    c.declared_faces = num_faces;
+    c.declared_tvertices = num_tvertex;
+    c.declared_tfaces = num_tfaces;
+    c.vertices = next_vertex;
+    c.faces = next_face;
+    c.tvertices = next_tvertex;
+    c.tfaces = next_tface;
+    c.material_ref = material_ref;
+    return c;
+}
 
 // ---- token scanner -------------------------------------------------------
 
@@ -397,6 +417,7 @@ void aseObject::readObject(int n) {
 }
 
 void aseObject::readData(const std::string& key, int n) {
+    if (stop.block != aseStop::none) return;  // a stopped load reads no further
     moveToObject(n);
     const int keyword = ase_keyword(key);
     if (keyword < 0 || keyword == kw_GEOMOBJECT) {
@@ -435,14 +456,15 @@ void aseObject::readData(const std::string& key, int n) {
 // reading it would only pad the table with zeros until memory runs out.
 bool aseObject::plausible_count(int declared) const { return declared <= file_bytes; }
 
-void aseObject::count_mismatch() {
+void aseObject::count_mismatch(aseStop::Block block, int declared, int found) {
     std::cout << "!!! Erreur dans le fichier\n";
-    std::exit(1);
+    if (on_mismatch == aseOnMismatch::exit_process) std::exit(1);
+    stop = aseStop{block, declared, found};
 }
 
 template <class ReadLines, class ReadRecord>
-void aseObject::read_counted(int declared, ReadLines read_lines, ReadRecord read_record, int (Object::*table_size)(),
-                             const char* added) {
+void aseObject::read_counted(aseStop::Block block, int declared, ReadLines read_lines, ReadRecord read_record,
+                             int (Object::*table_size)(), const char* added) {
     const bool plausible = plausible_count(declared);
     const int records = plausible ? declared : 0;
     // Plain lines first, the last record always by the token reads (it ends
@@ -452,14 +474,14 @@ void aseObject::read_counted(int declared, ReadLines read_lines, ReadRecord read
     // stores zeros for each record left.
     for (; i < records; ++i) read_record();
     std::cout << "\tAdded " << (this->*table_size)() << added;
-    if (!plausible || (this->*table_size)() != declared) count_mismatch();
+    if (!plausible || (this->*table_size)() != declared) count_mismatch(block, declared, (this->*table_size)());
     clear_if_eof();
 }
 
 void aseObject::readVertices() {
     if (num_vertex > 0 && plausible_count(num_vertex)) vertices.reserve(vertices.size() + num_vertex);
     read_counted(
-        num_vertex,
+        aseStop::vertices, num_vertex,
         [this](int most) {
             return counted_lines<Vertex>(
                 file, "*MESH_VERTEX", most,
@@ -504,7 +526,7 @@ void aseObject::readFaces() {
         if (!file.good()) break;
     }
     std::cout << "\tAdded " << get_nb_faces() << " Nb Faces\n";
-    if (get_nb_faces() != num_faces) count_mismatch();
+    if (get_nb_faces() != num_faces) count_mismatch(aseStop::faces, num_faces, get_nb_faces());
     clear_if_eof();
 }
 
@@ -537,7 +559,7 @@ void aseObject::readTVertices() {
     const Material m = get_material(material_ref);
     if (num_tvertex > 0 && plausible_count(num_tvertex)) tvertices.reserve(tvertices.size() + num_tvertex);
     read_counted(
-        num_tvertex,
+        aseStop::tvertices, num_tvertex,
         [this, &m](int most) {
             return counted_lines<TVertex>(
                 file, "*MESH_TVERT", most,
@@ -563,7 +585,7 @@ void aseObject::readTVertices() {
 void aseObject::readTFaces() {
     if (num_tfaces > 0 && plausible_count(num_tfaces)) tfaces.reserve(tfaces.size() + num_tfaces);
     read_counted(
-        num_tfaces,
+        aseStop::tfaces, num_tfaces,
         [this](int most) {
             return counted_lines<TFace>(
                 file, "*MESH_TFACE", most,

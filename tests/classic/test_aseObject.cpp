@@ -1,6 +1,7 @@
 // Unit tests of the ASE reader: scanner, material reader, geometry reader and loading.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -629,4 +631,180 @@ TEST(AseExit, DeclaredCountAgainstFileSize) {
                 << r.out;
         }
     }
+}
+
+namespace {
+
+// The load as the viewer makes it, in a child process, since its exit on a
+// count mismatch ends the process: what it printed, and its exit status.
+RunResult viewer_load(const std::string& path) {
+    RunResult r{"", -1};
+    std::cout.flush();
+    std::fflush(nullptr);  // nothing buffered before the fork is written twice
+    int fds[2];
+    if (pipe(fds) != 0) return r;
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return r;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        if (dup2(fds[1], STDOUT_FILENO) < 0) _exit(99);
+        close(fds[1]);
+        // The reader's exit ends the child here, its bytes out, before the
+        // handlers this test process registered.
+        on_exit([](int status, void*) {
+            std::fflush(stdout);
+            _exit(status);
+        }, nullptr);
+        { aseObject model(path.c_str()); }
+        std::fflush(stdout);
+        _exit(0);
+    }
+    close(fds[1]);
+    char chunk[4096];
+    for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) != 0;) {
+        if (n > 0) r.out.append(chunk, static_cast<size_t>(n));
+        else if (errno != EINTR) break;
+    }
+    close(fds[0]);
+    int st = 0;
+    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
+    return r;
+}
+
+}  // namespace
+
+// A load told to stop on a count mismatch prints what the viewer's run
+// prints, byte for byte, up to the error line where that run ends with
+// status 1, and says where it stopped: the block, its declared count and the
+// records its table held (the figure of the block's "Added" line); the
+// blocks after it and the normals go unread.
+TEST(AseStop, StopsWhereTheViewerEnds) {
+    struct Row {
+        const char* fixture;
+        aseStop::Block block;
+        int declared;
+        int found;
+        const char* added;  // the "Added" line before the error line
+    };
+    const Row rows[] = {
+        {"example.ase", aseStop::none, 0, 0, ""},
+        // Loads, the fifth vertex read from the next block: no count check fails.
+        {"info-vertex-count-one-high.ase", aseStop::none, 0, 0, ""},
+        // *MESH_NUMFACES 2, one face in the block.
+        {"face-count-mismatch.ase", aseStop::faces, 2, 1, "\tAdded 1 Nb Faces\n"},
+        // No *MESH_NUMFACES: 0 declared.
+        {"face-count-missing.ase", aseStop::faces, 0, 1, "\tAdded 1 Nb Faces\n"},
+        // The file ends inside the third face.
+        {"face-list-cut.ase", aseStop::faces, 3, 2, "\tAdded 2 Nb Faces\n"},
+        // "x:" is no corner: not one face.
+        {"regressions/face-block-without-corner-or-brace.ase", aseStop::faces, 1, 0, "\tAdded 0 Nb Faces\n"},
+        // A negative count reads no record.
+        {"negative-vertex-count.ase", aseStop::vertices, -1, 0, "\tAdded 0 Vertices\n"},
+        {"regressions/count-mismatch-after-long-material-name.ase", aseStop::tvertices, -8, 0,
+         "\tAdded 0 TVertices\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fixture);
+        const std::string path = data_path(row.fixture);
+        const RunResult viewer = viewer_load(path);
+        std::string printed;
+        std::unique_ptr<aseObject> m;
+        {
+            CoutCapture out;
+            m = std::make_unique<aseObject>(path.c_str(), aseOnMismatch::stop_reading);
+            printed = out.str();
+        }
+        EXPECT_EQ(printed, viewer.out);
+        const aseStop& stop = m->stopped();
+        EXPECT_EQ(stop.block, row.block);
+        EXPECT_EQ(stop.declared, row.declared);
+        EXPECT_EQ(stop.found, row.found);
+        if (row.block == aseStop::none) {
+            EXPECT_EQ(viewer.status, 0);
+            EXPECT_NE(printed.find(kNormals), std::string::npos) << printed;
+            continue;
+        }
+        EXPECT_EQ(viewer.status, 1);
+        EXPECT_TRUE(ends_with(printed, std::string(row.added) + "!!! Erreur dans le fichier\n")) << printed;
+        EXPECT_EQ(m->get_nb_nfaces(), 0);
+        EXPECT_EQ(m->get_nb_nvertices(), 0);
+    }
+}
+
+// counts(): the counts the file declares and the records read into each
+// table, which lookups of missing keys do not raise as they raise the table
+// sizes; a stopped load leaves the blocks after its stop unread.
+TEST(AseStop, CountsDeclaredAndRead) {
+    struct Row {
+        const char* fixture;
+        std::vector<int> declared;  // objects, materials, vertices, faces, texture vertices, texture faces
+        std::vector<int> read;      // vertices, faces, texture vertices, texture faces
+        int material_ref;
+        std::vector<int> tables;    // vertices, materials: the table sizes
+    };
+    const Row rows[] = {
+        {"example.ase", {1, 1, 3, 1, 3, 1}, {3, 1, 3, 1}, 0, {3, 1}},
+        // Corner 7 names no vertex: the normal pass looks it up and adds it.
+        // The texture faces are every *MESH_TFACE of the file, *MESH_NUMTVFACES aside.
+        {"bad-face-index.ase", {2, 0, 4, 4, 4, 4}, {4, 4, 4, 4}, 0, {5, 1}},
+        // Five declared, four in the list: the fifth read from the face block, whose faces go unread.
+        {"info-vertex-count-one-high.ase", {1, 1, 5, 4, 0, 0}, {5, 0, 0, 0}, 0, {5, 1}},
+        // Material 3 is looked up for its tiling, and added.
+        {"material-ref-unknown.ase", {1, 1, 3, 1, 3, 1}, {3, 1, 3, 1}, 3, {3, 2}},
+        // Object 1 stops at the second *GEOMOBJECT, but the texture faces of both are read.
+        {"two-objects.ase", {2, 1, 3, 1, 0, 3}, {3, 1, 0, 3}, 0, {3, 1}},
+        // Stopped in the faces: no texture vertex or face read.
+        {"face-count-mismatch.ase", {1, 1, 3, 2, 3, 1}, {3, 1, 0, 0}, 0, {3, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fixture);
+        CoutCapture out;
+        aseObject m(data_path(row.fixture).c_str(), aseOnMismatch::stop_reading);
+        const aseCounts c = m.counts();
+        EXPECT_EQ((std::vector<int>{c.objects, c.materials, c.declared_vertices, c.declared_faces,
+                                    c.declared_tvertices, c.declared_tfaces}),
+                  row.declared);
+        EXPECT_EQ((std::vector<int>{c.vertices, c.faces, c.tvertices, c.tfaces}), row.read);
+        EXPECT_EQ(c.material_ref, row.material_ref);
+        EXPECT_EQ((std::vector<int>{m.get_nb_vertices(), m.get_nb_materials()}), row.tables);
+    }
+}
+
+// A texture vertex count beyond the file's size stops the load before any
+// record is read: the only way to the texture vertex block's stop with a
+// count an exporter could write.
+TEST(AseStop, TextureVertexCountBeyondTheFile) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("ase-stop-tvert-" + std::to_string(getpid()) + ".ase");
+    {
+        std::ofstream(path, std::ios::binary)
+            << "*GEOMOBJECT { *MESH { *MESH_NUMVERTEX 1 *MESH_VERTEX_LIST { *MESH_VERTEX 0 1 2 3 }\n"
+               "*MESH_NUMTVERTEX 5000 *MESH_TVERTLIST { *MESH_TVERT 0 0.5 0.5 0 } } }\n";
+    }
+    const RunResult viewer = viewer_load(path.string());
+    std::string printed;
+    aseStop stop;
+    aseCounts counts;
+    {
+        CoutCapture out;
+        aseObject m(path.string().c_str(), aseOnMismatch::stop_reading);
+        printed = out.str();
+        stop = m.stopped();
+        counts = m.counts();
+    }
+    std::filesystem::remove(path);
+    EXPECT_EQ(viewer.status, 1);
+    EXPECT_EQ(printed, viewer.out);
+    EXPECT_TRUE(ends_with(printed, "\tAdded 1 Vertices\n\tAdded 0 TVertices\n!!! Erreur dans le fichier\n"))
+        << printed;
+    EXPECT_EQ(stop.block, aseStop::tvertices);
+    EXPECT_EQ(stop.declared, 5000);
+    EXPECT_EQ(stop.found, 0);
+    EXPECT_EQ(counts.tvertices, 0);
 }

@@ -45,7 +45,7 @@ const char* const kUsage =
     "  2  FILE cannot be opened, or bad usage\n"
     "  4  --strict and at least one warning\n";
 
-const int kMismatch = 1;  // set by the exact reader as it stops
+const int kMismatch = 1;  // the exact reader stops on a count
 const int kCannotOpen = 2;
 const int kStrictWarnings = 4;
 
@@ -80,16 +80,8 @@ void print_document(const Json& doc) {
     std::fflush(stdout);
 }
 
-// Called as the exact reader ends the process on a count mismatch.
-void print_mismatch_document(const char* path, const std::string& why) {
-    print_document(failed_document(path, kMismatch, why));
-}
-
 // The scene read on a thread of its own while the exact reader runs: the
-// two reports come from one wait instead of two. A count mismatch ends the
-// process inside the exact reader; the exit handler that tells it takes
-// this scene, and another waits for the thread before the process's
-// statics go.
+// two reports come from one wait instead of two.
 class SceneAlongside {
 public:
     explicit SceneAlongside(const char* path) : thread_([this, path] {
@@ -98,11 +90,7 @@ public:
         } catch (...) {
             failure_ = std::current_exception();
         }
-    }) {
-        running_ = this;
-        static bool registered = false;
-        if (!registered) registered = std::atexit(wait_at_exit) == 0;
-    }
+    }) {}
     ~SceneAlongside() { wait(); }
     SceneAlongside(const SceneAlongside&) = delete;
     SceneAlongside& operator=(const SceneAlongside&) = delete;
@@ -114,20 +102,26 @@ public:
     }
 
 private:
-    static SceneAlongside* running_;
     Scene scene_;
     std::exception_ptr failure_;
     std::thread thread_;  // last: it starts once the members it fills exist
 
     void wait() {
         if (thread_.joinable()) thread_.join();
-        running_ = nullptr;
-    }
-    static void wait_at_exit() {
-        if (running_ != nullptr) running_->wait();
     }
 };
-SceneAlongside* SceneAlongside::running_ = nullptr;
+
+// Why the exact load stopped, with the count found in the scene where the
+// reader read none.
+std::string why_stopped(const ExactLoad& exact, SceneAlongside& reading) {
+    try {
+        const Scene scene = reading.take();
+        return mismatch_reason(exact.stop, &scene);
+    } catch (...) {
+        // Out of memory: the reader's own count stands.
+        return mismatch_reason(exact.stop, nullptr);
+    }
+}
 
 // The file being checked, for the bus-error handler.
 const char* volatile g_checking = nullptr;
@@ -157,9 +151,8 @@ Json brief_document(const Json& doc) {
     return brief;
 }
 
-// One file's report; the exact reader may end the process in here with
-// status kMismatch. With `brief` or `json`, the reader's report goes
-// nowhere: one line says what it found, or one document.
+// One file's report, and its status. With `brief` or `json`, the reader's
+// report goes nowhere: one line says what it found, or one document.
 int inspect(const char* path, const Mode& mode) {
     g_checking = path;
     const std::string why = cannot_open(path);
@@ -178,9 +171,18 @@ int inspect(const char* path, const Mode& mode) {
         std::cout.rdbuf(nowhere.rdbuf());
     }
     SceneAlongside reading(path);
-    // A count mismatch ends the process in here, with status kMismatch.
-    const ExactLoad exact =
-        load_exactly(path, mode.json ? print_mismatch_document : nullptr, [&reading] { return reading.take(); });
+    const ExactLoad exact = load_exactly(path);
+    if (exact.stop.block != aseStop::none) {
+        // One line after the reader's error line (nowhere with --brief, as
+        // the report), or the file's document.
+        const std::string why = why_stopped(exact, reading);
+        if (mode.json)
+            print_document(failed_document(path, kMismatch, why));
+        else
+            std::cout << "aseinfo: " << why << "\n" << std::flush;
+        std::cout.rdbuf(shown);
+        return kMismatch;
+    }
     const Scene scene = reading.take();
     if (mode.json) {
         std::cout.rdbuf(shown);
@@ -238,8 +240,9 @@ int main(int argc, char** argv) {
     if (paths.empty()) return bad_usage("no FILE given");
     if (paths.size() == 1 && !mode.brief) return inspect(paths[0], mode);
 
-    // Several files: each in a process of its own, since the exact reader
-    // ends its process on a count mismatch; the worst status at the end.
+    // Several files: each in a process of its own, so that a check killed
+    // (a file that shrinks as it is read) costs its own report alone; the
+    // worst status at the end.
     int worst = 0;
     for (const char* path : paths) {
         std::cout.flush();
