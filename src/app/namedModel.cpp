@@ -3,28 +3,14 @@
 
 #include <GL/gl.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <vector>
 
 #include "framing.h"
+#include "paths.h"
 #include "sceneCamera.h"
-
-std::string cannot_open(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
-    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
-    // The reader rewinds the file; a FIFO would also block the open below.
-    if (!S_ISREG(st.st_mode)) return "not a regular file";
-    if (!std::ifstream(path)) return std::strerror(errno ? errno : EACCES);
-    return "";
-}
 
 ModelProblem read_named_model(const std::string& path, const Options& opts, bool need_faces, NamedModel& model,
                               std::string& why) {

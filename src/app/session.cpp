@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "camera.h"
+#include "paths.h"
 #include "playback.h"
 #include "statusLine.h"
 
@@ -46,9 +47,7 @@ void start_named(Session& s) {
 }
 
 std::string next_screenshot_name(const std::string& model) {
-    std::string stem = file_name(model);
-    const size_t dot = stem.rfind('.');
-    if (dot != std::string::npos && dot > 0) stem.resize(dot);
+    const std::string stem = file_stem(model);
     for (int n = 1;; ++n) {
         char number[16];
         std::snprintf(number, sizeof number, "-%03d.png", n);

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "paths.h"
+
 namespace {
 
 // 1234567 as 1,234,567: a face count read at a glance.
@@ -16,11 +18,6 @@ std::string grouped(size_t n) {
 }
 
 }  // namespace
-
-std::string file_name(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string status_line(const StatusFacts& f) {
     static const char* const kModes[] = {"textured", "wireframe", "plain"};

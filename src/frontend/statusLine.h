@@ -27,7 +27,4 @@ std::string status_line(const StatusFacts& facts);
 // The help panel: every key and mouse action, one per line.
 const std::vector<std::string>& help_lines();
 
-// The file name of a path, folders left out.
-std::string file_name(const std::string& path);
-
 #endif

@@ -5,8 +5,6 @@
 // tracks become one animation.
 #include "convert.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -31,6 +29,7 @@
 #include "animation.h"
 #include "aseScene.h"
 #include "meshes.h"
+#include "paths.h"
 #include "sceneMesh.h"
 #include "textureLookup.h"
 
@@ -40,26 +39,12 @@ const double kPi = 3.14159265358979323846;
 // The viewer's window: a camera's field of view is across the width.
 const double kCameraAspect = 800.0 / 600.0;
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
+// The output's kind: what follows the last dot of its file name, even a
+// leading one (".glb" is a .glb).
 std::string extension_of(const std::string& path) {
-    const size_t dot = path.rfind('.');
-    const size_t slash = path.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    return lower(path.substr(dot + 1));
-}
-
-// Why a path cannot be read as a model, or "".
-std::string cannot_read(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
-    if (S_ISDIR(st.st_mode)) return "is a directory";
-    if (!S_ISREG(st.st_mode)) return "not a regular file";
-    if (!std::ifstream(path)) return std::strerror(errno ? errno : EACCES);
-    return "";
+    const std::string name = file_name(path);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? "" : lower(name.substr(dot + 1));
 }
 
 bool read_bytes(const std::string& path, std::vector<unsigned char>& out) {
@@ -260,8 +245,7 @@ int Converter::texture_for(const std::string& bitmap) {
                 result_.warnings.push_back("cannot write " + file + "; the material keeps its colour");
                 break;
             }
-            const size_t slash = file.rfind('/');
-            image.uri = file.substr(slash == std::string::npos ? 0 : slash + 1);
+            image.uri = file_name(file);
         }
         model_.images.push_back(image);
         if (model_.samplers.empty()) {
@@ -575,7 +559,7 @@ std::string write_buffer(const std::string& path, const Writer& buffer) {
 
 Conversion convert_file(const std::string& in, const std::string& out, unsigned threads) {
     Conversion result;
-    const std::string why = cannot_read(in);
+    const std::string why = cannot_open(in);
     if (!why.empty()) {
         result.status = 2;
         result.error = "cannot open " + in + ": " + why;
@@ -613,9 +597,8 @@ Conversion convert_file(const std::string& in, const std::string& out, unsigned 
         failed = write_glb(out, converter.document("", false), converter.buffer());
     } else {
         // The buffer beside the .gltf, named relative to it.
-        const size_t slash = stem.rfind('/');
         const std::string bin = stem + ".bin";
-        failed = write_text(out, converter.document(bin.substr(slash == std::string::npos ? 0 : slash + 1), true) + "\n");
+        failed = write_text(out, converter.document(file_name(bin), true) + "\n");
         if (failed.empty()) {
             written = bin;
             failed = write_buffer(bin, converter.buffer());

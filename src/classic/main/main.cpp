@@ -6,7 +6,6 @@
 #include <GL/glu.h>
 
 #include <malloc.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cmath>
@@ -24,6 +23,7 @@
 #include "glSetup.h"
 #include "namedModel.h"
 #include "options.h"
+#include "paths.h"
 #include "picture.h"
 #include "playback.h"
 #include "sceneCamera.h"
@@ -221,11 +221,6 @@ std::vector<Point3> box_corners(const SceneBox& box) {
     for (int c = 0; c < 8; ++c)
         corners.push_back(Point3{c & 1 ? box.hi.x : box.lo.x, c & 2 ? box.hi.y : box.lo.y, c & 4 ? box.hi.z : box.lo.z});
     return corners;
-}
-
-bool is_folder(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The first model of the list that can be shown, read into s.model. A single
