@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fieldOfView.h"
+
 namespace {
 
 const double kPi = 3.14159265358979323846;
@@ -18,7 +20,7 @@ double half_fov_vertical() { return kFieldOfView / 2.0 * kPi / 180.0; }
 // The half-angle of the narrower side of the view.
 double half_fov_min(double aspect) {
     const double v = half_fov_vertical();
-    const double h = std::atan(std::tan(v) * aspect);
+    const double h = horizontal_fov(2 * v, aspect) / 2;
     return std::min(v, h);
 }
 

@@ -28,14 +28,15 @@
 
 #include "animation.h"
 #include "aseScene.h"
+#include "fieldOfView.h"
 #include "meshes.h"
 #include "paths.h"
+#include "sceneCamera.h"
 #include "sceneMesh.h"
 #include "textureLookup.h"
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 // The viewer's window: a camera's field of view is across the width.
 const double kCameraAspect = 800.0 / 600.0;
 
@@ -419,9 +420,7 @@ void Converter::cameras() {
         tinygltf::Camera c;
         c.name = node.name;
         c.type = "perspective";
-        double fov = node.settings.fov;
-        if (!(fov > 0.01 && fov < 3.1)) fov = kPi / 4;
-        c.perspective.yfov = 2 * std::atan(std::tan(fov / 2) / kCameraAspect);
+        c.perspective.yfov = vertical_fov(camera_fov(node), kCameraAspect);
         c.perspective.aspectRatio = kCameraAspect;
         c.perspective.znear = node.settings.near_clip > 0 ? node.settings.near_clip : 0.1;
         if (node.settings.far_clip > c.perspective.znear) c.perspective.zfar = node.settings.far_clip;
