@@ -6,7 +6,6 @@
 #include "convert.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <cerrno>
 #include <cmath>
@@ -18,7 +17,6 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -30,6 +28,7 @@
 #include "aseScene.h"
 #include "fieldOfView.h"
 #include "meshes.h"
+#include "parallel.h"
 #include "paths.h"
 #include "sceneCamera.h"
 #include "sceneMesh.h"
@@ -174,20 +173,6 @@ bool image_for_gltf(const std::string& path, std::vector<unsigned char>& bytes, 
 
 std::vector<double> quat_values(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
 
-// Runs fn(0), fn(1), ... fn(n - 1) on up to `threads` threads, each taking
-// the next one that no thread has taken.
-template <class F>
-void parallel_for(size_t n, unsigned threads, F fn) {
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i; (i = next++) < n;) fn(i);
-    };
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < std::min<size_t>(threads, n); ++t) helpers.emplace_back(work);
-    work();
-    for (std::thread& t : helpers) t.join();
-}
-
 class Converter {
 public:
     // `images_beside`: the stem of the files a .gltf's images are written to
@@ -311,11 +296,12 @@ void Converter::meshes() {
 
     // First, side by side: each object's normals; its corners grouped, once
     // its slots are found; and, in the objects' order, as the warnings and
-    // materials have it, the slots and materials of all.
+    // materials have it, the slots and materials of all. That is task 0,
+    // which every other task comes after and the grouping waits on.
     std::mutex mutex;
     std::condition_variable found;
     size_t slots_found = 0;  // of the objects in todo
-    parallel_for(1 + 2 * todo.size(), threads_, [&](size_t task) {
+    for_each_parallel(1 + 2 * todo.size(), threads_, [&](size_t task) {
         if (task == 0) {
             for (size_t i = 0; i < n; ++i) {
                 const SceneObject& o = scene_.objects[i];
@@ -350,7 +336,7 @@ void Converter::meshes() {
     });
     // Then each object's welding, the threads left over sharing an object's vertices.
     const unsigned inner = std::max<unsigned>(1, threads_ / std::max<size_t>(1, todo.size()));
-    parallel_for(todo.size(), threads_, [&](size_t k) { weld(scene_, todo[k], built[todo[k]], inner); });
+    for_each_parallel(todo.size(), threads_, [&](size_t k) { weld(scene_, todo[k], built[todo[k]], inner); });
 
     for (int i : todo) {
         const SceneObject& o = scene_.objects[i];
@@ -588,7 +574,7 @@ Conversion convert_file(const std::string& in, const std::string& out, unsigned 
 
     const bool binary = ext == "glb";
     const std::string stem = out.substr(0, out.size() - ext.size() - 1);
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    if (threads == 0) threads = parse_threads();
     Converter converter(in, scene, result, binary ? std::string() : stem, threads);
     converter.run();
     std::string written = out, failed;

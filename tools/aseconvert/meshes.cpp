@@ -7,13 +7,13 @@
 #include "meshes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <mutex>
-#include <thread>
 #include <unordered_map>
 
 #include "animation.h"
+#include "parallel.h"
 
 float to_linear(float c) {
     c = std::min(1.0f, std::max(0.0f, c));
@@ -57,14 +57,12 @@ void corner_key(const SceneObject& o, const ObjectMesh& mesh, size_t f, int k, b
     for (int c = 0; c < 5; ++c) key[c] = bits_of(values[c]);
 }
 
-// Runs fn(begin, end) over [0, n) in `threads` ranges side by side.
+// Runs fn(begin, end) over [0, n) in `threads` ranges side by side, each of
+// 4096 items at least.
 template <class F>
 void in_ranges(size_t n, unsigned threads, F fn) {
-    threads = static_cast<unsigned>(std::max<size_t>(1, std::min<size_t>(threads, n / 4096)));
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(fn, n * t / threads, n * (t + 1) / threads);
-    fn(0, n / threads);
-    for (std::thread& t : helpers) t.join();
+    const size_t ranges = std::max<size_t>(1, std::min<size_t>(threads, n / 4096));
+    for_each_parallel(ranges, threads, [&](size_t r) { fn(n * r / ranges, n * (r + 1) / ranges); });
 }
 
 // Each slot's vertices, each from its first corner (3 * face + corner).
@@ -310,8 +308,7 @@ void weld(const Scene& scene, int object, ObjectMesh& mesh, unsigned threads) {
     const SceneObject& o = scene.objects[object];
     // Every corner of a group has its first corner's normal, or the groups
     // do not hold and the corners are welded one by one.
-    bool hold = true;
-    std::mutex mutex;
+    std::atomic<bool> hold{true};
     in_ranges(o.faces.size(), threads, [&](size_t begin, size_t end) {
         bool ok = true;
         for (size_t f = begin; f < end && ok; ++f) {
@@ -323,8 +320,7 @@ void weld(const Scene& scene, int object, ObjectMesh& mesh, unsigned threads) {
                 ok = ok && std::equal(a, a + 3, b);
             }
         }
-        std::lock_guard<std::mutex> lock(mutex);
-        hold = hold && ok;
+        if (!ok) hold = false;
     });
     if (!hold) {
         weld_exact(scene, object, mesh, threads);
