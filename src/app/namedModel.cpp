@@ -82,7 +82,8 @@ void load_named_textures(NamedModel& model, const Options& opts) {
     std::cout << "Scene: " << (opts.object > 0 ? 1 : model.objects) << " of " << model.objects << " objects, "
               << mesh.corners() / 3 << " faces, " << mesh.slots.size() << " materials and colours\n";
     std::map<std::string, GLuint> loaded;
-    load_scene_textures(*model.view, model.path, opts.textures, loaded);
+    load_scene_textures(*model.view, model.path, opts.textures, loaded,
+                        [](const std::string& warning) { std::cerr << "aseviewer: " << warning << "\n"; });
 }
 
 void free_named_textures(NamedModel& model) {

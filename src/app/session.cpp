@@ -97,7 +97,7 @@ bool replace_model(Session& s, const std::string& path, ViewState& view, Fitting
         view.elevation = s.model.elevation;
         view.distance = static_cast<float>(kDistance);
         fitting.forget(path);
-        view.fit = s.opts.fit && fitting.turn(true);
+        view.fit = s.opts.fit && turn_fitting(fitting, true);
     }
     if (s.watch) s.watch->watch({path});
     name_window(s, look);
@@ -135,5 +135,12 @@ void follow_resize(Session& s, int width, int height, ViewState& view, Fitting& 
     s.opts.height = height;
     glViewport(0, 0, width, height);
     fitting.set_aspect(double(width) / height);
-    if (view.fit) view.fit = fitting.turn(true);
+    if (view.fit) view.fit = turn_fitting(fitting, true);
+}
+
+bool turn_fitting(Fitting& fitting, bool on) {
+    std::string unframed;
+    const bool fit = fitting.turn(on, unframed);
+    if (!unframed.empty()) std::cerr << "aseviewer: " << unframed << "\n";
+    return fit;
 }

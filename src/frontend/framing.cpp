@@ -2,8 +2,6 @@
 // millimetres to kilometres.
 #include "framing.h"
 
-#include <iostream>
-
 #include <algorithm>
 #include <cmath>
 
@@ -113,8 +111,4 @@ bool flat_to_level_view(const Bounds& b) {
     const double size = 2 * b.radius();
     const double height = double(b.hi.y) - b.lo.y;
     return size > 0 && height < 0.02 * size;
-}
-
-void Fitting::say_unframed() const {
-    std::cerr << "aseviewer: cannot frame " << model_path_ << ": " << framing_.why << "; shown as it is\n";
 }

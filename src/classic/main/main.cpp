@@ -394,7 +394,7 @@ void run_frames(Session& s, ViewState& view, Fitting& fitting, FrameClock& clock
             if (event.type == SDL_KEYDOWN && MODE_RENDU > 2) MODE_RENDU = 0;
             if (command == ViewCommand::ToggleLight) has_light = !has_light;
             if (named && (command == ViewCommand::NextMode || command == ViewCommand::ToggleLight)) name_window(s, look());
-            if (command == ViewCommand::ToggleFit) view.fit = fitting.turn(!view.fit);
+            if (command == ViewCommand::ToggleFit) view.fit = turn_fitting(fitting, !view.fit);
             if (named && command == ViewCommand::Screenshot) screenshot = true;
             // Stepping holds the animation where it steps to.
             if (plays && (command == ViewCommand::FrameBack || command == ViewCommand::FrameOn)) {
@@ -528,7 +528,7 @@ int SDL_main(int argc, char** argv) {
             return frame_points(mesh.positions.data(), mesh.vertices(), aspect, kDistance, fill);
         },
         double(opts.width) / opts.height, named ? kSceneFill : kModelFill);
-    if (opts.fit) view.fit = fitting.turn(true);
+    if (opts.fit) view.fit = turn_fitting(fitting, true);
 
     if (opts.frames_given) {
         status = write_frames(s, view, fitting, clock);
