@@ -1,4 +1,4 @@
-// Path parts by string work on '/', and the one check of a model's file.
+// A path's pieces by string work on '/', and the one check of a model's file.
 #include "paths.h"
 
 #include <sys/stat.h>

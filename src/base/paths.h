@@ -1,4 +1,4 @@
-// Paths and files: a path's parts, and whether a file can be read as a model.
+// Paths and files: a path's pieces, and whether a file can be read as a model.
 // The viewer, its model list and file watch, and both tools take them from here.
 #ifndef PATHS_H
 #define PATHS_H

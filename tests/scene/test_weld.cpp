@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -76,7 +77,7 @@ TEST(Welder, EachCornerIsTheFirstAlikeAtItsPlaceInItsRun) {
 // into three vertices a face of the fan.
 TEST(Welder, TheViewerWeldsAFanAboutOneVertex) {
     const int faces = 100;
-    std::string pattern = "/tmp/weld-fan-XXXXXX";
+    std::string pattern = (std::filesystem::temp_directory_path() / "weld-fan-XXXXXX").string();
     const int fd = mkstemp(&pattern[0]);
     ASSERT_GE(fd, 0);
     close(fd);
