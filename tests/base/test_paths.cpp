@@ -30,7 +30,7 @@ struct TempDir {
     fs::path path;
 };
 
-TEST(Paths, PartsOfAPath) {
+TEST(Paths, PiecesOfAPath) {
     struct Row {
         const char* path;
         const char* name;
