@@ -3,28 +3,14 @@
 
 #include <GL/gl.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <vector>
 
 #include "framing.h"
+#include "paths.h"
 #include "sceneCamera.h"
-
-std::string cannot_open(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
-    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
-    // The reader rewinds the file; a FIFO would also block the open below.
-    if (!S_ISREG(st.st_mode)) return "not a regular file";
-    if (!std::ifstream(path)) return std::strerror(errno ? errno : EACCES);
-    return "";
-}
 
 ModelProblem read_named_model(const std::string& path, const Options& opts, bool need_faces, NamedModel& model,
                               std::string& why) {
@@ -96,7 +82,8 @@ void load_named_textures(NamedModel& model, const Options& opts) {
     std::cout << "Scene: " << (opts.object > 0 ? 1 : model.objects) << " of " << model.objects << " objects, "
               << mesh.corners() / 3 << " faces, " << mesh.slots.size() << " materials and colours\n";
     std::map<std::string, GLuint> loaded;
-    load_scene_textures(*model.view, model.path, opts.textures, loaded);
+    load_scene_textures(*model.view, model.path, opts.textures, loaded,
+                        [](const std::string& warning) { std::cerr << "aseviewer: " << warning << "\n"; });
 }
 
 void free_named_textures(NamedModel& model) {

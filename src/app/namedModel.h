@@ -41,7 +41,4 @@ void load_named_textures(NamedModel& model, const Options& opts);
 // Gives back the model's textures; the model is not drawn after this.
 void free_named_textures(NamedModel& model);
 
-// Why a model named on the command line cannot be read, or "" if it can.
-std::string cannot_open(const std::string& path);
-
 #endif

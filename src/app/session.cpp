@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "camera.h"
+#include "paths.h"
 #include "playback.h"
 #include "renderMode.h"
 #include "statusLine.h"
@@ -47,9 +48,7 @@ void start_named(Session& s) {
 }
 
 std::string next_screenshot_name(const std::string& model) {
-    std::string stem = file_name(model);
-    const size_t dot = stem.rfind('.');
-    if (dot != std::string::npos && dot > 0) stem.resize(dot);
+    const std::string stem = file_stem(model);
     for (int n = 1;; ++n) {
         char number[16];
         std::snprintf(number, sizeof number, "-%03d.png", n);
@@ -98,7 +97,7 @@ bool replace_model(Session& s, const std::string& path, ViewState& view, Fitting
         view.elevation = s.model.elevation;
         view.distance = static_cast<float>(kDistance);
         fitting.forget(path);
-        view.fit = s.opts.fit && fitting.turn(true);
+        view.fit = s.opts.fit && turn_fitting(fitting, true);
     }
     if (s.watch) s.watch->watch({path});
     name_window(s, look);
@@ -136,5 +135,12 @@ void follow_resize(Session& s, int width, int height, ViewState& view, Fitting& 
     s.opts.height = height;
     glViewport(0, 0, width, height);
     fitting.set_aspect(double(width) / height);
-    if (view.fit) view.fit = fitting.turn(true);
+    if (view.fit) view.fit = turn_fitting(fitting, true);
+}
+
+bool turn_fitting(Fitting& fitting, bool on) {
+    std::string unframed;
+    const bool fit = fitting.turn(on, unframed);
+    if (!unframed.empty()) std::cerr << "aseviewer: " << unframed << "\n";
+    return fit;
 }

@@ -83,4 +83,8 @@ void reload_model(Session& s, ViewState& view, Fitting& fitting, Look look);
 // and the framing follow it.
 void follow_resize(Session& s, int width, int height, ViewState& view, Fitting& fitting);
 
+// Framing on or off (fitting.turn); a model that cannot be framed says why
+// on standard error.
+bool turn_fitting(Fitting& fitting, bool on);
+
 #endif

@@ -2,7 +2,6 @@
 #include "parallel.h"
 
 #include <algorithm>
-#include <cassert>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -57,7 +56,6 @@ struct Helper {
     uint64_t job = 0;     // counts jobs offered
     bool open = false;    // the job may still be joined
     bool busy = false;    // the helper is in a job's items
-    std::thread::id id;
 };
 
 // Never freed: the helper may still wait on it while the process exits. A
@@ -67,7 +65,12 @@ Helper* g_helper = nullptr;
 Helper* g_left_by_fork = nullptr;
 std::mutex g_start;
 
+// Whether this thread is running a job's items: the helper always, a caller
+// for the time of its job. A job asked for then runs on this thread alone.
+thread_local bool t_in_items = false;
+
 void helper_loop(Helper* h) {
+    t_in_items = true;
     std::unique_lock<std::mutex> lock(h->m);
     uint64_t seen = 0;
     for (;;) {
@@ -109,7 +112,6 @@ Helper* helper() {
         (void)registered;
         Helper* h = new Helper;
         std::thread t(helper_loop, h);
-        h->id = t.get_id();
         t.detach();
         g_helper = h;
     }
@@ -119,9 +121,17 @@ Helper* helper() {
 }  // namespace
 
 void run_on_two_threads(size_t n, void (*item)(void* context, size_t i), void* context) {
+    if (t_in_items) {
+        // Inside a job's items the helper is this thread or busy with them.
+        for (size_t i = 0; i < n; ++i) item(context, i);
+        return;
+    }
+    struct InItems {
+        InItems() { t_in_items = true; }
+        ~InItems() { t_in_items = false; }
+    } in_items;
     std::atomic<size_t> next{0};
     Helper* h = helper();
-    assert(std::this_thread::get_id() != h->id && "the helper's items do not run jobs of their own");
     std::unique_lock<std::mutex> mine(h->caller, std::try_to_lock);
     if (mine.owns_lock()) {
         std::lock_guard<std::mutex> lock(h->m);

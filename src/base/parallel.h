@@ -1,8 +1,9 @@
-// Work split over two threads for the readers and the mesh builder: whole
-// lines cut into chunks at line ends and parsed side by side, then merged in
-// file order; ranges of faces worked on side by side. The results are those
-// of one thread, whatever the split: each chunk or range is independent, and
-// the readers take a chunk only as far as its lines have the plain shape.
+// Work split over two threads for the readers, the mesh builder and the
+// converter's meshes: whole lines cut into chunks at line ends and parsed
+// side by side, then merged in file order; ranges of faces, or objects,
+// worked on side by side. The results are those of one thread, whatever
+// the split: each chunk or range is independent, and the readers take a
+// chunk only as far as its lines have the plain shape.
 //
 // The settings are for tests and benchmarks; the defaults are the programs'.
 // Set them before a read or a build, never during one.
@@ -38,22 +39,31 @@ void set_line_parsing(bool on);
 bool line_parsing();
 
 // Runs item(context, i) for i in [0, n) on the calling thread and on a
-// helper thread, each taking the next item left. The calling thread never
-// waits for the helper to start: what it has not begun when the caller runs
-// out of items, it never begins. Alone (the helper busy with another
-// caller's items), the caller runs them all.
+// helper thread, each taking the next item in order. The calling thread
+// never waits for the helper to start: what it has not begun when the
+// caller runs out of items, it never begins. Alone (the helper busy with
+// another caller's items), the caller runs them all; so does a call made
+// from inside the items of another, in order on its own thread.
 void run_on_two_threads(size_t n, void (*item)(void* context, size_t i), void* context);
 
-// Runs work(i) for i in [0, n) on parse_threads() threads; with one thread
-// or one item, in order on the calling thread. work must touch only what
-// item i owns, and must not itself call for_each_parallel.
+// Runs work(i) for i in [0, n) on `threads` threads (more than two count as
+// two); with one thread or one item, in order on the calling thread. work
+// must touch only what item i owns, or guard what it shares. An item may
+// wait for one taken before it (they are taken in order), never for one
+// after. Called again from inside work, it runs that call's items in order.
 template <class Work>
-void for_each_parallel(size_t n, Work work) {
-    if (n <= 1 || parse_threads() < 2) {
+void for_each_parallel(size_t n, unsigned threads, Work work) {
+    if (n <= 1 || threads < 2) {
         for (size_t i = 0; i < n; ++i) work(i);
         return;
     }
     run_on_two_threads(n, [](void* context, size_t i) { (*static_cast<Work*>(context))(i); }, &work);
+}
+
+// The same on parse_threads() threads: the readers' and the mesh builder's.
+template <class Work>
+void for_each_parallel(size_t n, Work work) {
+    for_each_parallel(n, parse_threads(), work);
 }
 
 // The chunks' results sit side by side in one vector, each written by its

@@ -7,15 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
-
-std::pair<std::string, std::string> split_path(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return {".", path};
-    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
-}  // namespace
+#include "paths.h"
 
 FileWatch::FileWatch(unsigned settle_ms) : settle_ms_(settle_ms) {}
 
@@ -36,7 +28,7 @@ bool FileWatch::watch(const std::vector<std::string>& files, std::string* why) {
     const uint32_t mask = IN_CLOSE_WRITE | IN_MODIFY | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_ATTRIB;
     std::map<std::string, int> added;
     for (const std::string& file : files) {
-        const auto place = split_path(file);
+        const std::pair<std::string, std::string> place{folder_of(file), file_name(file)};
         if (!added.count(place.first)) {
             const int wd = inotify_add_watch(fd_, place.first.c_str(), mask);
             if (wd < 0) {

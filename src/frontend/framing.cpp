@@ -2,10 +2,10 @@
 // millimetres to kilometres.
 #include "framing.h"
 
-#include <iostream>
-
 #include <algorithm>
 #include <cmath>
+
+#include "fieldOfView.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ double half_fov_vertical() { return kFieldOfView / 2.0 * kPi / 180.0; }
 // The half-angle of the narrower side of the view.
 double half_fov_min(double aspect) {
     const double v = half_fov_vertical();
-    const double h = std::atan(std::tan(v) * aspect);
+    const double h = horizontal_fov(2 * v, aspect) / 2;
     return std::min(v, h);
 }
 
@@ -111,8 +111,4 @@ bool flat_to_level_view(const Bounds& b) {
     const double size = 2 * b.radius();
     const double height = double(b.hi.y) - b.lo.y;
     return size > 0 && height < 0.02 * size;
-}
-
-void Fitting::say_unframed() const {
-    std::cerr << "aseviewer: cannot frame " << model_path_ << ": " << framing_.why << "; shown as it is\n";
 }

@@ -72,15 +72,17 @@ public:
     Fitting(std::string model_path, Frame frame, double aspect, double fill)
         : model_path_(std::move(model_path)), frame_(std::move(frame)), aspect_(aspect), fill_(fill) {}
 
-    // Whether the model is framed once asked `on`: a model that cannot be
-    // framed stays as it is, and the user is told why.
-    bool turn(bool on) {
+    // Whether the model is framed once asked `on`. A model that cannot be
+    // framed stays as it is; `unframed` then says why, in a line for the
+    // user without the program's name (empty otherwise).
+    bool turn(bool on, std::string& unframed) {
+        unframed.clear();
         if (on && !known_) {
             framing_ = frame_(aspect_, fill_);
             known_ = true;
         }
         if (on && !framing_.ok) {
-            say_unframed();
+            unframed = "cannot frame " + model_path_ + ": " + framing_.why + "; shown as it is";
             return false;
         }
         return on;
@@ -98,8 +100,6 @@ public:
     }
 
 private:
-    void say_unframed() const;  // on standard error
-
     std::string model_path_;
     Frame frame_;
     double aspect_;

@@ -2,26 +2,12 @@
 #include "modelList.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-namespace {
-
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-bool is_folder(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-}  // namespace
+#include "paths.h"
 
 bool folder_models(const std::string& folder, std::vector<std::string>& files, std::string& why) {
     DIR* dir = opendir(folder.c_str());
@@ -34,9 +20,7 @@ bool folder_models(const std::string& folder, std::vector<std::string>& files, s
         const std::string name = entry->d_name;
         if (name.size() <= 4 || lower(name.substr(name.size() - 4)) != ".ase") continue;
         // A folder named like a model is not one; a link to a model is.
-        struct stat st;
-        const std::string path = folder + "/" + name;
-        if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+        if (is_folder(folder + "/" + name)) continue;
         names.push_back(name);
     }
     closedir(dir);
@@ -46,8 +30,7 @@ bool folder_models(const std::string& folder, std::vector<std::string>& files, s
         const std::string la = lower(a), lb = lower(b);
         return la != lb ? la < lb : a < b;
     });
-    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    for (const std::string& name : names) files.push_back(prefix + name);
+    for (const std::string& name : names) files.push_back(join_path(folder, name));
     return true;
 }
 

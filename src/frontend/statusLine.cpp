@@ -5,6 +5,7 @@
 
 #include "keys.h"
 #include "renderMode.h"
+#include "paths.h"
 
 namespace {
 
@@ -25,11 +26,6 @@ std::string help_line(const std::string& keys, const std::string& words) {
 }
 
 }  // namespace
-
-std::string file_name(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string status_line(const StatusFacts& f) {
     std::string line = file_name(f.file);

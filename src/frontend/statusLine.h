@@ -27,7 +27,4 @@ std::string status_line(const StatusFacts& facts);
 // The help panel: the key table's lines, then the mouse's (keys.h).
 const std::vector<std::string>& help_lines();
 
-// The file name of a path, folders left out.
-std::string file_name(const std::string& path);
-
 #endif

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iostream>
 
 #include "texture.h"
 #include "textureLookup.h"
@@ -76,7 +75,7 @@ void send_coloured_triangles(const Corners& k, const float* base, size_t corners
 }  // namespace
 
 void load_scene_textures(SceneView& view, const std::string& model_path, const std::string& textures_dir,
-                         std::map<std::string, GLuint>& loaded) {
+                         std::map<std::string, GLuint>& loaded, const TextureWarning& warn) {
     view.textures.assign(view.mesh.slots.size(), 0);
     for (size_t s = 0; s < view.mesh.slots.size(); ++s) {
         const std::string& bitmap = view.mesh.slots[s].bitmap;
@@ -87,11 +86,11 @@ void load_scene_textures(SceneView& view, const std::string& model_path, const s
             GLuint name = 0;
             for (size_t i = 0; i < search.files.size() && name == 0; ++i) name = load_texture(search.files[i]);
             if (name == 0 && search.files.empty()) {
-                std::cerr << "aseviewer: " << texture_not_found(bitmap, search) << "; drawn in its material's colour\n";
+                warn(texture_not_found(bitmap, search) + "; drawn in its material's colour");
             } else if (name == 0) {
-                std::cerr << "aseviewer: texture \"" << bitmap << "\": no file of it loads (";
-                for (size_t i = 0; i < search.files.size(); ++i) std::cerr << (i ? ", " : "") << search.files[i];
-                std::cerr << "); drawn in its material's colour\n";
+                std::string files;
+                for (size_t i = 0; i < search.files.size(); ++i) files += (i ? ", " : "") + search.files[i];
+                warn("texture \"" + bitmap + "\": no file of it loads (" + files + "); drawn in its material's colour");
             }
             known = loaded.emplace(bitmap, name).first;
         }

@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,13 +19,19 @@ struct SceneView {
     std::vector<GLuint> textures;  // one per slot of mesh; 0: the slot is drawn in its colour
 };
 
+// What went wrong with a bitmap, in one line for the user without the
+// program's name: handed over as soon as it is known, so that the caller
+// can say it between the report lines of the files tried.
+using TextureWarning = std::function<void(const std::string& warning)>;
+
 // The textures of every slot's bitmap, each bitmap looked for once: `loaded`
 // maps a bitmap to its texture (0: none of its places held an image that
 // loads) and gains every bitmap looked for here. Each file tried is reported
-// as load_texture does; a bitmap found nowhere gets one line on standard
-// error naming every place looked. A slot without a bitmap is never looked up.
+// as load_texture does; a bitmap with no texture gets one warning, naming
+// every place looked or every file that failed. A slot without a bitmap is
+// never looked up.
 void load_scene_textures(SceneView& view, const std::string& model_path, const std::string& textures_dir,
-                         std::map<std::string, GLuint>& loaded);
+                         std::map<std::string, GLuint>& loaded, const TextureWarning& warn);
 
 // One frame of the scene in mode 0 (textured, or the slot's colour), 1
 // (white wireframe) or 2 (plain white); lighting switched on for the time of

@@ -4,6 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fieldOfView.h"
+
+double camera_fov(const SceneNode& camera) {
+    const double fov = camera.settings.fov;
+    return fov > 0.01 && fov < 3.1 ? fov : 0.7853981633974483;
+}
+
 int find_camera(const Scene& scene, const std::string& name) {
     for (size_t i = 0; i < scene.nodes.size(); ++i)
         if (scene.nodes[i].kind == SceneNode::camera && scene.nodes[i].name == name) return static_cast<int>(i);
@@ -29,10 +36,8 @@ CameraView camera_view(const Scene& scene, const Animator& animator, int node, d
     }
     viewer(w.at(0, 1), w.at(1, 1), w.at(2, 1), v.up);
 
-    double fov = camera.settings.fov;
-    if (!(fov > 0.01 && fov < 3.1)) fov = 0.7853981633974483;
     const double a = aspect > 0 ? aspect : 1.0;
-    v.fovy_degrees = 2 * std::atan(std::tan(fov / 2) / a) * 180 / 3.14159265358979323846;
+    v.fovy_degrees = vertical_fov(camera_fov(camera), a) * 180 / 3.14159265358979323846;
 
     double far_clip = 1.0;
     if (!box.empty) {

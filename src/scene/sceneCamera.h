@@ -17,6 +17,10 @@ struct CameraView {
     double near_clip, far_clip;
 };
 
+// The camera's field of view across the width, in radians: the file's, or
+// 45 degrees where the file's is none a camera could have.
+double camera_fov(const SceneNode& camera);
+
 // The index in Scene::nodes of the camera called `name`, or -1.
 int find_camera(const Scene& scene, const std::string& name);
 

@@ -11,6 +11,7 @@
 
 #include "mathlib.h"
 #include "parallel.h"
+#include "weld.h"
 
 void SceneBox::add(const SceneVec3& p) {
     if (empty) {
@@ -371,7 +372,7 @@ SceneMesh build_mesh(const Scene& scene, int only_object, std::vector<uint32_t>*
 }
 
 // Two corners' values but their positions, bit for bit.
-bool alike(const SceneMesh& mesh, bool coloured, size_t a, size_t b) {
+inline bool alike(const SceneMesh& mesh, bool coloured, size_t a, size_t b) {
     return std::memcmp(&mesh.normals[3 * a], &mesh.normals[3 * b], 3 * sizeof(float)) == 0 &&
            std::memcmp(&mesh.texcoords[2 * a], &mesh.texcoords[2 * b], 2 * sizeof(float)) == 0 &&
            (!coloured || std::memcmp(&mesh.colours[4 * a], &mesh.colours[4 * b], 4 * sizeof(float)) == 0);
@@ -396,38 +397,43 @@ std::vector<float> gathered(const std::vector<float>& values, const std::vector<
 void index_corners(const std::vector<std::vector<SceneVec3>>& object_vertices, SceneMesh& mesh,
                    std::vector<uint32_t> corner_vertices) {
     const bool coloured = !mesh.colours.empty();
-    const uint32_t kNone = UINT32_MAX;
-    // The corners of one vertex number are few and come close together in
-    // a model's faces: a chain of the mesh vertices made from each number,
-    // looked through in place of a hash table, stays in the cache.
+    // The welder's place is the vertex number; a vertex is known by its
+    // first corner, whose values alike compares. Their hash is wanted only
+    // where a number gathers many vertices.
+    auto hash = [&mesh, coloured](size_t c) {
+        uint32_t words[9];
+        std::memcpy(words, &mesh.normals[3 * c], 3 * sizeof(float));
+        std::memcpy(words + 3, &mesh.texcoords[2 * c], 2 * sizeof(float));
+        if (coloured) std::memcpy(words + 5, &mesh.colours[4 * c], 4 * sizeof(float));
+        return weld_hash(words, coloured ? 9 : 5, 0);
+    };
     std::vector<uint32_t>& index = corner_vertices;  // each number becomes its corner's mesh vertex
     std::vector<uint32_t> first;                     // each mesh vertex's first corner
-    std::vector<uint32_t> next;                      // the vertex made before it from its number
-    std::vector<uint32_t> head;                      // the last vertex made from each number
     std::vector<float> positions;
-    for (MeshRun& run : mesh.runs) {
-        const std::vector<SceneVec3>& vertices = object_vertices[run.object];
-        const size_t start = first.size();
-        head.assign(vertices.size(), kNone);
-        for (size_t c = run.first; c < run.first + run.count; ++c) {
-            const uint32_t number = index[c];
-            uint32_t v = head[number];
-            while (v != kNone && !alike(mesh, coloured, first[v], c)) v = next[v];
-            if (v == kNone) {
-                v = static_cast<uint32_t>(first.size());
-                first.push_back(static_cast<uint32_t>(c));
-                next.push_back(head[number]);
-                head[number] = v;
-                const SceneVec3& p = vertices[number];
-                positions.insert(positions.end(), {p.x, p.y, p.z});
+    {
+        Welder welder(0);
+        const std::vector<uint32_t>& made_from = welder.first_corners();
+        for (MeshRun& run : mesh.runs) {
+            const std::vector<SceneVec3>& vertices = object_vertices[run.object];
+            const size_t start = welder.size();
+            welder.restart(vertices.size());
+            for (size_t c = run.first; c < run.first + run.count; ++c) {
+                const uint32_t number = index[c];
+                const size_t made = welder.size();
+                const uint32_t v = welder.weld(
+                    number, static_cast<uint32_t>(c), [&](uint32_t u) { return alike(mesh, coloured, made_from[u], c); },
+                    [&] { return hash(c); }, [&](uint32_t u) { return hash(made_from[u]); });
+                if (v == made) {
+                    const SceneVec3& p = vertices[number];
+                    positions.insert(positions.end(), {p.x, p.y, p.z});
+                }
+                index[c] = v;
             }
-            index[c] = v;
+            run.vertex_first = start;
+            run.vertex_count = welder.size() - start;
         }
-        run.vertex_first = start;
-        run.vertex_count = first.size() - start;
+        first = welder.take_first_corners();
     }
-    std::vector<uint32_t>().swap(head);
-    std::vector<uint32_t>().swap(next);
     const size_t n = index.size();
     if (8 * first.size() > 7 * n) {
         // Little shared (a faceted model): indices would cost more than they

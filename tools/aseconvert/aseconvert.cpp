@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "convert.h"
+#include "paths.h"
 
 namespace {
 
@@ -41,14 +42,6 @@ void report(const std::string& in, const Conversion& c) {
     if (c.status != 0) std::cerr << "aseconvert: " << c.error << "\n";
 }
 
-std::string stem_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
-    const size_t dot = base.rfind('.');
-    if (dot != std::string::npos && dot > 0) base.resize(dot);
-    return base;
-}
-
 int batch(const std::string& dir, const std::vector<std::string>& files, unsigned jobs) {
     struct Done {
         Conversion c;
@@ -66,7 +59,7 @@ int batch(const std::string& dir, const std::vector<std::string>& files, unsigne
     auto work = [&] {
         for (size_t i; (i = next++) < files.size();) {
             const auto start = std::chrono::steady_clock::now();
-            Conversion c = convert_file(files[i], dir + "/" + stem_of(files[i]) + ".glb", inner);
+            Conversion c = convert_file(files[i], dir + "/" + file_stem(files[i]) + ".glb", inner);
             const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             std::lock_guard<std::mutex> lock(out);
             done[i].c = std::move(c);

@@ -5,10 +5,7 @@
 // tracks become one animation.
 #include "convert.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <cerrno>
 #include <cmath>
@@ -20,7 +17,6 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -30,36 +26,25 @@
 
 #include "animation.h"
 #include "aseScene.h"
+#include "fieldOfView.h"
 #include "meshes.h"
+#include "parallel.h"
+#include "paths.h"
+#include "sceneCamera.h"
 #include "sceneMesh.h"
 #include "textureLookup.h"
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 // The viewer's window: a camera's field of view is across the width.
 const double kCameraAspect = 800.0 / 600.0;
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
+// The output's kind: what follows the last dot of its file name, even a
+// leading one (".glb" is a .glb).
 std::string extension_of(const std::string& path) {
-    const size_t dot = path.rfind('.');
-    const size_t slash = path.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    return lower(path.substr(dot + 1));
-}
-
-// Why a path cannot be read as a model, or "".
-std::string cannot_read(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
-    if (S_ISDIR(st.st_mode)) return "is a directory";
-    if (!S_ISREG(st.st_mode)) return "not a regular file";
-    if (!std::ifstream(path)) return std::strerror(errno ? errno : EACCES);
-    return "";
+    const std::string name = file_name(path);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? "" : lower(name.substr(dot + 1));
 }
 
 bool read_bytes(const std::string& path, std::vector<unsigned char>& out) {
@@ -188,20 +173,6 @@ bool image_for_gltf(const std::string& path, std::vector<unsigned char>& bytes, 
 
 std::vector<double> quat_values(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
 
-// Runs fn(0), fn(1), ... fn(n - 1) on up to `threads` threads, each taking
-// the next one that no thread has taken.
-template <class F>
-void parallel_for(size_t n, unsigned threads, F fn) {
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i; (i = next++) < n;) fn(i);
-    };
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < std::min<size_t>(threads, n); ++t) helpers.emplace_back(work);
-    work();
-    for (std::thread& t : helpers) t.join();
-}
-
 class Converter {
 public:
     // `images_beside`: the stem of the files a .gltf's images are written to
@@ -260,8 +231,7 @@ int Converter::texture_for(const std::string& bitmap) {
                 result_.warnings.push_back("cannot write " + file + "; the material keeps its colour");
                 break;
             }
-            const size_t slash = file.rfind('/');
-            image.uri = file.substr(slash == std::string::npos ? 0 : slash + 1);
+            image.uri = file_name(file);
         }
         model_.images.push_back(image);
         if (model_.samplers.empty()) {
@@ -326,11 +296,12 @@ void Converter::meshes() {
 
     // First, side by side: each object's normals; its corners grouped, once
     // its slots are found; and, in the objects' order, as the warnings and
-    // materials have it, the slots and materials of all.
+    // materials have it, the slots and materials of all. That is task 0,
+    // which every other task comes after and the grouping waits on.
     std::mutex mutex;
     std::condition_variable found;
     size_t slots_found = 0;  // of the objects in todo
-    parallel_for(1 + 2 * todo.size(), threads_, [&](size_t task) {
+    for_each_parallel(1 + 2 * todo.size(), threads_, [&](size_t task) {
         if (task == 0) {
             for (size_t i = 0; i < n; ++i) {
                 const SceneObject& o = scene_.objects[i];
@@ -365,7 +336,7 @@ void Converter::meshes() {
     });
     // Then each object's welding, the threads left over sharing an object's vertices.
     const unsigned inner = std::max<unsigned>(1, threads_ / std::max<size_t>(1, todo.size()));
-    parallel_for(todo.size(), threads_, [&](size_t k) { weld(scene_, todo[k], built[todo[k]], inner); });
+    for_each_parallel(todo.size(), threads_, [&](size_t k) { weld(scene_, todo[k], built[todo[k]], inner); });
 
     for (int i : todo) {
         const SceneObject& o = scene_.objects[i];
@@ -435,9 +406,7 @@ void Converter::cameras() {
         tinygltf::Camera c;
         c.name = node.name;
         c.type = "perspective";
-        double fov = node.settings.fov;
-        if (!(fov > 0.01 && fov < 3.1)) fov = kPi / 4;
-        c.perspective.yfov = 2 * std::atan(std::tan(fov / 2) / kCameraAspect);
+        c.perspective.yfov = vertical_fov(camera_fov(node), kCameraAspect);
         c.perspective.aspectRatio = kCameraAspect;
         c.perspective.znear = node.settings.near_clip > 0 ? node.settings.near_clip : 0.1;
         if (node.settings.far_clip > c.perspective.znear) c.perspective.zfar = node.settings.far_clip;
@@ -575,7 +544,7 @@ std::string write_buffer(const std::string& path, const Writer& buffer) {
 
 Conversion convert_file(const std::string& in, const std::string& out, unsigned threads) {
     Conversion result;
-    const std::string why = cannot_read(in);
+    const std::string why = cannot_open(in);
     if (!why.empty()) {
         result.status = 2;
         result.error = "cannot open " + in + ": " + why;
@@ -605,7 +574,7 @@ Conversion convert_file(const std::string& in, const std::string& out, unsigned 
 
     const bool binary = ext == "glb";
     const std::string stem = out.substr(0, out.size() - ext.size() - 1);
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    if (threads == 0) threads = parse_threads();
     Converter converter(in, scene, result, binary ? std::string() : stem, threads);
     converter.run();
     std::string written = out, failed;
@@ -613,9 +582,8 @@ Conversion convert_file(const std::string& in, const std::string& out, unsigned 
         failed = write_glb(out, converter.document("", false), converter.buffer());
     } else {
         // The buffer beside the .gltf, named relative to it.
-        const size_t slash = stem.rfind('/');
         const std::string bin = stem + ".bin";
-        failed = write_text(out, converter.document(bin.substr(slash == std::string::npos ? 0 : slash + 1), true) + "\n");
+        failed = write_text(out, converter.document(file_name(bin), true) + "\n");
         if (failed.empty()) {
             written = bin;
             failed = write_buffer(bin, converter.buffer());

@@ -18,7 +18,8 @@ struct Conversion {
 
 // Converts `in` to `out`: a .glb (one file, images and buffers inside it) or
 // a .gltf with its buffer in NAME.bin and its images in NAME_1.png, ...
-// beside it. `threads` build the meshes (0: one a core).
+// beside it. `threads` build the meshes: 1, or 2 and more for the two
+// threads of the readers' runner (0: as many as the readers take).
 Conversion convert_file(const std::string& in, const std::string& out, unsigned threads = 0);
 
 #endif

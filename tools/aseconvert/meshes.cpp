@@ -7,13 +7,13 @@
 #include "meshes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <mutex>
-#include <thread>
-#include <unordered_map>
 
 #include "animation.h"
+#include "parallel.h"
+#include "weld.h"
 
 float to_linear(float c) {
     c = std::min(1.0f, std::max(0.0f, c));
@@ -57,14 +57,12 @@ void corner_key(const SceneObject& o, const ObjectMesh& mesh, size_t f, int k, b
     for (int c = 0; c < 5; ++c) key[c] = bits_of(values[c]);
 }
 
-// Runs fn(begin, end) over [0, n) in `threads` ranges side by side.
+// Runs fn(begin, end) over [0, n) in `threads` ranges side by side, each of
+// 4096 items at least.
 template <class F>
 void in_ranges(size_t n, unsigned threads, F fn) {
-    threads = static_cast<unsigned>(std::max<size_t>(1, std::min<size_t>(threads, n / 4096)));
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(fn, n * t / threads, n * (t + 1) / threads);
-    fn(0, n / threads);
-    for (std::thread& t : helpers) t.join();
+    const size_t ranges = std::max<size_t>(1, std::min<size_t>(threads, n / 4096));
+    for_each_parallel(ranges, threads, [&](size_t r) { fn(n * r / ranges, n * (r + 1) / ranges); });
 }
 
 // Each slot's vertices, each from its first corner (3 * face + corner).
@@ -128,87 +126,31 @@ void normal_key(const SceneVec3& n, uint32_t key[3]) {
     key[2] = bits_of(n.z);
 }
 
-// A hash of key words, with the slot.
-uint32_t hash_of(const uint32_t* key, int words, int slot) {
-    uint64_t h = static_cast<uint32_t>(slot) * 0x9E3779B97F4A7C15ull;
-    for (int w = 0; w < words; ++w) h = (h ^ (h >> 29) ^ key[w]) * 0xBF58476D1CE4E5B9ull;
-    return static_cast<uint32_t>(h ^ (h >> 32));
-}
-
-// The records made at each position, found by key: a chain through them
-// per position, newest first, which lies close in memory for a mesh's
-// neighbouring faces. A position that gathers many records (the centre of a
-// fan of faces, flat or split by its texture) moves them to a hash table,
-// so that no lookup walks far. A Record has `int next`, which the chain
-// uses.
-template <class Record>
-class PositionIndex {
-public:
-    PositionIndex(std::vector<Record>& records, size_t positions)
-        : records_(records), last_(positions, -1), count_(positions, 0) {}
-
-    // The record at `position` for which same(record) holds, or -1; hash()
-    // gives the key's hash, asked for only at a crowded position.
-    template <class Same, class Hash>
-    int find(int position, Same same, Hash hash) const {
-        if (count_[position] <= kChain) {
-            for (int r = last_[position]; r >= 0; r = records_[r].next)
-                if (same(records_[r])) return r;
-            return -1;
-        }
-        const auto range = crowded_.equal_range(mix(position, hash()));
-        for (auto it = range.first; it != range.second; ++it)
-            if (same(records_[it->second])) return it->second;
-        return -1;
-    }
-
-    // The newest record, already in the list, is at `position`; hash_of(record)
-    // gives a record's key's hash, asked for only at a crowded position.
-    template <class HashOf>
-    void add(int position, int record, HashOf hash_of) {
-        records_[record].next = last_[position];
-        last_[position] = record;
-        if (count_[position] > kChain) {
-            crowded_.emplace(mix(position, hash_of(records_[record])), record);
-        } else if (++count_[position] > kChain) {
-            // Just crowded: the whole chain moves to the table.
-            for (int r = record; r >= 0; r = records_[r].next) crowded_.emplace(mix(position, hash_of(records_[r])), r);
-        }
-    }
-
-private:
-    static const uint8_t kChain = 32;  // at most this many walked
-    static uint64_t mix(int position, uint32_t hash) { return (uint64_t(uint32_t(position)) << 32) | hash; }
-    std::vector<Record>& records_;
-    std::vector<int> last_;       // per position, its newest record; -1: none
-    std::vector<uint8_t> count_;  // per position, its records up to kChain + 1: crowded
-    std::unordered_multimap<uint64_t, int> crowded_;
-};
-
-// The vertices made, each the first of its key at its position.
+// The vertices made, each the first of its key at its position, numbered
+// in its slot.
 class Welding {
 public:
     // Room for `room` vertices: the list seldom grows, copying and touching new memory.
     Welding(const ObjectMesh& mesh, size_t positions, size_t room)
-        : first_corners(mesh.slots.size()), index_(made_, positions) {
+        : first_corners(mesh.slots.size()), welder_(positions, room) {
         made_.reserve(room);
     }
 
     // The index in its slot of the vertex with this key at this position,
     // made from `corner` if there is none yet.
     uint32_t vertex(int position, int slot, const uint32_t key[8], uint32_t corner) {
-        const int found = index_.find(
-            position, [&](const Made& m) { return m.slot == slot && std::equal(key, key + 8, m.key); },
-            [&] { return hash_of(key, 8, slot); });
-        if (found >= 0) return made_[found].index;
+        const uint32_t place = static_cast<uint32_t>(position);
+        const uint32_t found = welder_.find(
+            place, [&](uint32_t v) { return made_[v].slot == slot && std::equal(key, key + 8, made_[v].key); },
+            [&] { return weld_hash(key, 8, slot); });
+        if (found != Welder::kNone) return made_[found].index;
         Made m;
         std::copy(key, key + 8, m.key);
         m.slot = slot;
         m.index = static_cast<uint32_t>(first_corners[slot].size());
         first_corners[slot].push_back(corner);
         made_.push_back(m);
-        index_.add(position, static_cast<int>(made_.size()) - 1,
-                   [](const Made& r) { return hash_of(r.key, 8, r.slot); });
+        welder_.add(place, corner, [this](uint32_t v) { return weld_hash(made_[v].key, 8, made_[v].slot); });
         return m.index;
     }
 
@@ -218,11 +160,10 @@ private:
     struct Made {
         uint32_t key[8];  // the normal's bits, then the corner key
         int slot;
-        int next;
         uint32_t index;  // in its slot's vertices
     };
-    std::vector<Made> made_;
-    PositionIndex<Made> index_;
+    std::vector<Made> made_;  // as the welder numbers them
+    Welder welder_;
 };
 
 void size_indices(ObjectMesh& mesh) {
@@ -265,13 +206,15 @@ void group_corners(const Scene& scene, int object, ObjectMesh& mesh) {
     mesh.position = position_ids(o);
     size_indices(mesh);
     mesh.groups.clear();
-    mesh.groups.reserve(o.faces.size() / 2 + o.faces.size() / 8);
-    PositionIndex<CornerGroup> made(mesh.groups, o.vertices.size());
+    const size_t room = o.faces.size() / 2 + o.faces.size() / 8;
+    mesh.groups.reserve(room);
+    // The groups are welded as vertices are: at their positions, by their keys.
+    Welder made(o.vertices.size(), room);
     // A group's key, its smoothing with it.
     auto hash_of_group = [](const CornerGroup& g) {
         const uint32_t words[7] = {g.key[0], g.key[1], g.key[2], g.key[3], g.key[4], uint32_t(g.smoothing),
                                    uint32_t(g.smoothing >> 32)};
-        return hash_of(words, 7, g.slot);
+        return weld_hash(words, 7, g.slot);
     };
     for (size_t f = 0; f < o.faces.size(); ++f) {
         const SceneFace& face = o.faces[f];
@@ -288,20 +231,20 @@ void group_corners(const Scene& scene, int object, ObjectMesh& mesh) {
             corner_key(o, mesh, f, k, true, g.key);
             g.smoothing = smoothing;
             g.slot = s;
-            const int at = mesh.position[face.v[k]];
-            int found = made.find(
+            const uint32_t at = static_cast<uint32_t>(mesh.position[face.v[k]]);
+            uint32_t found = made.find(
                 at,
-                [&](const CornerGroup& h) {
+                [&](uint32_t i) {
+                    const CornerGroup& h = mesh.groups[i];
                     return h.slot == s && h.smoothing == smoothing && std::equal(h.key, h.key + 5, g.key);
                 },
                 [&] { return hash_of_group(g); });
-            if (found < 0) {
+            if (found == Welder::kNone) {
                 g.corner = static_cast<uint32_t>(3 * f + k);
-                found = static_cast<int>(mesh.groups.size());
                 mesh.groups.push_back(g);
-                made.add(at, found, hash_of_group);
+                found = made.add(at, g.corner, [&](uint32_t i) { return hash_of_group(mesh.groups[i]); });
             }
-            indices[k] = static_cast<uint32_t>(found);
+            indices[k] = found;
         }
     }
 }
@@ -310,8 +253,7 @@ void weld(const Scene& scene, int object, ObjectMesh& mesh, unsigned threads) {
     const SceneObject& o = scene.objects[object];
     // Every corner of a group has its first corner's normal, or the groups
     // do not hold and the corners are welded one by one.
-    bool hold = true;
-    std::mutex mutex;
+    std::atomic<bool> hold{true};
     in_ranges(o.faces.size(), threads, [&](size_t begin, size_t end) {
         bool ok = true;
         for (size_t f = begin; f < end && ok; ++f) {
@@ -323,8 +265,7 @@ void weld(const Scene& scene, int object, ObjectMesh& mesh, unsigned threads) {
                 ok = ok && std::equal(a, a + 3, b);
             }
         }
-        std::lock_guard<std::mutex> lock(mutex);
-        hold = hold && ok;
+        if (!ok) hold = false;
     });
     if (!hold) {
         weld_exact(scene, object, mesh, threads);

@@ -31,7 +31,6 @@ struct CornerGroup {
     uint32_t key[5];     // bits of the texture coordinate and the colour
     uint64_t smoothing;  // the faces' smoothing mask; above 2^32, a face in no group
     int slot;
-    int next;            // the group made before at the same position; -1: none
     uint32_t corner;     // its first corner: 3 * face + corner
 };
 

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 #include "aseScene.h"
 #include "aseStream.h"
 #include "exactLoad.h"
+#include "paths.h"
 #include "report.h"
 
 namespace {
@@ -53,19 +53,6 @@ int bad_usage(const std::string& why) {
     std::cerr << "aseinfo: " << why << "\n" << kUsage;
     return kCannotOpen;
 }
-
-// Why path cannot be read as a model, or "" if it can.
-std::string cannot_open(const char* path) {
-    struct stat st;
-    if (stat(path, &st) != 0) return std::strerror(errno);
-    if (S_ISDIR(st.st_mode)) return "is a directory";
-    // A FIFO or a device cannot be rewound, which the reader does, and opening
-    // a FIFO could block: refused before any open.
-    if (!S_ISREG(st.st_mode)) return "not a regular file";
-    if (!std::ifstream(path)) return std::strerror(errno);
-    return "";
-}
-
 
 struct Mode {
     bool strict = false;

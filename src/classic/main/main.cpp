@@ -6,7 +6,6 @@
 #include <GL/glu.h>
 
 #include <malloc.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cmath>
@@ -25,6 +24,7 @@
 #include "glSetup.h"
 #include "namedModel.h"
 #include "options.h"
+#include "paths.h"
 #include "picture.h"
 #include "playback.h"
 #include "sceneCamera.h"
@@ -224,11 +224,6 @@ std::vector<Point3> box_corners(const SceneBox& box) {
     return corners;
 }
 
-bool is_folder(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // The first model of the list that can be shown, read into s.model. A single
 // file keeps its own errors (a usage error for --object); of several, a file
 // that fails is skipped, saying why, and the next one tried.
@@ -398,7 +393,7 @@ void run_frames(Session& s, ViewState& view, Fitting& fitting, FrameClock& clock
             if (command == ViewCommand::NextMode) ++MODE_RENDU;
             if (event.type == SDL_KEYDOWN && MODE_RENDU > 2) MODE_RENDU = 0;
             if (command == ViewCommand::ToggleLight) has_light = !has_light;
-            if (command == ViewCommand::ToggleFit) view.fit = fitting.turn(!view.fit);
+            if (command == ViewCommand::ToggleFit) view.fit = turn_fitting(fitting, !view.fit);
             if (named && command == ViewCommand::Screenshot) screenshot = true;
             if (named && command == ViewCommand::Resize) resize_window(s, event.resize.w, event.resize.h, view, fitting);
             // The rest is the named model's: its title, its animation's steps, the help, paging.
@@ -524,7 +519,7 @@ int SDL_main(int argc, char** argv) {
             return frame_points(mesh.positions.data(), mesh.vertices(), aspect, kDistance, fill);
         },
         double(opts.width) / opts.height, named ? kSceneFill : kModelFill);
-    if (opts.fit) view.fit = fitting.turn(true);
+    if (opts.fit) view.fit = turn_fitting(fitting, true);
 
     if (opts.frames_given) {
         status = write_frames(s, view, fitting, clock);

@@ -1,0 +1,35 @@
+// Paths and files: a path's pieces, and whether a file can be read as a model.
+// The viewer, its model list and file watch, and both tools take them from here.
+#ifndef PATHS_H
+#define PATHS_H
+
+#include <string>
+
+// The file's name: the path after its last '/'.
+std::string file_name(const std::string& path);
+
+// The file's name without its last extension: "models/Cube.v2.ase" gives
+// "Cube.v2". A name whose only dot leads it (".ase") is all stem.
+std::string file_stem(const std::string& path);
+
+// The folder the path names its file in: "." for a bare name, "/" for a
+// file at the root.
+std::string folder_of(const std::string& path);
+
+// folder + "/" + name; the name alone for the working folder (""), and no
+// second slash after a folder that ends in one.
+std::string join_path(const std::string& folder, const std::string& name);
+
+// ASCII letters to lower case, whatever the locale: for file names and
+// their extensions.
+std::string lower(std::string s);
+
+bool is_folder(const std::string& path);
+
+// Why `path` cannot be read as a model, or "" when it can: the system's
+// reason for a file that is missing or unreadable, "is a directory", or
+// "not a regular file" (a FIFO or a device: the readers rewind the file,
+// and opening a FIFO could block, so it is refused before any open).
+std::string cannot_open(const std::string& path);
+
+#endif
