@@ -7,16 +7,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "paths.h"
+
 namespace {
 
 // What SDL_image reads, for a bitmap shipped under another extension.
 const char* const kImageExtensions[] = {"bmp", "gif", "jpg", "jpeg", "lbm", "pcx", "png", "pnm", "ppm",
                                         "pgm", "pbm", "tga", "tif", "tiff", "webp", "xcf", "xpm", "xv"};
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string slashes(std::string s) {
     std::replace(s.begin(), s.end(), '\\', '/');
@@ -25,25 +22,6 @@ std::string slashes(std::string s) {
 
 bool drive_letter(const std::string& p) {
     return p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':';
-}
-
-// "dir" + "/" + name, with "" for the working directory and "/" for the root.
-std::string join(const std::string& dir, const std::string& name) {
-    if (dir.empty()) return name;
-    if (dir.back() == '/') return dir + name;
-    return dir + "/" + name;
-}
-
-// "." for a bare file name, so that the places read as the default run's ./media/.
-std::string folder_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string stem_of(const std::string& name) {
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
 bool image_extension(const std::string& ext) {
@@ -73,41 +51,41 @@ TextureFiles find_texture_files(const std::string& model_path, const std::string
     const bool absolute = !path.empty() && path[0] == '/';
     const bool relative = !drive && !absolute;
     const std::string model_dir = folder_of(model_path);
-    const std::string media = join(model_dir, "media");
+    const std::string media = join_path(model_dir, "media");
 
-    if (relative && !textures_dir.empty()) try_path(join(textures_dir, path));
+    if (relative && !textures_dir.empty()) try_path(join_path(textures_dir, path));
     if (absolute) try_path(path);
-    if (relative) try_path(join(model_dir, path));
-    if (relative) try_path(join(media, path));
+    if (relative) try_path(join_path(model_dir, path));
+    if (relative) try_path(join_path(media, path));
 
-    const std::string base = path.substr(path.rfind('/') + 1);
+    const std::string base = file_name(path);
     if (base.empty()) return out;
     std::vector<std::string> folders;
     if (!textures_dir.empty()) folders.push_back(textures_dir);
     for (const std::string& f : {media, model_dir})
         if (std::find(folders.begin(), folders.end(), f) == folders.end()) folders.push_back(f);
 
-    for (const std::string& f : folders) try_path(join(f, base));
+    for (const std::string& f : folders) try_path(join_path(f, base));
 
     // Read even when an exact name is there: that file may not decode.
-    const std::string base_lower = lower(base), stem_lower = lower(stem_of(base));
+    const std::string base_lower = lower(base), stem_lower = lower(file_stem(base));
     std::vector<std::vector<std::string>> names;
     for (const std::string& f : folders) {
         names.push_back(list(f));
         std::sort(names.back().begin(), names.back().end());
     }
     for (size_t i = 0; i < folders.size(); ++i) {
-        out.places.push_back(join(folders[i], base) + " in any letter case");
+        out.places.push_back(join_path(folders[i], base) + " in any letter case");
         for (const std::string& n : names[i])
-            if (lower(n) == base_lower && probe(join(folders[i], n)) == PathKind::File) add_file(join(folders[i], n));
+            if (lower(n) == base_lower && probe(join_path(folders[i], n)) == PathKind::File) add_file(join_path(folders[i], n));
     }
     for (size_t i = 0; i < folders.size(); ++i) {
-        out.places.push_back(join(folders[i], stem_of(base)) + ".* with another image extension");
+        out.places.push_back(join_path(folders[i], file_stem(base)) + ".* with another image extension");
         for (const std::string& n : names[i]) {
             const std::string l = lower(n);
-            if (l == base_lower || lower(stem_of(n)) != stem_lower || stem_of(n).size() == n.size()) continue;
-            if (image_extension(l.substr(stem_of(n).size() + 1)) && probe(join(folders[i], n)) == PathKind::File)
-                add_file(join(folders[i], n));
+            if (l == base_lower || lower(file_stem(n)) != stem_lower || file_stem(n).size() == n.size()) continue;
+            if (image_extension(l.substr(file_stem(n).size() + 1)) && probe(join_path(folders[i], n)) == PathKind::File)
+                add_file(join_path(folders[i], n));
         }
     }
     return out;
