@@ -12,7 +12,6 @@
 
 namespace {
 
-
 using OverlayTest = ViewerTest;
 
 // H or F1 shows the help panel over the status line, every key listed; a

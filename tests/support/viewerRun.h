@@ -1,7 +1,7 @@
 // Running the viewer against the recording fakes: the fixture every viewer
 // test starts from, SDL_main run with a command line in a folder, the shared
 // statue, and readers of the recorded calls that several suites share.
-// Defined once in viewerRun.cpp: each test file only declares them.
+// Built once, in viewerRun.cpp: the test files see only the declarations.
 #ifndef TESTS_VIEWERRUN_H
 #define TESTS_VIEWERRUN_H
 
