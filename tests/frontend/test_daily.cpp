@@ -13,26 +13,11 @@
 #include "fileWatch.h"
 #include "modelList.h"
 #include "statusLine.h"
+#include "testSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempDir {
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "daily-test-XXXXXX").string();
-        path = mkdtemp(&pattern[0]);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    std::string file(const std::string& name) const { return (path / name).string(); }
-    void write(const std::string& name, const std::string& text = "x") const {
-        std::ofstream(file(name), std::ios::binary) << text;
-    }
-    fs::path path;
-};
 
 TEST(ModelList, AFolderIsItsAseFilesInNameOrder) {
     TempDir dir;

@@ -12,23 +12,11 @@
 #include <vector>
 
 #include "picture.h"
+#include "testSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh folder under the system's temporary directory, removed afterwards.
-struct TempDir {
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "picture-test-XXXXXX").string();
-        path = mkdtemp(&pattern[0]);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
 
 struct Decoded {
     bool ok = false;

@@ -13,33 +13,16 @@
 
 #include "animation.h"
 #include "aseScene.h"
-#include "capture.h"
 #include "convert.h"
 #include "meshes.h"
 #include "sceneMesh.h"
+#include "testSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 std::string data(const std::string& name) { return std::string(TEST_DATA_DIR) + "/" + name; }
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "convert-test-XXXXXX").string();
-        path_ = mkdtemp(&pattern[0]);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 tinygltf::Model load(const std::string& path) {
     tinygltf::Model model;
@@ -288,7 +271,7 @@ void write_bmp(const std::string& path) {
 TEST(Aseconvert, TexturesEmbeddedOrWarned) {
     TempDir dir;
     fs::copy_file(data("textured-quad.ase"), dir / "quad.ase");
-    fs::create_directories(dir.path() / "media");
+    fs::create_directories(dir.path / "media");
     write_bmp(dir / "media/quadrants.bmp");
     Conversion c = convert_file(dir / "quad.ase", dir / "quad.glb");
     ASSERT_EQ(0, c.status) << c.error;
@@ -477,8 +460,8 @@ TEST(Aseconvert, BadCasesAndTheirStatuses) {
     } cases[] = {
         {"a missing input", dir / "nowhere.ase" + " " + dir / "o.glb", 2,
          "aseconvert: cannot open " + dir / "nowhere.ase" + ": No such file or directory"},
-        {"a folder as input", dir.path().string() + " " + dir / "o.glb", 2,
-         "aseconvert: cannot open " + dir.path().string() + ": is a directory"},
+        {"a folder as input", dir.path.string() + " " + dir / "o.glb", 2,
+         "aseconvert: cannot open " + dir.path.string() + ": is a directory"},
         {"an output that cannot be written", data("three-objects-three-colours.ase") + " " + dir / "no/such/o.glb", 2,
          "aseconvert: cannot write " + dir / "no/such/o.glb" + ":"},
         {"an output that is neither .glb nor .gltf", data("three-objects-three-colours.ase") + " " + dir / "o.obj", 2,
@@ -505,8 +488,8 @@ TEST(Aseconvert, BadCasesAndTheirStatuses) {
 // worst status.
 TEST(Aseconvert, BatchOnAFolder) {
     TempDir dir;
-    fs::create_directories(dir.path() / "in");
-    fs::create_directories(dir.path() / "out");
+    fs::create_directories(dir.path / "in");
+    fs::create_directories(dir.path / "out");
     for (const char* f : {"three-objects-three-colours.ase", "anim-hierarchy.ase", "vertex-colours.ase"})
         fs::copy_file(data(f), dir / (std::string("in/") + f));
     std::ofstream(dir / "in/zz-empty.ase") << "\n";
@@ -524,8 +507,8 @@ TEST(Aseconvert, BatchOnAFolder) {
     EXPECT_EQ(0u, got[4].find("3 of 4 files written to " + dir / "out" + ", ")) << got[4];
     EXPECT_NE(std::string::npos, got[4].find(" on 2 threads")) << got[4];
     for (const char* f : {"anim-hierarchy.glb", "three-objects-three-colours.glb", "vertex-colours.glb"})
-        EXPECT_TRUE(fs::exists(dir.path() / "out" / f)) << f;
-    EXPECT_FALSE(fs::exists(dir.path() / "out" / "zz-empty.glb"));
+        EXPECT_TRUE(fs::exists(dir.path / "out" / f)) << f;
+    EXPECT_FALSE(fs::exists(dir.path / "out" / "zz-empty.glb"));
 }
 
 }  // namespace

@@ -1,0 +1,204 @@
+// A named model's run (session.h) through SDL_main against the recording
+// fakes: the window's title, screenshots, paging through a folder, a resize,
+// and reloading a watched file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "viewerRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fake::call;
+
+using SessionTest = ViewerTest;
+
+// A named model's window title names the file and the mode, and follows R
+// and L; the run without arguments sets no title, as it never has.
+TEST_F(SessionTest, NamesTheWindow) {
+    TempDir dir;
+    dir.write("statue.ase", kStatue);
+    make_dirs(dir, "models");
+    dir.write("models/bust.ase", kStatue);
+    fake::frame({fake::key_down(SDLK_r)});
+    fake::frame({fake::key_down(SDLK_l)});
+    fake::frame({fake::key_down(SDLK_ESCAPE)});
+    ArgsRun run = run_args(dir, {"models/bust.ase"});
+    ASSERT_EQ(0, run.status) << run.err;
+    std::vector<std::string> titles;
+    for (const fake::Call& c : fake::calls_named("SDL_WM_SetCaption")) titles.push_back(c.str);
+    EXPECT_EQ((std::vector<std::string>{"aseviewer - bust.ase - textured|bust.ase",
+                                        "aseviewer - bust.ase - wireframe|bust.ase",
+                                        "aseviewer - bust.ase - wireframe, unlit|bust.ase"}),
+              titles);
+
+    reset();
+    fake::frame({fake::key_down(SDLK_r)});
+    fake::frame({fake::key_down(SDLK_ESCAPE)});
+    run = run_args(dir, {});
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(0, fake::count("SDL_WM_SetCaption"));
+}
+
+// F12 and S write what is on screen to <model name>-NNN.png, the first
+// number free, and say so; the run without arguments takes no screenshot.
+TEST_F(SessionTest, ScreenshotKeys) {
+    TempDir dir;
+    dir.write("statue.ase", kStatue);
+    make_dirs(dir, "models");
+    dir.write("models/bust.ase", kStatue);
+    dir.write("bust-001.png", "taken before");
+    fake::frame({fake::key_down(SDLK_s)});
+    fake::frame({fake::key_down(SDLK_F12)});
+    fake::frame({fake::key_down(SDLK_ESCAPE)});
+    ArgsRun run = run_args(dir, {"--size", "40x30", "models/bust.ase"});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("Picture: bust-002.png (40x30)\nPicture: bust-003.png (40x30)\n")) << run.out;
+    EXPECT_TRUE(fs::exists(dir.path / "bust-002.png"));
+    EXPECT_TRUE(fs::exists(dir.path / "bust-003.png"));
+    EXPECT_EQ(2, fake::count("glReadPixels"));
+    // Read before the frame is shown: the back buffer holds it.
+    const auto calls = fake::calls();
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (calls[i].name == "glReadPixels") {
+            ASSERT_LT(i + 1, calls.size());
+            EXPECT_NE("glClear", calls[i + 1].name);
+        }
+
+    reset();
+    fake::frame({fake::key_down(SDLK_s)});
+    fake::frame({fake::key_down(SDLK_ESCAPE)});
+    run = run_args(dir, {});
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(0, fake::count("glReadPixels"));
+    EXPECT_FALSE(fs::exists(dir.path / "statue-001.png"));
+}
+
+std::vector<std::string> filenames(const std::string& out) {
+    std::vector<std::string> names;
+    for (size_t at = out.find("Filename: "); at != std::string::npos; at = out.find("Filename: ", at + 1))
+        names.push_back(out.substr(at + 10, out.find('\n', at) - at - 10));
+    return names;
+}
+
+// A folder: its models in name order; Page Down and Page Up (N and P) go
+// round them; a file that fails is skipped, says why in the status line and
+// on standard error, and is not tried again. Each model's textures go back
+// when the next one comes.
+TEST_F(SessionTest, WalksAFolder) {
+    TempDir dir;
+    dir.write("statue.ase", kStatue);
+    make_dirs(dir, "models/media");
+    dir.write("models/a.ase", kStatue);
+    dir.write("models/B.ASE", "not a model");
+    dir.write("models/c.ase", kStatue);
+    dir.write("models/notes.txt", kStatue);
+    fake::frame({});
+    fake::frame({fake::key_down(SDLK_PAGEDOWN)});
+    fake::frame({fake::key_down(SDLK_n)});
+    fake::frame({fake::key_down(SDLK_PAGEUP)});
+    fake::frame({fake::key_down(SDLK_p)});
+    fake::frame({fake::key_down(SDLK_ESCAPE)});
+    ArgsRun run = run_args(dir, {"models"});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ((std::vector<std::string>{"models/a.ase", "models/c.ase", "models/a.ase", "models/c.ase", "models/a.ase"}),
+              filenames(run.out));
+    // No texture file: the fake decodes one image for the whole run.
+    const std::string skipped = "aseviewer: skipped models/B.ASE: no object or face found\n";
+    ASSERT_NE(std::string::npos, run.err.find(skipped)) << run.err;
+    EXPECT_EQ(std::string::npos, run.err.find(skipped, run.err.find(skipped) + 1)) << "tried once";
+    // Each text is rendered once, the first time it is shown.
+    EXPECT_EQ((std::vector<std::string>{"a.ase (1/3)  |  1 object, 1 face  |  textured, lit",
+                                        "c.ase (3/3)  |  skipped models/B.ASE: no object or face found  |  1 object, "
+                                        "1 face  |  textured, lit",
+                                        "c.ase (3/3)  |  1 object, 1 face  |  textured, lit"}),
+              status_texts());
+    EXPECT_EQ(0, fake::count("glDeleteTextures")) << "no texture to give back";
+    std::vector<std::string> titles;
+    for (const fake::Call& c : fake::calls_named("SDL_WM_SetCaption")) titles.push_back(c.str);
+    EXPECT_EQ("aseviewer - c.ase - textured|c.ase", titles.at(1));
+}
+
+// Several files named, none of which can be shown: nothing to open a window for.
+TEST_F(SessionTest, StopsWhenNoModelOfSeveralLoads) {
+    TempDir dir;
+    dir.write("statue.ase", kStatue);
+    dir.write("junk.ase", "not a model");
+    ArgsRun run = run_args(dir, {"missing.ase", "junk.ase"});
+    EXPECT_EQ(2, run.status);
+    EXPECT_EQ("aseviewer: skipped cannot open missing.ase: No such file or directory\n"
+              "aseviewer: skipped junk.ase: no object or face found\n"
+              "aseviewer: none of the 2 models can be shown\n",
+              run.err);
+    EXPECT_EQ("", fake::log());
+}
+
+// A resized window: the window is set to the new size with the same flags,
+// and the viewport, the projection and the framing follow it.
+TEST_F(SessionTest, FollowsAResize) {
+    TempDir dir;
+    dir.write("statue.ase", kStatue);
+    SDL_Event resize = {};
+    resize.type = SDL_VIDEORESIZE;
+    resize.resize.w = 400;
+    resize.resize.h = 200;
+    fake::frame({});
+    fake::frame({resize});
+    fake::frame({fake::key_down(SDLK_ESCAPE)});
+    ArgsRun run = run_args(dir, {"statue.ase"});
+    ASSERT_EQ(0, run.status) << run.err;
+    const double flags = 0x20000007 | SDL_RESIZABLE;
+    EXPECT_EQ(call("SDL_SetVideoMode", {800, 600, 24, flags}) + "\n" + call("SDL_SetVideoMode", {400, 200, 24, flags}) +
+                  "\n",
+              fake::log("SDL_SetVideoMode"));
+    EXPECT_EQ(call("glViewport", {0, 0, 800, 600}) + "\n" + call("glViewport", {0, 0, 400, 200}) + "\n",
+              fake::log("glViewport"));
+    const auto perspectives = fake::calls_named("gluPerspective");
+    ASSERT_LE(3u, perspectives.size());
+    EXPECT_DOUBLE_EQ(2.0, perspectives.back().args[1]);
+    // Wider than before: the framing's scale is worked out again, for the new shape.
+    const auto scales = fake::calls_named("glScalef");
+    ASSERT_EQ(3u, scales.size());
+    EXPECT_EQ(scales[0].args, scales[1].args);
+    EXPECT_EQ(fake::count("glOrtho"), 3);
+}
+
+// --watch: the model rewritten during the run is read again once it has
+// settled, and the camera stays where it was (the turn goes on from its
+// angle, the framing is kept); a file that breaks leaves the model drawn.
+TEST_F(SessionTest, WatchReloadsKeepingTheCamera) {
+    TempDir dir;
+    dir.write("statue.ase", kStatue);
+    dir.write("m.ase", kStatue);
+    const std::string bigger = fixture_text("three-objects-three-colours.ase");
+    // The clock reads 100 ms on at each call; the file changes at a few of them.
+    fake::script().ticks = [&](int read) {
+        if (read == 10) dir.write("m.ase", bigger);
+        if (read == 40) dir.write("m.ase", "broken");
+        return static_cast<Uint32>(100 * read);
+    };
+    fake::idle_frames(40);
+    fake::frame({fake::key_down(SDLK_ESCAPE)});
+    ArgsRun run = run_args(dir, {"m.ase", "--watch"});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ((std::vector<std::string>{"m.ase", "m.ase"}), filenames(run.out));
+    EXPECT_NE(std::string::npos, run.out.find("Scene: 3 of 3 objects, 36 faces")) << run.out;
+    EXPECT_NE(std::string::npos,
+              run.err.find("aseviewer: m.ase not reloaded: m.ase: no object or face found; the last good model stays\n"))
+        << run.err;
+    std::vector<double> angles;
+    for (const fake::Call& c : fake::calls_named("glRotatef"))
+        if (c.args[2] == 1) angles.push_back(c.args[0]);
+    ASSERT_EQ(41u, angles.size());
+    for (size_t i = 1; i < angles.size(); ++i) EXPECT_EQ(angles[i - 1] + 0.5, angles[i]) << "frame " << i;
+    const auto scales = fake::calls_named("glScalef");
+    ASSERT_EQ(41u, scales.size());
+    EXPECT_EQ(scales.front().args, scales.back().args) << "the framing of the first model is kept";
+    EXPECT_NE(std::string::npos, status_texts().back().find("m.ase  |  not reloaded: m.ase: no object or face found"))
+        << status_texts().back();
+}
+
+}  // namespace
