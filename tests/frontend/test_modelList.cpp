@@ -1,0 +1,48 @@
+// The model list: a folder's .ase files in name order, and paging round
+// the list past models that fail to load.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "modelList.h"
+#include "testSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(ModelList, AFolderIsItsAseFilesInNameOrder) {
+    TempDir dir;
+    for (const char* name : {"b.ase", "A.ASE", "c.Ase", "notes.txt", ".ase", "d.ase.bak"}) dir.write(name);
+    fs::create_directory(dir.path / "sub.ase");  // a folder, not a model
+    fs::create_directory(dir.path / "empty");
+    std::vector<std::string> problems;
+    const std::string d = dir.path.string();
+    ModelList list({"first.ase", d, d + "/empty", d + "/missing"}, &problems);
+    // A file named on its own is kept as it is, there or not: it fails when it is loaded.
+    std::vector<std::string> files;
+    for (size_t i = 0; i < list.size(); ++i) files.push_back(list.file(i));
+    EXPECT_EQ((std::vector<std::string>{"first.ase", d + "/A.ASE", d + "/b.ase", d + "/c.Ase", d + "/missing"}), files);
+    EXPECT_EQ((std::vector<std::string>{d + "/empty: a folder with no .ase file"}), problems);
+}
+
+TEST(ModelList, WalksRoundTheListLeavingOutWhatFailed) {
+    ModelList list({"a", "b", "c", "d"});
+    list.set_current(1);
+    EXPECT_EQ((std::vector<size_t>{2, 3, 0}), list.walk(1));
+    EXPECT_EQ((std::vector<size_t>{0, 3, 2}), list.walk(-1));
+    list.skip(3, "c: cannot open");
+    EXPECT_TRUE(list.skipped(3));
+    EXPECT_EQ("c: cannot open", list.why(3));
+    EXPECT_EQ((std::vector<size_t>{2, 0}), list.walk(1));
+    EXPECT_EQ((std::vector<size_t>{0, 2}), list.walk(-1));
+    EXPECT_TRUE(ModelList({"only"}).walk(1).empty());
+}
+
+// Written, replaced by a rename, removed: each seen once it has settled; a
+// file beside it that is not watched is not.
+
+}  // namespace
