@@ -4,7 +4,7 @@
 #ifndef COMMANDS_H
 #define COMMANDS_H
 
-#include "framing.h"
+#include "fitting.h"
 #include "session.h"
 #include "view.h"
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "framing.h"
+#include "fitting.h"
 #include "paths.h"
 #include "sceneCamera.h"
 

@@ -25,7 +25,7 @@ const unsigned kSettleMs = 300;
 
 }  // namespace
 
-void FrameClock::report() {
+void FpsClock::report() {
     if (SDL_GetTicks() - reference <= 1000) return;
     const float product = static_cast<float>(frames * 1000);
     const Uint32 elapsed = SDL_GetTicks() - reference;
@@ -63,7 +63,7 @@ void name_window(const Session& s, Look look) {
     SDL_WM_SetCaption(title.c_str(), file.c_str());
 }
 
-std::string status_of(const Session& s, const FrameClock& clock, Look look) {
+std::string status_of(const Session& s, const FpsClock& clock, Look look) {
     StatusFacts f;
     f.file = s.model.path;
     f.index = s.list ? s.list->current() : 0;

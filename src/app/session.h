@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fileWatch.h"
-#include "framing.h"
+#include "fitting.h"
 #include "modelList.h"
 #include "namedModel.h"
 #include "options.h"
@@ -35,7 +35,7 @@ struct Session {
 
 // The frame-rate report: frames counted since the reference tick, written
 // when more than a second has passed.
-struct FrameClock {
+struct FpsClock {
     int frames = 0;
     Uint32 reference = 0;
     float fps = -1.0f;  // below 0 until the first report
@@ -59,7 +59,7 @@ struct Look {
 // A named model's window says which file it shows and how.
 void name_window(const Session& s, Look look);
 
-std::string status_of(const Session& s, const FrameClock& clock, Look look);
+std::string status_of(const Session& s, const FpsClock& clock, Look look);
 
 // <model name>-NNN.png in the working folder, the first number not taken.
 std::string next_screenshot_name(const std::string& model);
@@ -83,7 +83,7 @@ void reload_model(Session& s, ViewState& view, Fitting& fitting, Look look);
 // and the framing follow it.
 void follow_resize(Session& s, int width, int height, ViewState& view, Fitting& fitting);
 
-// Framing on or off (fitting.turn); a model that cannot be framed says why
+// Fit on or off (fitting.turn); a model that cannot be framed says why
 // on standard error.
 bool turn_fitting(Fitting& fitting, bool on);
 

@@ -3,10 +3,10 @@
 
 #include <GL/gl.h>
 
-#include "framing.h"
+#include "fitting.h"
 #include "view.h"
 
-void place_camera(const ViewState& view, const Framing* framing) {
+void place_camera(const ViewState& view, const Fit* framing) {
     glTranslatef(0.0f, 0.0f, -view.distance);
     // No tilt, no call: the default run makes exactly its translation and its turn.
     if (view.elevation != 0.0f) glRotatef(view.elevation, 1.0f, 0.0f, 0.0f);

@@ -6,11 +6,11 @@
 #include "projection.h"
 
 struct ViewState;
-struct Framing;
+struct Fit;
 
 // One frame's model-view matrix, from the identity: the model `distance` in
 // front, tilted by the elevation, turned by the angle, then, given a
 // framing, scaled and centred by it.
-void place_camera(const ViewState& view, const Framing* framing);
+void place_camera(const ViewState& view, const Fit* framing);
 
 #endif

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "framing.h"
+#include "fitting.h"
 #include "sceneMesh.h"
 
 struct SceneView {

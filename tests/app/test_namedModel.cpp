@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "framing.h"
+#include "fitting.h"
 #include "options.h"
 #include "viewerRun.h"
 
@@ -198,7 +198,7 @@ TEST_F(NamedModelTest, ElevationHeadlightAndFlatModels) {
     EXPECT_EQ(std::string::npos, fake::log("glLightfv").find(call("glLightfv", {GL_LIGHT1, GL_POSITION, 0, 0, 1, 0})));
 }
 
-// Framing looks at the whole scene: five unit triangles side by side from
+// The fit looks at the whole scene: five unit triangles side by side from
 // x = 0 to 5, y and z as the shared triangle's.
 TEST_F(NamedModelTest, FramedAsTheWholeScene) {
     TempDir dir;
@@ -206,7 +206,7 @@ TEST_F(NamedModelTest, FramedAsTheWholeScene) {
     script_scene_images(dir);
     ArgsRun run = run_args(dir, {"statue.ase", "--output", "s.png"});
     ASSERT_EQ(0, run.status) << run.err;
-    const Framing f = frame_points({{0, 0, 1}, {5, 0, 1}, {0, 1, 1}}, 800.0 / 600.0, kDistance, kSceneFill);
+    const Fit f = fit_points({{0, 0, 1}, {5, 0, 1}, {0, 1, 1}}, 800.0 / 600.0, kDistance, kSceneFill);
     ASSERT_TRUE(f.ok);
     EXPECT_EQ(std::vector<std::string>{at(0) + " " + call("glScalef", {f.scale, f.scale, f.scale}) + " " +
                                        call("glTranslatef", {-f.centre.x, -f.centre.y, -f.centre.z})},
@@ -245,7 +245,7 @@ TEST_F(NamedModelTest, DrawsTheFrameAskedFor) {
         EXPECT_NEAR(rest[i][1], turned[i][1], 1e-5);
         EXPECT_NEAR(-rest[i][0], turned[i][2], 1e-5);
     }
-    // Framing holds the whole turn: the same scale whatever the frame.
+    // The fit holds the whole turn: the same scale whatever the frame.
     EXPECT_EQ(1, fake::count("glScalef"));
 }
 

@@ -277,7 +277,7 @@ TEST(Animation, MeshFollowsThePose) {
         EXPECT_NEAR(-rest.positions[3 * c], mesh.positions[3 * c + 2], 1e-5);
         EXPECT_NEAR(rest.normals[3 * c + 2], mesh.normals[3 * c], 1e-5);
     }
-    // Framing holds every frame: the corners of the 4 x 2 cube swing out to
+    // The fit holds every frame: the corners of the 4 x 2 cube swing out to
     // sqrt(5) from the axis as it turns, beyond the box at rest (x up to 2).
     const SceneBox box = animation_bounds(a, s, rest, 0, 30, 1);
     EXPECT_NEAR(std::sqrt(5.0), box.hi.x, 1e-3);

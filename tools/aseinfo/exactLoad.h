@@ -7,7 +7,7 @@
 #include <string>
 
 #include "aseObject.h"
-#include "framing.h"
+#include "fitting.h"
 
 struct Scene;
 

@@ -16,7 +16,7 @@
 
 #include "aseScene.h"
 #include "exactLoad.h"
-#include "framing.h"
+#include "fitting.h"
 #include "sceneMesh.h"
 #include "textureLookup.h"
 

@@ -20,7 +20,7 @@
 
 #include "camera.h"
 #include "commands.h"
-#include "framing.h"
+#include "fitting.h"
 #include "glSetup.h"
 #include "namedModel.h"
 #include "options.h"
@@ -340,7 +340,7 @@ void place_view(const Options& opts, ViewState& view, Fitting& fitting, NamedMod
         // from behind the viewer, set while the model-view is the identity.
         if (model != nullptr) glLightfv(GL_LIGHT1, GL_POSITION, kHeadlight);
         glEnable(GL_DEPTH_TEST);
-        place_camera(view, view.fit ? &fitting.framing() : nullptr);
+        place_camera(view, view.fit ? &fitting.fit() : nullptr);
         step_turn(view);
         return;
     }
@@ -375,7 +375,7 @@ void resize_window(Session& s, int width, int height, ViewState& view, Fitting& 
 
 // The frame loop until Escape or the close request; for a picture, one frame
 // left in the back buffer.
-void run_frames(Session& s, ViewState& view, Fitting& fitting, FrameClock& clock) {
+void run_frames(Session& s, ViewState& view, Fitting& fitting, FpsClock& clock) {
     const Options& opts = s.opts;
     const bool picture = !opts.output.empty();
     const bool named = s.named();
@@ -417,7 +417,7 @@ void run_frames(Session& s, ViewState& view, Fitting& fitting, FrameClock& clock
         } else {
             ViewPerspective(opts.width, opts.height);
             glEnable(GL_DEPTH_TEST);
-            place_camera(view, view.fit ? &fitting.framing() : nullptr);
+            place_camera(view, view.fit ? &fitting.fit() : nullptr);
             step_turn(view);
             drawGL_ase(MODE_RENDU);
         }
@@ -454,7 +454,7 @@ int write_picture(const Options& opts, const std::string& path) {
 
 // --frames: a picture of each frame asked for, named by the --output
 // pattern; the turn goes on as it would between the frames.
-int write_frames(Session& s, ViewState& view, Fitting& fitting, FrameClock& clock) {
+int write_frames(Session& s, ViewState& view, Fitting& fitting, FpsClock& clock) {
     const Options& opts = s.opts;
     const long count = static_cast<long>(std::floor((opts.frames_last - opts.frames_first) / opts.frames_step)) + 1;
     for (long i = 0; i < count; ++i) {
@@ -481,7 +481,7 @@ int SDL_main(int argc, char** argv) {
     const bool named = s.named();
 
     // Read first, so the first frame-rate interval includes all of start-up.
-    FrameClock clock;
+    FpsClock clock;
     clock.reference = SDL_GetTicks();
     ViewState view;
     view.angle = wrap_degrees(opts.angle);
@@ -513,10 +513,10 @@ int SDL_main(int argc, char** argv) {
     Fitting fitting(
         model_path,
         [&](double aspect, double fill) {
-            if (s.model.animated()) return frame_points(box_corners(s.model.bounds), aspect, kDistance, fill);
-            if (!s.named()) return frame_points(drawn_points(*laseobject), aspect, kDistance, fill);
+            if (s.model.animated()) return fit_points(box_corners(s.model.bounds), aspect, kDistance, fill);
+            if (!s.named()) return fit_points(drawn_points(*laseobject), aspect, kDistance, fill);
             const SceneMesh& mesh = s.model.view->mesh;
-            return frame_points(mesh.positions.data(), mesh.vertices(), aspect, kDistance, fill);
+            return fit_points(mesh.positions.data(), mesh.vertices(), aspect, kDistance, fill);
         },
         double(opts.width) / opts.height, named ? kSceneFill : kModelFill);
     if (opts.fit) view.fit = turn_fitting(fitting, true);

@@ -1,7 +1,7 @@
-// Framing: where a model sits and how large it looks at the viewer's fixed
-// camera. Plain arithmetic on a bounding box, no OpenGL here.
-#ifndef FRAMING_H
-#define FRAMING_H
+// Fitting the model to the view: where it sits and how large it looks at the
+// viewer's fixed camera. Plain arithmetic on a bounding box, no OpenGL here.
+#ifndef FITTING_H
+#define FITTING_H
 
 #include <functional>
 #include <string>
@@ -26,7 +26,7 @@ struct Bounds {
 };
 
 // Draw the model as scale * (p - centre).
-struct Framing {
+struct Fit {
     bool ok = false;
     Point3 centre = {0, 0, 0};
     float scale = 1.0f;
@@ -45,11 +45,11 @@ const double kSceneFill = 0.9;
 // every point to `fill` of the narrower field of view of a window of aspect
 // `aspect` (width / height), seen from `distance`. No points, a single point
 // or a non-finite coordinate give no framing.
-Framing frame_points(const std::vector<Point3>& points, double aspect, double distance = kDistance,
+Fit fit_points(const std::vector<Point3>& points, double aspect, double distance = kDistance,
                      double fill = kModelFill);
 // The same over `count` points held as x, y, z floats one after another (a
 // mesh's own array, framed without a copy).
-Framing frame_points(const float* xyz, size_t count, double aspect, double distance = kDistance,
+Fit fit_points(const float* xyz, size_t count, double aspect, double distance = kDistance,
                      double fill = kModelFill);
 
 // How the model looks without framing, turning about the vertical axis at
@@ -63,14 +63,14 @@ DefaultView default_view(const Bounds& b);
 // modelling tool's ground plane is; such a model is shown from above.
 bool flat_to_level_view(const Bounds& b);
 
-// Framing, worked out the first time it is wanted, so that a run without it
+// The fit, worked out the first time it is wanted, so that a run without it
 // never looks at the mesh beyond what the drawing reads. Worked out again for
 // another model or another shape of window.
 class Fitting {
 public:
-    using Frame = std::function<Framing(double aspect, double fill)>;
-    Fitting(std::string model_path, Frame frame, double aspect, double fill)
-        : model_path_(std::move(model_path)), frame_(std::move(frame)), aspect_(aspect), fill_(fill) {}
+    using Measure = std::function<Fit(double aspect, double fill)>;
+    Fitting(std::string model_path, Measure measure, double aspect, double fill)
+        : model_path_(std::move(model_path)), measure_(std::move(measure)), aspect_(aspect), fill_(fill) {}
 
     // Whether the model is framed once asked `on`. A model that cannot be
     // framed stays as it is; `unframed` then says why, in a line for the
@@ -78,16 +78,16 @@ public:
     bool turn(bool on, std::string& unframed) {
         unframed.clear();
         if (on && !known_) {
-            framing_ = frame_(aspect_, fill_);
+            fit_ = measure_(aspect_, fill_);
             known_ = true;
         }
-        if (on && !framing_.ok) {
-            unframed = "cannot frame " + model_path_ + ": " + framing_.why + "; shown as it is";
+        if (on && !fit_.ok) {
+            unframed = "cannot frame " + model_path_ + ": " + fit_.why + "; shown as it is";
             return false;
         }
         return on;
     }
-    const Framing& framing() const { return framing_; }
+    const Fit& fit() const { return fit_; }
 
     // Another model: its framing is worked out when next wanted.
     void forget(const std::string& model_path) {
@@ -101,11 +101,11 @@ public:
 
 private:
     std::string model_path_;
-    Frame frame_;
+    Measure measure_;
     double aspect_;
     double fill_;
     bool known_ = false;
-    Framing framing_;
+    Fit fit_;
 };
 
 #endif

@@ -1,4 +1,4 @@
-// Framing arithmetic: the box of the drawn corners, the centre and scale
+// Fitting arithmetic: the box of the drawn corners, the centre and scale
 // that fit its sphere to the view, the boxes it refuses, and how a model
 // looks without it.
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framing.h"
+#include "fitting.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ std::string xyz(const Point3& p) {
 // sin(22.5 degrees): half the 45-degree vertical field of view.
 const double kSinHalfFov = 0.38268343236508977;
 
-TEST(Framing, BoxCentreAndRadius) {
+TEST(Fit, BoxCentreAndRadius) {
     const Bounds b = box_of({{1, -2, 3}, {-1, 4, 3}, {0, 0, 5}});
     EXPECT_EQ(3, b.count);
     EXPECT_TRUE(b.finite);
@@ -40,7 +40,7 @@ TEST(Framing, BoxCentreAndRadius) {
 
 // Whatever the units, the framed sphere has the same size in the view:
 // 0.7 of the largest that fits the narrower field of view at distance 15.
-TEST(Framing, ScalesEverySizeToTheSameShareOfTheView) {
+TEST(Fit, ScalesEverySizeToTheSameShareOfTheView) {
     const struct {
         const char* name;
         std::vector<Point3> points;
@@ -62,7 +62,7 @@ TEST(Framing, ScalesEverySizeToTheSameShareOfTheView) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        const Framing f = frame_points(row.points, row.aspect);
+        const Fit f = fit_points(row.points, row.aspect);
         ASSERT_TRUE(f.ok) << f.why;
         EXPECT_EQ(xyz(row.centre), xyz(f.centre));
         EXPECT_NEAR(0.7 * 15 * row.half_fov_sin, f.scale * row.radius, 1e-4);
@@ -72,15 +72,15 @@ TEST(Framing, ScalesEverySizeToTheSameShareOfTheView) {
 
 // The sphere is about the box's centre and just holds the farthest point:
 // for an octahedron that is its tips, not the box's corners.
-TEST(Framing, SphereHoldsTheFarthestPointNotTheBoxCorners) {
+TEST(Fit, SphereHoldsTheFarthestPointNotTheBoxCorners) {
     const std::vector<Point3> octahedron = {{2, 0, 0}, {-2, 0, 0}, {0, 2, 0}, {0, -2, 0}, {0, 0, 2}, {0, 0, -2}};
-    const Framing f = frame_points(octahedron, 4.0 / 3);
+    const Fit f = fit_points(octahedron, 4.0 / 3);
     ASSERT_TRUE(f.ok);
     EXPECT_NEAR(0.7 * 15 * kSinHalfFov / 2, f.scale, 1e-6);
     EXPECT_EQ(std::sqrt(12.0), box_of(octahedron).radius());
 }
 
-TEST(Framing, DegenerateBoxesAreLeftAsTheyAre) {
+TEST(Fit, DegenerateBoxesAreLeftAsTheyAre) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct {
@@ -99,18 +99,18 @@ TEST(Framing, DegenerateBoxesAreLeftAsTheyAre) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        const Framing f = frame_points(row.points, 4.0 / 3);
+        const Fit f = fit_points(row.points, 4.0 / 3);
         EXPECT_FALSE(f.ok);
         EXPECT_EQ(row.why, f.why);
         EXPECT_EQ(1.0f, f.scale);
     }
     // The widest boxes floats hold still frame: the radius is worked out in double.
-    const Framing wide = frame_points({{-3e38f, -3e38f, -3e38f}, {3e38f, 3e38f, 3e38f}}, 4.0 / 3);
+    const Fit wide = fit_points({{-3e38f, -3e38f, -3e38f}, {3e38f, 3e38f, 3e38f}}, 4.0 / 3);
     EXPECT_TRUE(wide.ok) << wide.why;
     EXPECT_GT(wide.scale, 0.0f);
 }
 
-TEST(Framing, DefaultViewAtDistanceFifteen) {
+TEST(Fit, DefaultViewAtDistanceFifteen) {
     const struct {
         const char* name;
         std::vector<Point3> points;
@@ -136,7 +136,7 @@ TEST(Framing, DefaultViewAtDistanceFifteen) {
 
 // Edge-on to a level camera: flat in the vertical only, with 2 % of the
 // box's size as the line.
-TEST(Framing, FlatToALevelView) {
+TEST(Fit, FlatToALevelView) {
     const struct {
         const char* name;
         std::vector<Point3> points;

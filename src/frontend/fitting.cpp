@@ -1,6 +1,6 @@
-// Framing arithmetic, in double precision: the boxes of real exports run from
+// Fitting arithmetic, in double precision: the boxes of real exports run from
 // millimetres to kilometres.
-#include "framing.h"
+#include "fitting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,16 +45,16 @@ double Bounds::radius() const {
     return std::sqrt(dx * dx + dy * dy + dz * dz) / 2;
 }
 
-Framing frame_points(const std::vector<Point3>& points, double aspect, double distance, double fill) {
+Fit fit_points(const std::vector<Point3>& points, double aspect, double distance, double fill) {
     static_assert(sizeof(Point3) == 3 * sizeof(float), "a point is three floats, unpadded");
-    return frame_points(points.empty() ? nullptr : &points[0].x, points.size(), aspect, distance, fill);
+    return fit_points(points.empty() ? nullptr : &points[0].x, points.size(), aspect, distance, fill);
 }
 
-Framing frame_points(const float* xyz, size_t count, double aspect, double distance, double fill) {
+Fit fit_points(const float* xyz, size_t count, double aspect, double distance, double fill) {
     auto point = [xyz](size_t i) { return Point3{xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]}; };
     Bounds b;
     for (size_t i = 0; i < count; ++i) b.add(point(i));
-    Framing f;
+    Fit f;
     if (b.count == 0) {
         f.why = "it has no vertices";
         return f;
