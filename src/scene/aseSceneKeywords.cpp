@@ -8,7 +8,18 @@
 
 namespace scene_reader {
 
-const TrackKeyword kTracks[12] = {
+namespace {
+
+// A *TM_ANIMATION track kind: the keyword of its block, that of its keys,
+// and how many values each key has.
+struct TrackKeyword {
+    const char* block;
+    const char* key;
+    SceneTrack::Channel channel;
+    SceneTrack::Kind kind;
+    int values;
+};
+const TrackKeyword kTracks[] = {
     {"*CONTROL_POS_TRACK", "*CONTROL_POS_SAMPLE", SceneTrack::position, SceneTrack::sample, 3},
     {"*CONTROL_ROT_TRACK", "*CONTROL_ROT_SAMPLE", SceneTrack::rotation, SceneTrack::sample, 4},
     {"*CONTROL_SCALE_TRACK", "*CONTROL_SCALE_SAMPLE", SceneTrack::scale, SceneTrack::sample, 7},
@@ -22,8 +33,6 @@ const TrackKeyword kTracks[12] = {
     {"*CONTROL_ROT_TCB", "*CONTROL_TCB_ROT_KEY", SceneTrack::rotation, SceneTrack::tcb, 4},
     {"*CONTROL_SCALE_TCB", "*CONTROL_TCB_SCALE_KEY", SceneTrack::scale, SceneTrack::tcb, 7},
 };
-
-namespace {
 
 constexpr size_t kTrackCount = std::size(kTracks);
 

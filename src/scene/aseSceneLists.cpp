@@ -349,7 +349,7 @@ constexpr ListAccess list_of() {
 }  // namespace
 
 // In the order the count checks warn in.
-const MeshList kMeshLists[kMeshListCount] = {
+constexpr MeshList kMeshLists[] = {
     // opened by            record            count                in warnings
     {"*MESH_VERTEX_LIST", "*MESH_VERTEX", "*MESH_NUMVERTEX", "vertex list",
      list_of<&SceneObject::vertices, vertex_line, read_vertex>()},
@@ -364,6 +364,8 @@ const MeshList kMeshLists[kMeshListCount] = {
     {"*MESH_CFACELIST", "*MESH_CFACE", "*MESH_NUMCVFACES", "colour face list",
      list_of<&SceneObject::cfaces, corners_line, read_corners>()},
 };
+static_assert(std::size(kMeshLists) == kMeshListCount && kMeshLists[kMeshListCount - 1].block,
+              "kMeshListCount is the number of rows of kMeshLists");
 
 // The list's plain lines from the stream, a window at a time; the token
 // reader goes on from the first line that is not plain, or the closing brace.

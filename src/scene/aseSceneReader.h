@@ -166,7 +166,7 @@ struct Block {
     KeywordTable keywords;              // what its keywords read
     SceneMaterial* material = nullptr;  // material, map
     int declared = -1;                  // *MATERIAL_COUNT or *NUMSUBMTLS
-    int held = 0;                       // materials or sub-materials opened in it; node: transforms
+    int held = 0;                       // materials or sub-materials opened in it; object, node: transforms
     int xform = -1;                     // object, node, node_tm: the transform node it sets
     int node = -1;                      // node, node_tm, camera, light: the index in Scene::nodes
     int anim = -1;                      // tm_animation, track: the index in the reader's animations
@@ -176,22 +176,11 @@ struct Block {
 // What each kind does when its "{" opens it (beside the block it stands in)
 // and when its "}" closes it; either may be null.
 struct BlockKind {
-    KeywordTable keywords;  // list and track: chosen by open from the block's arg
+    KeywordTable keywords;  // mesh, list, tm_animation, track: set by open, from kMeshLists and kTracks
     void (*open)(SceneReader& r, Block& b, Block& parent) = nullptr;
     void (*close)(SceneReader& r, const Block& b) = nullptr;
 };
 const BlockKind& block_kind(Kind kind);
-
-// A *TM_ANIMATION track kind: the keyword of its block, that of its keys,
-// and how many values each key has.
-struct TrackKeyword {
-    const char* block;
-    const char* key;
-    SceneTrack::Channel channel;
-    SceneTrack::Kind kind;
-    int values;
-};
-extern const TrackKeyword kTracks[12];
 
 // ---- the mesh lists (aseSceneLists.cpp) --------------------------------------
 
