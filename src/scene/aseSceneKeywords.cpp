@@ -274,6 +274,10 @@ void open_list(SceneReader&, Block& b, Block&) { b.keywords = derived().lists[b.
 // ---- *TM_ANIMATION and its tracks --------------------------------------------
 
 void animation_node(SceneReader& r, Block& b, int) { r.animations[b.anim].node = r.text(); }
+// Then a row per track kind of kTracks, opening its block.
+const Keyword kTmAnimationKeywords[] = {
+    {"*NODE_NAME", animation_node},
+};
 
 void open_tm_animation(SceneReader& r, Block& b, Block& parent) {
     b.keywords = derived().tm_animation;
@@ -300,8 +304,8 @@ void open_track(SceneReader& r, Block& b, Block& parent) {
 }
 
 Derived::Derived() {
-    // The mesh's own keywords would come first; *MESH_NORMALS,
-    // *MESH_MAPPINGCHANNEL... are passed over.
+    // The mesh has no keywords of its own (*MESH_NORMALS, *MESH_MAPPINGCHANNEL...
+    // are passed over): a table of them would come first.
     for (size_t i = 0; i < kMeshListCount; ++i) {
         const int list = static_cast<int>(i);
         mesh.push_back({kMeshLists[i].block, nullptr, Kind::list, list});
@@ -310,7 +314,7 @@ Derived::Derived() {
         const KeywordTable& words = kMeshLists[i].words;
         lists[i].insert(lists[i].end(), words.rows, words.rows + words.size);
     }
-    tm_animation.push_back({"*NODE_NAME", animation_node});
+    tm_animation.assign(std::begin(kTmAnimationKeywords), std::end(kTmAnimationKeywords));
     for (size_t i = 0; i < kTrackCount; ++i) {
         tm_animation.push_back({kTracks[i].block, nullptr, Kind::track, static_cast<int>(i)});
         tracks[i].push_back({kTracks[i].key, track_key});

@@ -348,9 +348,11 @@ constexpr ListAccess list_of() {
 
 }  // namespace
 
-// In the order the count checks warn in.
+// A row per list, in the order the count checks warn in: the keyword that
+// opens it in *MESH, its records' keyword, the keyword of its count in *MESH,
+// its name in warnings; list_of<its SceneObject member, its line parser, its
+// token reader>; for the faces, the keywords on a face and its labels.
 constexpr MeshList kMeshLists[] = {
-    // opened by            record            count                in warnings
     {"*MESH_VERTEX_LIST", "*MESH_VERTEX", "*MESH_NUMVERTEX", "vertex list",
      list_of<&SceneObject::vertices, vertex_line, read_vertex>()},
     {"*MESH_FACE_LIST", "*MESH_FACE", "*MESH_NUMFACES", "face list",
