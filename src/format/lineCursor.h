@@ -5,10 +5,30 @@
 #define LINECURSOR_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "aseStream.h"
+#include "numbers.h"
+
+// Whether n bytes at a and at b are the same, for short text such as a
+// keyword: eight bytes at a time (the last eight overlapping), with no call.
+inline bool same_short_text(const char* a, const char* b, size_t n) {
+    if (n < 8) {
+        for (size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+    auto word = [](const char* p) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    };
+    for (size_t i = 0; i + 8 < n; i += 8)
+        if (word(a + i) != word(b + i)) return false;
+    return word(a + n - 8) == word(b + n - 8);
+}
 
 class LineCursor {
 public:
@@ -42,22 +62,27 @@ public:
         const std::string_view t = token();
         return t.size() == N - 1 && std::memcmp(t.data(), text, N - 1) == 0;
     }
+    // The same for text known only when the program runs (a table's keyword).
+    bool is(std::string_view text) {
+        blanks();
+        const size_t n = text.size();
+        if (static_cast<size_t>(e_ - p_) > n && same_short_text(p_, text.data(), n) && ase_is_space(p_[n])) {
+            p_ += n;
+            return true;
+        }
+        const std::string_view t = token();
+        return t == text;
+    }
 
-    // The next token when it is an optional '-' and one to nine digits (no
-    // such number leaves the int range); nothing read otherwise.
+    // The next token when it is an optional '-' and one to nine digits
+    // (ase_quick_int); nothing read otherwise.
     bool quick_int(int& value) {
         blanks();
-        const char* q = p_ + (p_ < e_ && *p_ == '-');
-        const char* const digits = q;
-        unsigned r = 0;  // a tenth digit may wrap it: the token is refused then
-        for (; q < e_ && q - digits < 10; ++q) {
-            const unsigned d = static_cast<unsigned>(*q - '0');
-            if (d > 9) break;
-            r = r * 10 + d;
-        }
-        if (q == digits || q - digits > 9 || (q < e_ && !ase_is_space(*q))) return false;
-        value = *p_ == '-' ? -static_cast<int>(r) : static_cast<int>(r);
-        p_ = q;
+        const char* stop;
+        int v;
+        if (!ase_quick_int(p_, e_, stop, v) || (stop < e_ && !ase_is_space(*stop))) return false;
+        value = v;
+        p_ = stop;
         return true;
     }
 

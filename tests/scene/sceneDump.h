@@ -1,5 +1,6 @@
 // Test helpers: everything a Scene or a SceneMesh holds, as text, floats by
-// their bits, so that two reads or two builds compare whole and exactly.
+// their bits, so that two reads or two builds compare whole and exactly. A
+// field added to a Scene struct stops the build here until the dump writes it.
 #ifndef TESTS_SCENEDUMP_H
 #define TESTS_SCENEDUMP_H
 
@@ -8,12 +9,56 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aseScene.h"
 #include "sceneMesh.h"
 
 namespace scene_dump {
+
+// The initialisers an aggregate takes, counted at compile time: one per
+// field, one per element of an array field (braces may be left out around
+// an array's elements).
+struct AnyValue {
+    template <class T>
+    operator T() const;
+};
+template <class T, class... A>
+constexpr auto takes(int) -> decltype(void(T{std::declval<A>()...}), true) {
+    return true;
+}
+template <class T, class... A>
+constexpr bool takes(long) {
+    return false;
+}
+template <class T, class... A>
+constexpr size_t field_count() {
+    if constexpr (takes<T, A..., AnyValue>(0))
+        return field_count<T, A..., AnyValue>();
+    else
+        return sizeof...(A);
+}
+
+// The values dump_scene writes of each struct, arrays by element. An
+// assertion that fails names a struct with a field the dump does not write:
+// write it in dump_scene, count it here, and add a change of it to the table
+// in test_sceneDump.cpp.
+#define SCENE_DUMP_WRITES(T, n) \
+    static_assert(field_count<T>() == (n), #T " has a field dump_scene does not write: dump it, then count it here")
+SCENE_DUMP_WRITES(SceneVec3, 3);       // x, y, z
+SCENE_DUMP_WRITES(SceneVec2, 2);       // u, v
+SCENE_DUMP_WRITES(SceneMaterial, 12);  // name, diffuse[3], bitmap, the map's five, transparency, submaterials
+SCENE_DUMP_WRITES(SceneFace, 5);       // v[3], smoothing, mtlid
+SCENE_DUMP_WRITES(SceneObject, 12);    // name, the six lists, material_ref, wireframe[3], xform
+SCENE_DUMP_WRITES(SceneCamera, 4);     // fov, near_clip, far_clip, target_distance
+SCENE_DUMP_WRITES(SceneNode, 5);       // kind, name, xform, target, settings
+SCENE_DUMP_WRITES(SceneKey, 8);        // tick, v[7]
+SCENE_DUMP_WRITES(SceneTrack, 3);      // channel, kind, keys
+SCENE_DUMP_WRITES(SceneXform, 17);     // name, parent, parent_index, has_tm, tm[4][3], tracks
+SCENE_DUMP_WRITES(SceneTiming, 4);     // first_frame, last_frame, frame_speed, ticks_per_frame
+SCENE_DUMP_WRITES(Scene, 7);           // opened, materials, objects, nodes, timing, xforms, warnings
+#undef SCENE_DUMP_WRITES
 
 inline std::string bits(float f) {
     std::uint32_t u;

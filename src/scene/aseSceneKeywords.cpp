@@ -1,0 +1,359 @@
+// The scene reader's keywords: a table per block kind, each row a keyword and
+// the small function that reads its values, or the block its "{" opens. A
+// keyword no row names is passed over with its values (and its block).
+#include <cmath>
+#include <iterator>
+
+#include "aseSceneReader.h"
+
+namespace scene_reader {
+
+namespace {
+
+// A *TM_ANIMATION track kind: the keyword of its block, that of its keys,
+// and how many values each key has.
+struct TrackKeyword {
+    const char* block;
+    const char* key;
+    SceneTrack::Channel channel;
+    SceneTrack::Kind kind;
+    int values;
+};
+const TrackKeyword kTracks[] = {
+    {"*CONTROL_POS_TRACK", "*CONTROL_POS_SAMPLE", SceneTrack::position, SceneTrack::sample, 3},
+    {"*CONTROL_ROT_TRACK", "*CONTROL_ROT_SAMPLE", SceneTrack::rotation, SceneTrack::sample, 4},
+    {"*CONTROL_SCALE_TRACK", "*CONTROL_SCALE_SAMPLE", SceneTrack::scale, SceneTrack::sample, 7},
+    {"*CONTROL_POS_LINEAR", "*CONTROL_POS_KEY", SceneTrack::position, SceneTrack::linear, 3},
+    {"*CONTROL_ROT_LINEAR", "*CONTROL_ROT_KEY", SceneTrack::rotation, SceneTrack::linear, 4},
+    {"*CONTROL_SCALE_LINEAR", "*CONTROL_SCALE_KEY", SceneTrack::scale, SceneTrack::linear, 7},
+    {"*CONTROL_POS_BEZIER", "*CONTROL_BEZIER_POS_KEY", SceneTrack::position, SceneTrack::bezier, 3},
+    {"*CONTROL_ROT_BEZIER", "*CONTROL_BEZIER_ROT_KEY", SceneTrack::rotation, SceneTrack::bezier, 4},
+    {"*CONTROL_SCALE_BEZIER", "*CONTROL_BEZIER_SCALE_KEY", SceneTrack::scale, SceneTrack::bezier, 7},
+    {"*CONTROL_POS_TCB", "*CONTROL_TCB_POS_KEY", SceneTrack::position, SceneTrack::tcb, 3},
+    {"*CONTROL_ROT_TCB", "*CONTROL_TCB_ROT_KEY", SceneTrack::rotation, SceneTrack::tcb, 4},
+    {"*CONTROL_SCALE_TCB", "*CONTROL_TCB_SCALE_KEY", SceneTrack::scale, SceneTrack::tcb, 7},
+};
+
+constexpr size_t kTrackCount = std::size(kTracks);
+
+// The tables whose rows come from kMeshLists and kTracks, built at the first read.
+struct Derived {
+    std::vector<Keyword> mesh, tm_animation;
+    std::vector<Keyword> lists[kMeshListCount];
+    std::vector<Keyword> tracks[kTrackCount];
+    Derived();
+};
+const Derived& derived() {
+    static const Derived tables;
+    return tables;
+}
+
+// ---- the file, or a *GROUP ---------------------------------------------------
+
+const Keyword kTopKeywords[] = {
+    {"*MATERIAL_LIST", nullptr, Kind::material_list},
+    {"*GROUP", nullptr, Kind::top},  // a group holds objects as the top level does
+    {"*SCENE", nullptr, Kind::scene},
+    {"*GEOMOBJECT", nullptr, Kind::object},
+    {"*HELPEROBJECT", nullptr, Kind::node, SceneNode::helper},
+    {"*CAMERAOBJECT", nullptr, Kind::node, SceneNode::camera},
+    {"*LIGHTOBJECT", nullptr, Kind::node, SceneNode::light},
+    {"*SHAPEOBJECT", nullptr, Kind::node, SceneNode::shape},
+};
+
+// ---- *SCENE ------------------------------------------------------------------
+
+void first_frame(SceneReader& r, Block&, int) { r.integer(r.scene.timing.first_frame); }
+void last_frame(SceneReader& r, Block&, int) { r.integer(r.scene.timing.last_frame); }
+void frame_speed(SceneReader& r, Block&, int) {
+    float speed = 0.0f;
+    // A speed of nothing (or not a number) would stop the clock: the default stays.
+    if (r.number(speed) && speed > 0 && std::isfinite(speed)) r.scene.timing.frame_speed = speed;
+}
+void ticks_per_frame(SceneReader& r, Block&, int) {
+    int ticks = 0;
+    if (r.integer(ticks) && ticks <= 0) {
+        r.warn("*SCENE_TICKSPERFRAME " + std::to_string(ticks) + " is not a number of ticks; taken as 160");
+    } else if (ticks > 0) {
+        r.scene.timing.ticks_per_frame = ticks;
+    }
+}
+const Keyword kSceneKeywords[] = {
+    {"*SCENE_FIRSTFRAME", first_frame},
+    {"*SCENE_LASTFRAME", last_frame},
+    {"*SCENE_FRAMESPEED", frame_speed},
+    {"*SCENE_TICKSPERFRAME", ticks_per_frame},
+};
+
+// ---- *MATERIAL_LIST, *MATERIAL, *MAP_DIFFUSE ---------------------------------
+
+// *MATERIAL_COUNT, *NUMSUBMTLS: checked when the block closes.
+void declared_count(SceneReader& r, Block& b, int) { r.integer(b.declared); }
+
+const Keyword kMaterialListKeywords[] = {
+    {"*MATERIAL", nullptr, Kind::material},
+    {"*MATERIAL_COUNT", declared_count},
+};
+
+void material_name(SceneReader& r, Block& b, int) { b.material->name = r.text(); }
+void material_diffuse(SceneReader& r, Block& b, int) {
+    for (float& c : b.material->diffuse) r.number(c);
+}
+template <float SceneMaterial::*Member>
+void material_number(SceneReader& r, Block& b, int) {
+    r.number(b.material->*Member);
+}
+const Keyword kMaterialKeywords[] = {
+    {"*MATERIAL_NAME", material_name},
+    {"*MATERIAL_DIFFUSE", material_diffuse},
+    {"*MATERIAL_TRANSPARENCY", material_number<&SceneMaterial::transparency>},
+    // Other maps (*MAP_BUMP, *MAP_SPECULAR...) are passed over whole.
+    {"*MAP_DIFFUSE", nullptr, Kind::map},
+    {"*SUBMATERIAL", nullptr, Kind::material},
+    {"*NUMSUBMTLS", declared_count},
+};
+
+void open_material(SceneReader& r, Block& b, Block& parent) {
+    // Pointers into a material vector stay valid: only the innermost open
+    // material's list ever grows.
+    if (parent.kind == Kind::material_list) {
+        r.scene.materials.emplace_back();
+        b.material = &r.scene.materials.back();
+    } else {
+        parent.material->submaterials.emplace_back();
+        b.material = &parent.material->submaterials.back();
+    }
+    ++parent.held;
+}
+void close_material_list(SceneReader& r, const Block& b) {
+    if (b.declared >= 0 && b.declared != b.held)
+        r.warn("*MATERIAL_COUNT says " + std::to_string(b.declared) + ", the material list holds " +
+               std::to_string(b.held));
+}
+void close_material(SceneReader& r, const Block& b) {
+    if (b.declared >= 0 && b.declared != b.held)
+        r.warn(quoted_name("material", b.material->name) + ": *NUMSUBMTLS says " + std::to_string(b.declared) +
+               ", it holds " + std::to_string(b.held));
+}
+
+void bitmap(SceneReader& r, Block& b, int) { b.material->bitmap = r.text(); }
+const Keyword kMapKeywords[] = {
+    {"*BITMAP", bitmap},
+    {"*UVW_U_OFFSET", material_number<&SceneMaterial::u_offset>},
+    {"*UVW_V_OFFSET", material_number<&SceneMaterial::v_offset>},
+    {"*UVW_U_TILING", material_number<&SceneMaterial::u_tiling>},
+    {"*UVW_V_TILING", material_number<&SceneMaterial::v_tiling>},
+    {"*UVW_ANGLE", material_number<&SceneMaterial::angle>},
+};
+
+void open_map(SceneReader&, Block& b, Block& parent) { b.material = parent.material; }
+
+// ---- *GEOMOBJECT and the nodes ------------------------------------------------
+
+// What every object and node block holds besides its own data: its parent,
+// its transform, its animation.
+void node_parent(SceneReader& r, Block& b, int) { r.scene.xforms[b.xform].parent = r.text(); }
+
+void object_name(SceneReader& r, Block& b, int) {
+    r.object().name = r.text();
+    r.scene.xforms[b.xform].name = r.object().name;
+}
+void material_ref(SceneReader& r, Block&, int) { r.integer(r.object().material_ref); }
+void wireframe_colour(SceneReader& r, Block&, int) {
+    for (float& c : r.object().wireframe) r.number(c);
+}
+const Keyword kObjectKeywords[] = {
+    {"*NODE_PARENT", node_parent},
+    {"*NODE_TM", nullptr, Kind::node_tm},
+    {"*TM_ANIMATION", nullptr, Kind::tm_animation},
+    {"*NODE_NAME", object_name},
+    {"*MESH", nullptr, Kind::mesh},
+    {"*MATERIAL_REF", material_ref},
+    {"*WIREFRAME_COLOR", wireframe_colour},
+};
+
+void open_object(SceneReader& r, Block& b, Block&) {
+    r.add_object();
+    b.xform = r.object().xform = r.new_xform();
+}
+
+void node_name(SceneReader& r, Block& b, int) {
+    r.scene.nodes[b.node].name = r.text();
+    r.scene.xforms[b.xform].name = r.scene.nodes[b.node].name;
+}
+const Keyword kNodeKeywords[] = {
+    {"*NODE_PARENT", node_parent},
+    {"*NODE_TM", nullptr, Kind::node_tm},
+    {"*TM_ANIMATION", nullptr, Kind::tm_animation},
+    {"*NODE_NAME", node_name},
+    {"*CAMERA_SETTINGS", nullptr, Kind::camera},
+    {"*LIGHT_SETTINGS", nullptr, Kind::light},
+};
+
+// arg: the node's kind.
+void open_node(SceneReader& r, Block& b, Block&) {
+    SceneNode node;
+    node.kind = static_cast<SceneNode::Kind>(b.arg);
+    b.xform = node.xform = r.new_xform();
+    r.scene.nodes.push_back(node);
+    b.node = static_cast<int>(r.scene.nodes.size()) - 1;
+}
+
+// ---- *NODE_TM ----------------------------------------------------------------
+
+void tm_name(SceneReader& r, Block& b, int) {
+    const std::string name = r.text();
+    SceneXform& x = r.scene.xforms[b.xform];
+    if (x.name.empty()) x.name = name;
+}
+// arg: the row.
+void tm_row(SceneReader& r, Block& b, int arg) {
+    SceneXform& x = r.scene.xforms[b.xform];
+    double* row = x.tm[arg];
+    for (int k = 0; k < 3; ++k) {
+        float c = static_cast<float>(row[k]);
+        if (r.number(c)) row[k] = c;
+    }
+    x.has_tm = true;
+}
+const Keyword kNodeTmKeywords[] = {
+    {"*NODE_NAME", tm_name},
+    {"*TM_ROW0", tm_row, Kind::skip, 0},
+    {"*TM_ROW1", tm_row, Kind::skip, 1},
+    {"*TM_ROW2", tm_row, Kind::skip, 2},
+    {"*TM_ROW3", tm_row, Kind::skip, 3},
+};
+
+void open_node_tm(SceneReader& r, Block& b, Block& parent) {
+    b.xform = parent.xform;
+    b.node = parent.node;
+    // A second transform in a camera or a light is its target's.
+    if (++parent.held == 2 && parent.node >= 0) {
+        b.xform = r.new_xform();
+        r.scene.nodes[parent.node].target = b.xform;
+    }
+}
+
+// ---- *CAMERA_SETTINGS, *LIGHT_SETTINGS ---------------------------------------
+
+template <float SceneCamera::*Member>
+void camera_number(SceneReader& r, Block& b, int) {
+    if (b.node >= 0) r.number(r.scene.nodes[b.node].settings.*Member);
+}
+const Keyword kCameraKeywords[] = {
+    {"*CAMERA_NEAR", camera_number<&SceneCamera::near_clip>},
+    {"*CAMERA_FAR", camera_number<&SceneCamera::far_clip>},
+    {"*CAMERA_FOV", camera_number<&SceneCamera::fov>},
+    {"*CAMERA_TDIST", camera_number<&SceneCamera::target_distance>},
+};
+
+// A light's settings are not read yet: its block is known, its keywords are not.
+void open_settings(SceneReader&, Block& b, Block& parent) {
+    b.xform = parent.xform;
+    b.node = parent.node;
+}
+
+// ---- *MESH and its lists ------------------------------------------------------
+
+// arg: the list. Room for its declared records and their written indices.
+void list_count(SceneReader& r, Block&, int arg) {
+    ObjectNotes::List& n = r.notes().lists[arg];
+    if (!r.integer(n.declared)) return;
+    kMeshLists[arg].access.reserve(r.object(), r.capped(n.declared));
+    n.ids.reserve(r.capped(n.declared));
+}
+// arg: the list.
+void list_record(SceneReader& r, Block& b, int arg) {
+    b.record_open = true;
+    kMeshLists[arg].access.read(r, r.notes().lists[arg].ids);
+}
+
+void open_mesh(SceneReader&, Block& b, Block&) { b.keywords = derived().mesh; }
+void open_list(SceneReader&, Block& b, Block&) { b.keywords = derived().lists[b.arg]; }
+
+// ---- *TM_ANIMATION and its tracks --------------------------------------------
+
+void animation_node(SceneReader& r, Block& b, int) { r.animations[b.anim].node = r.text(); }
+// Then a row per track kind of kTracks, opening its block.
+const Keyword kTmAnimationKeywords[] = {
+    {"*NODE_NAME", animation_node},
+};
+
+void open_tm_animation(SceneReader& r, Block& b, Block& parent) {
+    b.keywords = derived().tm_animation;
+    r.animations.emplace_back();
+    r.animations.back().owner = parent.xform;
+    b.anim = static_cast<int>(r.animations.size()) - 1;
+}
+
+void track_key(SceneReader& r, Block& b, int) {
+    SceneKey key;
+    r.integer(key.tick);
+    for (int i = 0; i < kTracks[b.arg].values; ++i) r.number(key.v[i]);
+    r.animations[b.anim].tracks.back().keys.push_back(key);
+}
+
+// arg: the track's row of kTracks.
+void open_track(SceneReader& r, Block& b, Block& parent) {
+    b.keywords = derived().tracks[b.arg];
+    b.anim = parent.anim;
+    SceneTrack track;
+    track.channel = kTracks[b.arg].channel;
+    track.kind = kTracks[b.arg].kind;
+    r.animations[b.anim].tracks.push_back(track);
+}
+
+Derived::Derived() {
+    // The mesh has no keywords of its own (*MESH_NORMALS, *MESH_MAPPINGCHANNEL...
+    // are passed over): a table of them would come first.
+    for (size_t i = 0; i < kMeshListCount; ++i) {
+        const int list = static_cast<int>(i);
+        mesh.push_back({kMeshLists[i].block, nullptr, Kind::list, list});
+        mesh.push_back({kMeshLists[i].count, list_count, Kind::skip, list});
+        lists[i].push_back({kMeshLists[i].record, list_record, Kind::skip, list});
+        const KeywordTable& words = kMeshLists[i].words;
+        lists[i].insert(lists[i].end(), words.rows, words.rows + words.size);
+    }
+    tm_animation.assign(std::begin(kTmAnimationKeywords), std::end(kTmAnimationKeywords));
+    for (size_t i = 0; i < kTrackCount; ++i) {
+        tm_animation.push_back({kTracks[i].block, nullptr, Kind::track, static_cast<int>(i)});
+        tracks[i].push_back({kTracks[i].key, track_key});
+    }
+}
+
+// ---- the kinds ------------------------------------------------------------------
+
+struct KindRow {
+    Kind kind;
+    BlockKind is;
+};
+constexpr KindRow kKinds[] = {
+    {Kind::top, {kTopKeywords}},
+    {Kind::scene, {kSceneKeywords}},
+    {Kind::material_list, {kMaterialListKeywords, nullptr, close_material_list}},
+    {Kind::material, {kMaterialKeywords, open_material, close_material}},
+    {Kind::map, {kMapKeywords, open_map}},
+    {Kind::object, {kObjectKeywords, open_object}},
+    {Kind::mesh, {{}, open_mesh}},
+    {Kind::list, {{}, open_list}},
+    {Kind::node, {kNodeKeywords, open_node}},
+    {Kind::node_tm, {kNodeTmKeywords, open_node_tm}},
+    {Kind::camera, {kCameraKeywords, open_settings}},
+    {Kind::light, {{}, open_settings}},
+    {Kind::tm_animation, {{}, open_tm_animation}},
+    {Kind::track, {{}, open_track}},
+    {Kind::skip, {}},
+};
+
+constexpr bool in_kind_order() {
+    for (size_t i = 0; i < std::size(kKinds); ++i)
+        if (kKinds[i].kind != static_cast<Kind>(i)) return false;
+    return std::size(kKinds) == static_cast<size_t>(Kind::count);
+}
+static_assert(in_kind_order(), "kKinds has a row per Kind, in the enum's order");
+
+}  // namespace
+
+const BlockKind& block_kind(Kind kind) { return kKinds[static_cast<size_t>(kind)].is; }
+
+}  // namespace scene_reader

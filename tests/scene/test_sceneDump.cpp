@@ -1,0 +1,220 @@
+// The dump the equivalence tests compare: it sees a change of any field of
+// the Scene structs, and the count that guards it counts fields.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "sceneDump.h"
+
+namespace {
+
+using scene_dump::field_count;
+
+struct Plain {
+    int a;
+    float b;
+};
+struct WithArrays {
+    float one[3];
+    double two[2][2];
+    int after;
+};
+struct Nested {
+    Plain inner;  // a struct counts once
+    WithArrays arrays;
+};
+struct Library {
+    std::string name;
+    std::vector<int> list;
+    enum Kind { x, y } kind = y;
+    bool flag = false;
+};
+struct Empty {};
+
+// The counter the dump's guard rests on: one per field, one per element of
+// an array, whatever the field's type.
+TEST(SceneDump, FieldCountCountsFieldsAndArrayElements) {
+    EXPECT_EQ(field_count<Empty>(), 0u);
+    EXPECT_EQ(field_count<Plain>(), 2u);
+    EXPECT_EQ(field_count<WithArrays>(), 3u + 4u + 1u);
+    EXPECT_EQ(field_count<Nested>(), 2u);
+    EXPECT_EQ(field_count<Library>(), 4u);
+}
+
+// A scene with one of everything, each value unlike its default.
+Scene one_of_everything() {
+    Scene s;
+    s.opened = true;
+    SceneMaterial m;
+    m.name = "Stone";
+    m.bitmap = "stone.bmp";
+    m.diffuse[0] = 0.1f, m.diffuse[1] = 0.2f, m.diffuse[2] = 0.3f;
+    m.u_offset = 0.25f, m.v_offset = 0.5f, m.u_tiling = 2.0f, m.v_tiling = 3.0f, m.angle = 0.5f;
+    m.transparency = 0.25f;
+    SceneMaterial sub;
+    sub.name = "Moss";
+    m.submaterials.push_back(sub);
+    s.materials.push_back(m);
+
+    SceneObject o;
+    o.name = "Box";
+    o.vertices = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    o.faces = {SceneFace{{0, 1, 2}, 5, 1}};
+    o.tvertices = {{0.5f, 0.25f}};
+    o.tfaces = {{0, 0, 0}};
+    o.cvertices = {{0.5f, 0.5f, 0.5f}};
+    o.cfaces = {{0, 0, 0}};
+    o.material_ref = 0;
+    o.wireframe[0] = 0.5f, o.wireframe[1] = 0.25f, o.wireframe[2] = 0.125f;
+    o.xform = 0;
+    s.objects.push_back(o);
+
+    SceneNode n;
+    n.kind = SceneNode::camera;
+    n.name = "Camera01";
+    n.xform = 1;
+    n.target = 2;
+    n.settings = SceneCamera{0.5f, 2.0f, 500.0f, 100.0f};
+    s.nodes.push_back(n);
+
+    s.timing = SceneTiming{1, 50, 25.0, 80};
+
+    SceneXform x;
+    x.name = "Box";
+    x.parent = "Camera01";
+    x.parent_index = 1;
+    x.has_tm = true;
+    SceneTrack t;
+    t.channel = SceneTrack::rotation;
+    t.kind = SceneTrack::tcb;
+    SceneKey k;
+    k.tick = 160;
+    for (int i = 0; i < 7; ++i) k.v[i] = 0.5f + i;
+    t.keys.push_back(k);
+    x.tracks.push_back(t);
+    s.xforms = {x, SceneXform(), SceneXform()};
+    s.warnings = {"a warning"};
+    return s;
+}
+
+struct Change {
+    const char* in;     // the struct
+    std::string field;  // with its element
+    std::function<void(Scene&)> change;
+};
+
+// A change of every value the dump should write, one per field and array
+// element: as many for each struct as field_count gives it.
+std::vector<Change> every_change() {
+    std::vector<Change> c;
+    auto material = [](Scene& s) -> SceneMaterial& { return s.materials[0]; };
+    auto object = [](Scene& s) -> SceneObject& { return s.objects[0]; };
+    auto xform = [](Scene& s) -> SceneXform& { return s.xforms[0]; };
+    auto key = [](Scene& s) -> SceneKey& { return s.xforms[0].tracks[0].keys[0]; };
+
+    c.push_back({"SceneVec3", "x", [=](Scene& s) { object(s).vertices[0].x = -1; }});
+    c.push_back({"SceneVec3", "y", [=](Scene& s) { object(s).vertices[0].y = -1; }});
+    c.push_back({"SceneVec3", "z", [=](Scene& s) { object(s).vertices[0].z = -1; }});
+    c.push_back({"SceneVec2", "u", [=](Scene& s) { object(s).tvertices[0].u = -1; }});
+    c.push_back({"SceneVec2", "v", [=](Scene& s) { object(s).tvertices[0].v = -1; }});
+
+    c.push_back({"SceneMaterial", "name", [=](Scene& s) { material(s).name = "Brick"; }});
+    for (int i = 0; i < 3; ++i)
+        c.push_back({"SceneMaterial", "diffuse" + std::to_string(i), [=](Scene& s) { material(s).diffuse[i] = 1; }});
+    c.push_back({"SceneMaterial", "bitmap", [=](Scene& s) { material(s).bitmap = "brick.bmp"; }});
+    c.push_back({"SceneMaterial", "u_offset", [=](Scene& s) { material(s).u_offset = 1; }});
+    c.push_back({"SceneMaterial", "v_offset", [=](Scene& s) { material(s).v_offset = 1; }});
+    c.push_back({"SceneMaterial", "u_tiling", [=](Scene& s) { material(s).u_tiling = 1; }});
+    c.push_back({"SceneMaterial", "v_tiling", [=](Scene& s) { material(s).v_tiling = 1; }});
+    c.push_back({"SceneMaterial", "angle", [=](Scene& s) { material(s).angle = 1; }});
+    c.push_back({"SceneMaterial", "transparency", [=](Scene& s) { material(s).transparency = 1; }});
+    c.push_back({"SceneMaterial", "submaterials", [=](Scene& s) { material(s).submaterials[0].name = "Ivy"; }});
+
+    for (int i = 0; i < 3; ++i)
+        c.push_back({"SceneFace", "v" + std::to_string(i), [=](Scene& s) { object(s).faces[0].v[i] = 7; }});
+    c.push_back({"SceneFace", "smoothing", [=](Scene& s) { object(s).faces[0].smoothing = 2; }});
+    c.push_back({"SceneFace", "mtlid", [=](Scene& s) { object(s).faces[0].mtlid = 3; }});
+
+    c.push_back({"SceneObject", "name", [=](Scene& s) { object(s).name = "Ball"; }});
+    c.push_back({"SceneObject", "vertices", [=](Scene& s) { object(s).vertices.pop_back(); }});
+    c.push_back({"SceneObject", "faces", [=](Scene& s) { object(s).faces.clear(); }});
+    c.push_back({"SceneObject", "tvertices", [=](Scene& s) { object(s).tvertices.clear(); }});
+    c.push_back({"SceneObject", "tfaces", [=](Scene& s) { object(s).tfaces[0][1] = 1; }});
+    c.push_back({"SceneObject", "cvertices", [=](Scene& s) { object(s).cvertices[0].y = 1; }});
+    c.push_back({"SceneObject", "cfaces", [=](Scene& s) { object(s).cfaces[0][2] = 1; }});
+    c.push_back({"SceneObject", "material_ref", [=](Scene& s) { object(s).material_ref = -1; }});
+    for (int i = 0; i < 3; ++i)
+        c.push_back({"SceneObject", "wireframe" + std::to_string(i), [=](Scene& s) { object(s).wireframe[i] = 1; }});
+    c.push_back({"SceneObject", "xform", [=](Scene& s) { object(s).xform = 2; }});
+
+    c.push_back({"SceneCamera", "fov", [](Scene& s) { s.nodes[0].settings.fov = 1; }});
+    c.push_back({"SceneCamera", "near_clip", [](Scene& s) { s.nodes[0].settings.near_clip = 1; }});
+    c.push_back({"SceneCamera", "far_clip", [](Scene& s) { s.nodes[0].settings.far_clip = 1; }});
+    c.push_back({"SceneCamera", "target_distance", [](Scene& s) { s.nodes[0].settings.target_distance = 1; }});
+
+    c.push_back({"SceneNode", "kind", [](Scene& s) { s.nodes[0].kind = SceneNode::light; }});
+    c.push_back({"SceneNode", "name", [](Scene& s) { s.nodes[0].name = "Camera02"; }});
+    c.push_back({"SceneNode", "xform", [](Scene& s) { s.nodes[0].xform = 2; }});
+    c.push_back({"SceneNode", "target", [](Scene& s) { s.nodes[0].target = -1; }});
+    c.push_back({"SceneNode", "settings", [](Scene& s) { s.nodes[0].settings = SceneCamera(); }});
+
+    c.push_back({"SceneKey", "tick", [=](Scene& s) { key(s).tick = 320; }});
+    for (int i = 0; i < 7; ++i)
+        c.push_back({"SceneKey", "v" + std::to_string(i), [=](Scene& s) { key(s).v[i] = -1; }});
+
+    c.push_back({"SceneTrack", "channel", [](Scene& s) { s.xforms[0].tracks[0].channel = SceneTrack::scale; }});
+    c.push_back({"SceneTrack", "kind", [](Scene& s) { s.xforms[0].tracks[0].kind = SceneTrack::linear; }});
+    c.push_back({"SceneTrack", "keys", [](Scene& s) { s.xforms[0].tracks[0].keys.clear(); }});
+
+    c.push_back({"SceneXform", "name", [=](Scene& s) { xform(s).name = "Ball"; }});
+    c.push_back({"SceneXform", "parent", [=](Scene& s) { xform(s).parent.clear(); }});
+    c.push_back({"SceneXform", "parent_index", [=](Scene& s) { xform(s).parent_index = -1; }});
+    c.push_back({"SceneXform", "has_tm", [=](Scene& s) { xform(s).has_tm = false; }});
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 3; ++k)
+            c.push_back({"SceneXform", "tm" + std::to_string(r) + std::to_string(k),
+                         [=](Scene& s) { xform(s).tm[r][k] = 0.5; }});
+    c.push_back({"SceneXform", "tracks", [=](Scene& s) { xform(s).tracks.clear(); }});
+
+    c.push_back({"SceneTiming", "first_frame", [](Scene& s) { s.timing.first_frame = 0; }});
+    c.push_back({"SceneTiming", "last_frame", [](Scene& s) { s.timing.last_frame = 100; }});
+    c.push_back({"SceneTiming", "frame_speed", [](Scene& s) { s.timing.frame_speed = 30; }});
+    c.push_back({"SceneTiming", "ticks_per_frame", [](Scene& s) { s.timing.ticks_per_frame = 160; }});
+
+    c.push_back({"Scene", "opened", [](Scene& s) { s.opened = false; }});
+    c.push_back({"Scene", "materials", [](Scene& s) { s.materials.emplace_back(); }});
+    c.push_back({"Scene", "objects", [](Scene& s) { s.objects.emplace_back(); }});
+    c.push_back({"Scene", "nodes", [](Scene& s) { s.nodes.emplace_back(); }});
+    c.push_back({"Scene", "timing", [](Scene& s) { s.timing = SceneTiming(); }});
+    c.push_back({"Scene", "xforms", [](Scene& s) { s.xforms.emplace_back(); }});
+    c.push_back({"Scene", "warnings", [](Scene& s) { s.warnings.clear(); }});
+    return c;
+}
+
+// Each change shows in the dump, and each struct has a change per value it
+// holds: a field added to a struct (and to the dump's count) needs its change here.
+TEST(SceneDump, EveryFieldShows) {
+    const Scene base = one_of_everything();
+    const std::string before = dump_scene(base);
+    std::map<std::string, size_t> changes;
+    for (const Change& c : every_change()) {
+        SCOPED_TRACE(std::string(c.in) + "::" + c.field);
+        Scene s = base;
+        c.change(s);
+        EXPECT_NE(dump_scene(s), before);
+        ++changes[c.in];
+    }
+    const std::map<std::string, size_t> fields = {
+        {"SceneVec3", field_count<SceneVec3>()},     {"SceneVec2", field_count<SceneVec2>()},
+        {"SceneMaterial", field_count<SceneMaterial>()}, {"SceneFace", field_count<SceneFace>()},
+        {"SceneObject", field_count<SceneObject>()}, {"SceneCamera", field_count<SceneCamera>()},
+        {"SceneNode", field_count<SceneNode>()},     {"SceneKey", field_count<SceneKey>()},
+        {"SceneTrack", field_count<SceneTrack>()},   {"SceneXform", field_count<SceneXform>()},
+        {"SceneTiming", field_count<SceneTiming>()}, {"Scene", field_count<Scene>()},
+    };
+    EXPECT_EQ(changes, fields);
+}
+
+}  // namespace
