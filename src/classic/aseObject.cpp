@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lineCursor.h"
+#include "numbers.h"
 #include "parallel.h"
 
 #if defined(__SSE2__)
@@ -196,17 +197,11 @@ namespace {
 // An int that >> reads whole on its quick path: an optional '-' and one to
 // nine digits.
 inline bool quick_int(std::string_view t, int& value) {
-    const char* p = t.data();
-    const char* const e = p + t.size();
-    const char* q = p + (p < e && *p == '-');
-    if (q >= e || e - q > 9) return false;
-    int r = 0;
-    for (; q < e; ++q) {
-        const unsigned d = static_cast<unsigned>(*q - '0');
-        if (d > 9) return false;
-        r = r * 10 + static_cast<int>(d);
-    }
-    value = *p == '-' ? -r : r;
+    const char* const e = t.data() + t.size();
+    const char* stop = nullptr;
+    int v = 0;
+    if (!ase_quick_int(t.data(), e, stop, v) || stop != e) return false;
+    value = v;
     return true;
 }
 
