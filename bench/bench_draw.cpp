@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
         load_scene_textures(scene_view, path, "", loaded,
                             [](const std::string& warning) { std::cerr << "bench_draw: " << warning << "\n"; });
         bool animated = false;
-        for (const SceneXform& x : scene.xforms) animated = animated || !x.tracks.empty();
+        for (const SceneTransform& x : scene.transforms) animated = animated || !x.tracks.empty();
         if (animated) playback.reset(new Playback(std::move(scene), scene_view.mesh));
     }
     if (scene_view.mesh.corners() != feed.faces.size())

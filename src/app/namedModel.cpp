@@ -49,7 +49,7 @@ ModelProblem read_named_model(const std::string& path, const Options& opts, bool
         return ModelProblem::Empty;
     }
     bool animated = false;
-    for (const SceneXform& x : read.xforms) animated = animated || !x.tracks.empty();
+    for (const SceneTransform& x : read.transforms) animated = animated || !x.tracks.empty();
     // Only a scene that moves, or is seen through its own camera, is kept.
     if (animated || camera >= 0) {
         fresh.playback.reset(new Playback(std::move(read), fresh.view->mesh));

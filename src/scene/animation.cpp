@@ -96,7 +96,7 @@ Mat4 affine_inverse(const Mat4& a) {
     return r;
 }
 
-Mat4 node_tm(const SceneXform& x) {
+Mat4 node_tm(const SceneTransform& x) {
     Mat4 m;
     for (int row = 0; row < 4; ++row)
         for (int k = 0; k < 3; ++k) m.at(k, row) = x.tm[row][k];
@@ -154,11 +154,11 @@ Mat4 rotation_matrix(const Quat& q) {
 double frame_to_tick(const SceneTiming& timing, double frame) { return frame * timing.ticks_per_frame; }
 
 Animator::Animator(const Scene& scene) {
-    const size_t n = scene.xforms.size();
+    const size_t n = scene.transforms.size();
     nodes_.resize(n);
     world_.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        const SceneXform& x = scene.xforms[i];
+        const SceneTransform& x = scene.transforms[i];
         Node& node = nodes_[i];
         node.parent = x.parent_index;
         node.tm = node_tm(x);
@@ -285,18 +285,18 @@ void Animator::pose(double tick) {
     }
 }
 
-Mat4 Animator::object_motion(int xform) const {
-    if (xform < 0 || xform >= static_cast<int>(nodes_.size()) || !nodes_[xform].moves) return Mat4{};
+Mat4 Animator::object_motion(int transform) const {
+    if (transform < 0 || transform >= static_cast<int>(nodes_.size()) || !nodes_[transform].moves) return Mat4{};
     static const Mat4 a = file_to_viewer();
     static const Mat4 a_inverse = affine_inverse(a);
-    return a * world_[xform] * nodes_[xform].tm_inverse * a_inverse;
+    return a * world_[transform] * nodes_[transform].tm_inverse * a_inverse;
 }
 
 void pose_mesh(const Animator& animator, const Scene& scene, const std::vector<float>& rest_positions,
                const std::vector<float>& rest_normals, SceneMesh& mesh) {
     for (const MeshRun& run : mesh.runs) {
-        const int xform = scene.objects[run.object].xform;
-        const Mat4 m = animator.object_motion(xform);
+        const int transform = scene.objects[run.object].transform;
+        const Mat4 m = animator.object_motion(transform);
         // Normals go by the inverse transpose; OpenGL makes them unit length again.
         const Mat4 inv = affine_inverse(m);
         float a[12], b[9];
@@ -327,7 +327,7 @@ SceneBox animation_bounds(Animator& animator, const Scene& scene, const SceneMes
         if (frame > last_frame) frame = last_frame;
         animator.pose(frame_to_tick(scene.timing, frame));
         for (const MeshRun& run : rest.runs) {
-            const Mat4 m = animator.object_motion(scene.objects[run.object].xform);
+            const Mat4 m = animator.object_motion(scene.objects[run.object].transform);
             const float* p = &rest.positions[3 * run.vertex_first];
             for (size_t c = 0; c < run.vertex_count; ++c, p += 3) box.add(transform_point(m, SceneVec3{p[0], p[1], p[2]}));
         }

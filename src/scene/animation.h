@@ -30,7 +30,7 @@ struct Mat4 {
 Mat4 operator*(const Mat4& a, const Mat4& b);
 Mat4 affine_inverse(const Mat4& a);
 // *NODE_TM's rows as a transform of the file's axes.
-Mat4 node_tm(const SceneXform& x);
+Mat4 node_tm(const SceneTransform& x);
 SceneVec3 transform_point(const Mat4& m, const SceneVec3& p);
 
 struct Quat {
@@ -65,12 +65,12 @@ public:
     // Every node's world transform at `tick` (file axes). Each track keeps
     // where it was last: moving on from the last time costs the keys passed.
     void pose(double tick);
-    const Mat4& world(int xform) const { return world_[xform]; }
+    const Mat4& world(int transform) const { return world_[transform]; }
 
     // What the pose does to an object's vertices as the scene reader gives
     // them (the viewer's axes): world(t) . inverse(NODE_TM), in those axes.
     // The identity for an object whose node and its parents do not move.
-    Mat4 object_motion(int xform) const;
+    Mat4 object_motion(int transform) const;
 
 private:
     struct Channel {

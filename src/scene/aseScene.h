@@ -55,7 +55,7 @@ struct SceneObject {
     std::vector<std::array<int, 3>> cfaces;
     int material_ref = -1;  // index into Scene::materials, -1: none
     float wireframe[3] = {1.0f, 1.0f, 1.0f};
-    int xform = -1;  // its place in Scene::xforms
+    int transform = -1;  // its place in Scene::transforms
 };
 
 // A camera's settings as the file writes them (the first *CAMERA_SETTINGS).
@@ -70,8 +70,8 @@ struct SceneNode {
     enum Kind { helper, camera, light, shape };
     Kind kind = helper;
     std::string name;
-    int xform = -1;   // its place in Scene::xforms
-    int target = -1;  // a camera's or light's target ("<name>.Target"), in Scene::xforms; -1: none
+    int transform = -1;   // its place in Scene::transforms
+    int target = -1;  // a camera's or light's target ("<name>.Target"), in Scene::transforms; -1: none
     SceneCamera settings;  // a camera's
 };
 
@@ -95,10 +95,10 @@ struct SceneTrack {
 
 // A node of the transform hierarchy: every object, helper, camera, light and
 // shape, and each camera's or light's target.
-struct SceneXform {
+struct SceneTransform {
     std::string name;
     std::string parent;      // *NODE_PARENT as written; empty: none
-    int parent_index = -1;   // resolved: an index into Scene::xforms, never a cycle
+    int parent_index = -1;   // resolved: an index into Scene::transforms, never a cycle
     bool has_tm = false;
     // *NODE_TM: its world transform at export, rows 0..3 as written (file
     // axes; a point p goes to p.x * row0 + p.y * row1 + p.z * row2 + row3).
@@ -120,7 +120,7 @@ struct Scene {
     std::vector<SceneObject> objects;
     std::vector<SceneNode> nodes;
     SceneTiming timing;
-    std::vector<SceneXform> xforms;
+    std::vector<SceneTransform> transforms;
     std::vector<std::string> warnings;
 };
 

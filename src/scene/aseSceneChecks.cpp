@@ -72,7 +72,7 @@ void SceneReader::finish_object(SceneObject& o, ObjectNotes& n) {
 // Tracks to their nodes, parents to theirs; what cannot be placed is dropped
 // with a warning.
 void SceneReader::finish_animation() {
-    std::vector<SceneXform>& xs = scene.xforms;
+    std::vector<SceneTransform>& xs = scene.transforms;
     auto find = [&xs](const std::string& name, int prefer) {
         if (prefer >= 0 && xs[prefer].name == name) return prefer;
         for (size_t i = 0; i < xs.size(); ++i)
@@ -85,7 +85,7 @@ void SceneReader::finish_animation() {
         // A camera's target animates in a block of the camera's own.
         if (node < 0 && a.owner >= 0) {
             for (const SceneNode& n : scene.nodes)
-                if (n.xform == a.owner && n.target >= 0 && xs[n.target].name == a.node) node = n.target;
+                if (n.transform == a.owner && n.target >= 0 && xs[n.target].name == a.node) node = n.target;
         }
         if (node < 0) {
             if (!a.tracks.empty())

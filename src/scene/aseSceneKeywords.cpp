@@ -152,11 +152,11 @@ void open_map(SceneReader&, Block& b, Block& parent) { b.material = parent.mater
 
 // What every object and node block holds besides its own data: its parent,
 // its transform, its animation.
-void node_parent(SceneReader& r, Block& b, int) { r.scene.xforms[b.xform].parent = r.text(); }
+void node_parent(SceneReader& r, Block& b, int) { r.scene.transforms[b.transform].parent = r.text(); }
 
 void object_name(SceneReader& r, Block& b, int) {
     r.object().name = r.text();
-    r.scene.xforms[b.xform].name = r.object().name;
+    r.scene.transforms[b.transform].name = r.object().name;
 }
 void material_ref(SceneReader& r, Block&, int) { r.integer(r.object().material_ref); }
 void wireframe_colour(SceneReader& r, Block&, int) {
@@ -174,12 +174,12 @@ const Keyword kObjectKeywords[] = {
 
 void open_object(SceneReader& r, Block& b, Block&) {
     r.add_object();
-    b.xform = r.object().xform = r.new_xform();
+    b.transform = r.object().transform = r.new_transform();
 }
 
 void node_name(SceneReader& r, Block& b, int) {
     r.scene.nodes[b.node].name = r.text();
-    r.scene.xforms[b.xform].name = r.scene.nodes[b.node].name;
+    r.scene.transforms[b.transform].name = r.scene.nodes[b.node].name;
 }
 const Keyword kNodeKeywords[] = {
     {"*NODE_PARENT", node_parent},
@@ -194,7 +194,7 @@ const Keyword kNodeKeywords[] = {
 void open_node(SceneReader& r, Block& b, Block&) {
     SceneNode node;
     node.kind = static_cast<SceneNode::Kind>(b.arg);
-    b.xform = node.xform = r.new_xform();
+    b.transform = node.transform = r.new_transform();
     r.scene.nodes.push_back(node);
     b.node = static_cast<int>(r.scene.nodes.size()) - 1;
 }
@@ -203,12 +203,12 @@ void open_node(SceneReader& r, Block& b, Block&) {
 
 void tm_name(SceneReader& r, Block& b, int) {
     const std::string name = r.text();
-    SceneXform& x = r.scene.xforms[b.xform];
+    SceneTransform& x = r.scene.transforms[b.transform];
     if (x.name.empty()) x.name = name;
 }
 // arg: the row.
 void tm_row(SceneReader& r, Block& b, int arg) {
-    SceneXform& x = r.scene.xforms[b.xform];
+    SceneTransform& x = r.scene.transforms[b.transform];
     double* row = x.tm[arg];
     for (int k = 0; k < 3; ++k) {
         float c = static_cast<float>(row[k]);
@@ -225,12 +225,12 @@ const Keyword kNodeTmKeywords[] = {
 };
 
 void open_node_tm(SceneReader& r, Block& b, Block& parent) {
-    b.xform = parent.xform;
+    b.transform = parent.transform;
     b.node = parent.node;
     // A second transform in a camera or a light is its target's.
     if (++parent.held == 2 && parent.node >= 0) {
-        b.xform = r.new_xform();
-        r.scene.nodes[parent.node].target = b.xform;
+        b.transform = r.new_transform();
+        r.scene.nodes[parent.node].target = b.transform;
     }
 }
 
@@ -249,7 +249,7 @@ const Keyword kCameraKeywords[] = {
 
 // A light's settings are not read yet: its block is known, its keywords are not.
 void open_settings(SceneReader&, Block& b, Block& parent) {
-    b.xform = parent.xform;
+    b.transform = parent.transform;
     b.node = parent.node;
 }
 
@@ -282,7 +282,7 @@ const Keyword kTmAnimationKeywords[] = {
 void open_tm_animation(SceneReader& r, Block& b, Block& parent) {
     b.keywords = derived().tm_animation;
     r.animations.emplace_back();
-    r.animations.back().owner = parent.xform;
+    r.animations.back().owner = parent.transform;
     b.anim = static_cast<int>(r.animations.size()) - 1;
 }
 

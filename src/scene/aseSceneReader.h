@@ -167,7 +167,7 @@ struct Block {
     SceneMaterial* material = nullptr;  // material, map
     int declared = -1;                  // *MATERIAL_COUNT or *NUMSUBMTLS
     int held = 0;                       // materials or sub-materials opened in it; object, node: transforms
-    int xform = -1;                     // object, node, node_tm: the transform node it sets
+    int transform = -1;                     // object, node, node_tm: the transform node it sets
     int node = -1;                      // node, node_tm, camera, light: the index in Scene::nodes
     int anim = -1;                      // tm_animation, track: the index in the reader's animations
     bool record_open = false;           // list: a record was read, which the words after it go on
@@ -280,9 +280,9 @@ public:
     }
     SceneObject& object() { return scene.objects.back(); }
     ObjectNotes& notes() { return notes_.back(); }
-    int new_xform() {
-        scene.xforms.emplace_back();
-        return static_cast<int>(scene.xforms.size()) - 1;
+    int new_transform() {
+        scene.transforms.emplace_back();
+        return static_cast<int>(scene.transforms.size()) - 1;
     }
     // No list can hold more records than the file has room for, whatever
     // count it declares: the shortest record ("*MESH_TVERT 0 0 0\n") takes 18 bytes.

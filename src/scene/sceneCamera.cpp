@@ -19,7 +19,7 @@ int find_camera(const Scene& scene, const std::string& name) {
 
 CameraView camera_view(const Scene& scene, const Animator& animator, int node, double aspect, const SceneBox& box) {
     const SceneNode& camera = scene.nodes[node];
-    const Mat4& w = animator.world(camera.xform);
+    const Mat4& w = animator.world(camera.transform);
     // The file's axes to the viewer's: (x, y, z) -> (x, z, -y).
     auto viewer = [](double x, double y, double z, double out[3]) {
         out[0] = x, out[1] = z, out[2] = -y;

@@ -50,14 +50,14 @@ SCENE_DUMP_WRITES(SceneVec3, 3);       // x, y, z
 SCENE_DUMP_WRITES(SceneVec2, 2);       // u, v
 SCENE_DUMP_WRITES(SceneMaterial, 12);  // name, diffuse[3], bitmap, the map's five, transparency, submaterials
 SCENE_DUMP_WRITES(SceneFace, 5);       // v[3], smoothing, mtlid
-SCENE_DUMP_WRITES(SceneObject, 12);    // name, the six lists, material_ref, wireframe[3], xform
+SCENE_DUMP_WRITES(SceneObject, 12);    // name, the six lists, material_ref, wireframe[3], transform
 SCENE_DUMP_WRITES(SceneCamera, 4);     // fov, near_clip, far_clip, target_distance
-SCENE_DUMP_WRITES(SceneNode, 5);       // kind, name, xform, target, settings
+SCENE_DUMP_WRITES(SceneNode, 5);       // kind, name, transform, target, settings
 SCENE_DUMP_WRITES(SceneKey, 8);        // tick, v[7]
 SCENE_DUMP_WRITES(SceneTrack, 3);      // channel, kind, keys
-SCENE_DUMP_WRITES(SceneXform, 17);     // name, parent, parent_index, has_tm, tm[4][3], tracks
+SCENE_DUMP_WRITES(SceneTransform, 17);     // name, parent, parent_index, has_tm, tm[4][3], tracks
 SCENE_DUMP_WRITES(SceneTiming, 4);     // first_frame, last_frame, frame_speed, ticks_per_frame
-SCENE_DUMP_WRITES(Scene, 7);           // opened, materials, objects, nodes, timing, xforms, warnings
+SCENE_DUMP_WRITES(Scene, 7);           // opened, materials, objects, nodes, timing, transforms, warnings
 #undef SCENE_DUMP_WRITES
 
 inline std::string bits(float f) {
@@ -97,7 +97,7 @@ inline std::string dump_scene(const Scene& s) {
     o << "opened " << s.opened << "\n";
     for (size_t i = 0; i < s.materials.size(); ++i) material(o, s.materials[i], std::to_string(i));
     for (const SceneObject& ob : s.objects) {
-        o << "object \"" << ob.name << "\" material " << ob.material_ref << " xform " << ob.xform;
+        o << "object \"" << ob.name << "\" material " << ob.material_ref << " transform " << ob.transform;
         floats(o, ob.wireframe, 3);
         o << "\n";
         for (const SceneVec3& v : ob.vertices) o << " v " << bits(v.x) << ' ' << bits(v.y) << ' ' << bits(v.z) << "\n";
@@ -109,15 +109,15 @@ inline std::string dump_scene(const Scene& s) {
         for (const auto& c : ob.cfaces) o << " cf " << c[0] << ' ' << c[1] << ' ' << c[2] << "\n";
     }
     for (const SceneNode& n : s.nodes) {
-        o << "node " << n.kind << " \"" << n.name << "\" xform " << n.xform << " target " << n.target;
+        o << "node " << n.kind << " \"" << n.name << "\" transform " << n.transform << " target " << n.target;
         const float c[] = {n.settings.fov, n.settings.near_clip, n.settings.far_clip, n.settings.target_distance};
         floats(o, c, 4);
         o << "\n";
     }
     o << "timing " << s.timing.first_frame << ' ' << s.timing.last_frame << ' ' << bits(s.timing.frame_speed) << ' '
       << s.timing.ticks_per_frame << "\n";
-    for (const SceneXform& x : s.xforms) {
-        o << "xform \"" << x.name << "\" parent \"" << x.parent << "\" " << x.parent_index << " tm " << x.has_tm;
+    for (const SceneTransform& x : s.transforms) {
+        o << "transform \"" << x.name << "\" parent \"" << x.parent << "\" " << x.parent_index << " tm " << x.has_tm;
         for (const auto& row : x.tm)
             for (double d : row) o << ' ' << bits(d);
         o << "\n";

@@ -32,16 +32,16 @@ Scene read_text(const std::string& text) {
     return s;
 }
 
-int xform_named(const Scene& s, const std::string& name) {
-    for (size_t i = 0; i < s.xforms.size(); ++i)
-        if (s.xforms[i].name == name) return static_cast<int>(i);
+int transform_named(const Scene& s, const std::string& name) {
+    for (size_t i = 0; i < s.transforms.size(); ++i)
+        if (s.transforms[i].name == name) return static_cast<int>(i);
     return -1;
 }
 
 // Where the pose at `frame` puts a point of an object, in the viewer's axes.
 SceneVec3 posed(Animator& a, const Scene& s, int object, double frame, SceneVec3 p) {
     a.pose(frame_to_tick(s.timing, frame));
-    return transform_point(a.object_motion(s.objects[object].xform), p);
+    return transform_point(a.object_motion(s.objects[object].transform), p);
 }
 
 void expect_point(const SceneVec3& p, double x, double y, double z, double tolerance = 1e-4) {
@@ -62,7 +62,7 @@ TEST(Animation, RelativeRotationSamplesAccumulate) {
     EXPECT_EQ(30.0, s.timing.frame_speed);
     EXPECT_EQ(160, s.timing.ticks_per_frame);
     ASSERT_EQ(1u, s.objects.size());
-    const SceneXform& x = s.xforms[s.objects[0].xform];
+    const SceneTransform& x = s.transforms[s.objects[0].transform];
     ASSERT_EQ(1u, x.tracks.size());
     EXPECT_EQ(SceneTrack::rotation, x.tracks[0].channel);
     EXPECT_EQ(3u, x.tracks[0].keys.size());
@@ -88,16 +88,16 @@ TEST(Animation, RelativeRotationSamplesAccumulate) {
 TEST(Animation, HierarchyFollowsItsParent) {
     const Scene s = read("anim-hierarchy.ase");
     EXPECT_TRUE(s.warnings.empty()) << s.warnings[0];
-    const int parent = xform_named(s, "Parent"), child = xform_named(s, "Child");
+    const int parent = transform_named(s, "Parent"), child = transform_named(s, "Child");
     ASSERT_GE(parent, 0);
     ASSERT_GE(child, 0);
-    EXPECT_EQ(parent, s.xforms[child].parent_index);
+    EXPECT_EQ(parent, s.transforms[child].parent_index);
 
     Animator a(s);
     a.pose(frame_to_tick(s.timing, 0));
     for (const SceneObject& o : s.objects) {
         SCOPED_TRACE(o.name);
-        const Mat4 m = a.object_motion(o.xform);
+        const Mat4 m = a.object_motion(o.transform);
         for (const SceneVec3& v : o.vertices) {
             const SceneVec3 p = transform_point(m, v);
             expect_point(p, v.x, v.y, v.z, 1e-4 * 12);  // of the scene's size
@@ -118,10 +118,10 @@ TEST(Animation, HierarchyFollowsItsParent) {
     EXPECT_NEAR(0.7854, camera.settings.fov, 1e-6);
     EXPECT_NEAR(30.0, camera.settings.target_distance, 1e-6);
     ASSERT_GE(camera.target, 0);
-    EXPECT_EQ("Camera01.Target", s.xforms[camera.target].name);
+    EXPECT_EQ("Camera01.Target", s.transforms[camera.target].name);
     a.pose(frame_to_tick(s.timing, 10));
     EXPECT_NEAR(6.5, a.world(camera.target).at(0, 3), 1e-6);
-    EXPECT_NEAR(-30.0, a.world(camera.xform).at(1, 3), 1e-6);
+    EXPECT_NEAR(-30.0, a.world(camera.transform).at(1, 3), 1e-6);
 }
 
 // Position, scale, linear, Bezier and TCB keys: each at its key value,
@@ -175,8 +175,8 @@ TEST(Animation, EveryKindOfKey) {
         SCOPED_TRACE(c.name);
         const Scene s = read_text(head + c.tracks + "\n} }\n");
         EXPECT_TRUE(s.warnings.empty()) << s.warnings[0];
-        ASSERT_EQ(1u, s.xforms.size());
-        EXPECT_EQ(1u, s.xforms[0].tracks.size());
+        ASSERT_EQ(1u, s.transforms.size());
+        EXPECT_EQ(1u, s.transforms[0].tracks.size());
         Animator a(s);
         const SceneVec3 p{1, 0, 0};
         a.pose(500);
@@ -205,7 +205,7 @@ TEST(Animation, FirstFramePoseReproducesEveryFixture) {
         animated += a.animated();
         a.pose(frame_to_tick(s.timing, s.timing.first_frame));
         for (const SceneObject& o : s.objects) {
-            const Mat4 m = a.object_motion(o.xform);
+            const Mat4 m = a.object_motion(o.transform);
             for (const SceneVec3& v : o.vertices) {
                 const SceneVec3 p = transform_point(m, v);
                 ASSERT_NEAR(p.x, v.x, 1e-4 * size) << o.name;
@@ -249,8 +249,8 @@ TEST(Animation, BadTracksAndParentsAreDropped) {
         std::string warnings;
         for (const std::string& w : s.warnings) warnings += w + "\n";
         EXPECT_EQ(c.warnings, warnings);
-        ASSERT_GE(s.xforms.size(), 1u);
-        EXPECT_EQ(c.tracks, s.xforms[0].tracks.size());
+        ASSERT_GE(s.transforms.size(), 1u);
+        EXPECT_EQ(c.tracks, s.transforms[0].tracks.size());
         EXPECT_EQ(160, s.timing.ticks_per_frame);
         EXPECT_EQ(30.0, s.timing.frame_speed);
         Animator a(s);  // a pose whatever was dropped
@@ -293,7 +293,7 @@ TEST(Animation, PlaybackKeepsNoGeometry) {
     Playback playback(s, rest);
     for (const SceneObject& o : playback.scene().objects) {
         EXPECT_TRUE(o.vertices.empty() && o.faces.empty() && o.tvertices.empty() && o.tfaces.empty());
-        EXPECT_GE(o.xform, 0);
+        EXPECT_GE(o.transform, 0);
     }
     Animator whole(s);
     for (double frame : {0.0, 7.5, 20.0}) {

@@ -68,20 +68,20 @@ Scene one_of_everything() {
     o.cfaces = {{0, 0, 0}};
     o.material_ref = 0;
     o.wireframe[0] = 0.5f, o.wireframe[1] = 0.25f, o.wireframe[2] = 0.125f;
-    o.xform = 0;
+    o.transform = 0;
     s.objects.push_back(o);
 
     SceneNode n;
     n.kind = SceneNode::camera;
     n.name = "Camera01";
-    n.xform = 1;
+    n.transform = 1;
     n.target = 2;
     n.settings = SceneCamera{0.5f, 2.0f, 500.0f, 100.0f};
     s.nodes.push_back(n);
 
     s.timing = SceneTiming{1, 50, 25.0, 80};
 
-    SceneXform x;
+    SceneTransform x;
     x.name = "Box";
     x.parent = "Camera01";
     x.parent_index = 1;
@@ -94,7 +94,7 @@ Scene one_of_everything() {
     for (int i = 0; i < 7; ++i) k.v[i] = 0.5f + i;
     t.keys.push_back(k);
     x.tracks.push_back(t);
-    s.xforms = {x, SceneXform(), SceneXform()};
+    s.transforms = {x, SceneTransform(), SceneTransform()};
     s.warnings = {"a warning"};
     return s;
 }
@@ -111,8 +111,8 @@ std::vector<Change> every_change() {
     std::vector<Change> c;
     auto material = [](Scene& s) -> SceneMaterial& { return s.materials[0]; };
     auto object = [](Scene& s) -> SceneObject& { return s.objects[0]; };
-    auto xform = [](Scene& s) -> SceneXform& { return s.xforms[0]; };
-    auto key = [](Scene& s) -> SceneKey& { return s.xforms[0].tracks[0].keys[0]; };
+    auto transform = [](Scene& s) -> SceneTransform& { return s.transforms[0]; };
+    auto key = [](Scene& s) -> SceneKey& { return s.transforms[0].tracks[0].keys[0]; };
 
     c.push_back({"SceneVec3", "x", [=](Scene& s) { object(s).vertices[0].x = -1; }});
     c.push_back({"SceneVec3", "y", [=](Scene& s) { object(s).vertices[0].y = -1; }});
@@ -147,7 +147,7 @@ std::vector<Change> every_change() {
     c.push_back({"SceneObject", "material_ref", [=](Scene& s) { object(s).material_ref = -1; }});
     for (int i = 0; i < 3; ++i)
         c.push_back({"SceneObject", "wireframe" + std::to_string(i), [=](Scene& s) { object(s).wireframe[i] = 1; }});
-    c.push_back({"SceneObject", "xform", [=](Scene& s) { object(s).xform = 2; }});
+    c.push_back({"SceneObject", "transform", [=](Scene& s) { object(s).transform = 2; }});
 
     c.push_back({"SceneCamera", "fov", [](Scene& s) { s.nodes[0].settings.fov = 1; }});
     c.push_back({"SceneCamera", "near_clip", [](Scene& s) { s.nodes[0].settings.near_clip = 1; }});
@@ -156,7 +156,7 @@ std::vector<Change> every_change() {
 
     c.push_back({"SceneNode", "kind", [](Scene& s) { s.nodes[0].kind = SceneNode::light; }});
     c.push_back({"SceneNode", "name", [](Scene& s) { s.nodes[0].name = "Camera02"; }});
-    c.push_back({"SceneNode", "xform", [](Scene& s) { s.nodes[0].xform = 2; }});
+    c.push_back({"SceneNode", "transform", [](Scene& s) { s.nodes[0].transform = 2; }});
     c.push_back({"SceneNode", "target", [](Scene& s) { s.nodes[0].target = -1; }});
     c.push_back({"SceneNode", "settings", [](Scene& s) { s.nodes[0].settings = SceneCamera(); }});
 
@@ -164,19 +164,19 @@ std::vector<Change> every_change() {
     for (int i = 0; i < 7; ++i)
         c.push_back({"SceneKey", "v" + std::to_string(i), [=](Scene& s) { key(s).v[i] = -1; }});
 
-    c.push_back({"SceneTrack", "channel", [](Scene& s) { s.xforms[0].tracks[0].channel = SceneTrack::scale; }});
-    c.push_back({"SceneTrack", "kind", [](Scene& s) { s.xforms[0].tracks[0].kind = SceneTrack::linear; }});
-    c.push_back({"SceneTrack", "keys", [](Scene& s) { s.xforms[0].tracks[0].keys.clear(); }});
+    c.push_back({"SceneTrack", "channel", [](Scene& s) { s.transforms[0].tracks[0].channel = SceneTrack::scale; }});
+    c.push_back({"SceneTrack", "kind", [](Scene& s) { s.transforms[0].tracks[0].kind = SceneTrack::linear; }});
+    c.push_back({"SceneTrack", "keys", [](Scene& s) { s.transforms[0].tracks[0].keys.clear(); }});
 
-    c.push_back({"SceneXform", "name", [=](Scene& s) { xform(s).name = "Ball"; }});
-    c.push_back({"SceneXform", "parent", [=](Scene& s) { xform(s).parent.clear(); }});
-    c.push_back({"SceneXform", "parent_index", [=](Scene& s) { xform(s).parent_index = -1; }});
-    c.push_back({"SceneXform", "has_tm", [=](Scene& s) { xform(s).has_tm = false; }});
+    c.push_back({"SceneTransform", "name", [=](Scene& s) { transform(s).name = "Ball"; }});
+    c.push_back({"SceneTransform", "parent", [=](Scene& s) { transform(s).parent.clear(); }});
+    c.push_back({"SceneTransform", "parent_index", [=](Scene& s) { transform(s).parent_index = -1; }});
+    c.push_back({"SceneTransform", "has_tm", [=](Scene& s) { transform(s).has_tm = false; }});
     for (int r = 0; r < 4; ++r)
         for (int k = 0; k < 3; ++k)
-            c.push_back({"SceneXform", "tm" + std::to_string(r) + std::to_string(k),
-                         [=](Scene& s) { xform(s).tm[r][k] = 0.5; }});
-    c.push_back({"SceneXform", "tracks", [=](Scene& s) { xform(s).tracks.clear(); }});
+            c.push_back({"SceneTransform", "tm" + std::to_string(r) + std::to_string(k),
+                         [=](Scene& s) { transform(s).tm[r][k] = 0.5; }});
+    c.push_back({"SceneTransform", "tracks", [=](Scene& s) { transform(s).tracks.clear(); }});
 
     c.push_back({"SceneTiming", "first_frame", [](Scene& s) { s.timing.first_frame = 0; }});
     c.push_back({"SceneTiming", "last_frame", [](Scene& s) { s.timing.last_frame = 100; }});
@@ -188,7 +188,7 @@ std::vector<Change> every_change() {
     c.push_back({"Scene", "objects", [](Scene& s) { s.objects.emplace_back(); }});
     c.push_back({"Scene", "nodes", [](Scene& s) { s.nodes.emplace_back(); }});
     c.push_back({"Scene", "timing", [](Scene& s) { s.timing = SceneTiming(); }});
-    c.push_back({"Scene", "xforms", [](Scene& s) { s.xforms.emplace_back(); }});
+    c.push_back({"Scene", "transforms", [](Scene& s) { s.transforms.emplace_back(); }});
     c.push_back({"Scene", "warnings", [](Scene& s) { s.warnings.clear(); }});
     return c;
 }
@@ -211,7 +211,7 @@ TEST(SceneDump, EveryFieldShows) {
         {"SceneMaterial", field_count<SceneMaterial>()}, {"SceneFace", field_count<SceneFace>()},
         {"SceneObject", field_count<SceneObject>()}, {"SceneCamera", field_count<SceneCamera>()},
         {"SceneNode", field_count<SceneNode>()},     {"SceneKey", field_count<SceneKey>()},
-        {"SceneTrack", field_count<SceneTrack>()},   {"SceneXform", field_count<SceneXform>()},
+        {"SceneTrack", field_count<SceneTrack>()},   {"SceneTransform", field_count<SceneTransform>()},
         {"SceneTiming", field_count<SceneTiming>()}, {"Scene", field_count<Scene>()},
     };
     EXPECT_EQ(changes, fields);

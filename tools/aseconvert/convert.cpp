@@ -201,7 +201,7 @@ private:
     Conversion& result_;
     tinygltf::Model model_;
     Writer writer_;
-    std::vector<int> node_of_xform_;
+    std::vector<int> node_of_transform_;
     std::map<std::string, int> textures_;  // by bitmap; -1: none loads
     std::map<std::pair<std::string, int>, int> materials_;
     std::string images_beside_;
@@ -358,7 +358,7 @@ void Converter::meshes() {
             result_.faces += static_cast<long long>(slot.count / 3);
         }
         model_.meshes.push_back(gm);
-        model_.nodes[node_of_xform_[o.xform]].mesh = static_cast<int>(model_.meshes.size()) - 1;
+        model_.nodes[node_of_transform_[o.transform]].mesh = static_cast<int>(model_.meshes.size()) - 1;
         ++result_.objects;
         // Done with: the normals and the tables, before the next object's arrays are handed over.
         mesh = ObjectMesh();
@@ -371,16 +371,16 @@ void Converter::nodes() {
     root.name = "Z up to Y up";
     root.rotation = {-std::sqrt(0.5), 0.0, 0.0, std::sqrt(0.5)};
     model_.nodes.push_back(root);
-    const size_t n = scene_.xforms.size();
-    node_of_xform_.resize(n);
+    const size_t n = scene_.transforms.size();
+    node_of_transform_.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        const SceneXform& x = scene_.xforms[i];
+        const SceneTransform& x = scene_.transforms[i];
         tinygltf::Node node;
         // Never empty: tinygltf writes a node with nothing in it as null.
         node.name = x.name.empty() ? "node " + std::to_string(i + 1) : x.name;
         // Its transform in its parent's frame at export.
         const Mat4 tm = node_tm(x);
-        const Mat4 local = x.parent_index >= 0 ? affine_inverse(node_tm(scene_.xforms[x.parent_index])) * tm : tm;
+        const Mat4 local = x.parent_index >= 0 ? affine_inverse(node_tm(scene_.transforms[x.parent_index])) * tm : tm;
         SceneVec3 t, s;
         Quat r;
         decompose(local, t, r, s);
@@ -388,11 +388,11 @@ void Converter::nodes() {
         if (r.w != 1) node.rotation = quat_values(r);
         if (s.x != 1 || s.y != 1 || s.z != 1) node.scale = {s.x, s.y, s.z};
         model_.nodes.push_back(node);
-        node_of_xform_[i] = static_cast<int>(model_.nodes.size()) - 1;
+        node_of_transform_[i] = static_cast<int>(model_.nodes.size()) - 1;
     }
     for (size_t i = 0; i < n; ++i) {
-        const int parent = scene_.xforms[i].parent_index;
-        model_.nodes[parent >= 0 ? node_of_xform_[parent] : 0].children.push_back(node_of_xform_[i]);
+        const int parent = scene_.transforms[i].parent_index;
+        model_.nodes[parent >= 0 ? node_of_transform_[parent] : 0].children.push_back(node_of_transform_[i]);
     }
     tinygltf::Scene s;
     s.nodes = {0};
@@ -402,7 +402,7 @@ void Converter::nodes() {
 
 void Converter::cameras() {
     for (const SceneNode& node : scene_.nodes) {
-        if (node.kind != SceneNode::camera || node.xform < 0) continue;
+        if (node.kind != SceneNode::camera || node.transform < 0) continue;
         tinygltf::Camera c;
         c.name = node.name;
         c.type = "perspective";
@@ -412,7 +412,7 @@ void Converter::cameras() {
         if (node.settings.far_clip > c.perspective.znear) c.perspective.zfar = node.settings.far_clip;
         model_.cameras.push_back(c);
         // The modelling tool's camera looks down its -Z with its Y up, as glTF's does.
-        model_.nodes[node_of_xform_[node.xform]].camera = static_cast<int>(model_.cameras.size()) - 1;
+        model_.nodes[node_of_transform_[node.transform]].camera = static_cast<int>(model_.cameras.size()) - 1;
     }
 }
 
@@ -422,8 +422,8 @@ void Converter::animation() {
     tinygltf::Animation anim;
     anim.name = "Take 001";
     bool scale_frames = false;
-    for (size_t i = 0; i < scene_.xforms.size(); ++i) {
-        for (const SceneTrack& track : scene_.xforms[i].tracks) {
+    for (size_t i = 0; i < scene_.transforms.size(); ++i) {
+        for (const SceneTrack& track : scene_.transforms[i].tracks) {
             std::vector<double> ticks;
             std::vector<float> values;
             int width = 3;
@@ -453,7 +453,7 @@ void Converter::animation() {
             anim.samplers.push_back(sampler);
             tinygltf::AnimationChannel channel;
             channel.sampler = static_cast<int>(anim.samplers.size()) - 1;
-            channel.target_node = node_of_xform_[i];
+            channel.target_node = node_of_transform_[i];
             channel.target_path = track.channel == SceneTrack::position   ? "translation"
                                   : track.channel == SceneTrack::rotation ? "rotation"
                                                                           : "scale";

@@ -71,7 +71,7 @@ void make_vertices(const Scene& scene, int object, ObjectMesh& mesh,
     const SceneObject& o = scene.objects[object];
     // From the viewer's axes to the object's own frame: the file's axes,
     // then the inverse of its transform at export.
-    const Mat4 tm = node_tm(scene.xforms[o.xform]);
+    const Mat4 tm = node_tm(scene.transforms[o.transform]);
     const Mat4 to_local = affine_inverse(tm);
     mesh.vertices.assign(mesh.slots.size(), Vertices());
     for (size_t s = 0; s < mesh.slots.size(); ++s) {

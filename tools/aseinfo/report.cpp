@@ -66,15 +66,15 @@ void print_nodes(const Scene& scene, const char* label, SceneNode::Kind kind) {
 }
 
 // A node moves when it or any of its parents has a track.
-bool moves(const Scene& scene, int xform) {
-    for (int at = xform; at >= 0; at = scene.xforms[at].parent_index)
-        if (!scene.xforms[at].tracks.empty()) return true;
+bool moves(const Scene& scene, int transform) {
+    for (int at = transform; at >= 0; at = scene.transforms[at].parent_index)
+        if (!scene.transforms[at].tracks.empty()) return true;
     return false;
 }
 
 // Whether a camera or a light is animated: it moves, or its target does.
 std::string motion_of(const Scene& scene, const SceneNode& node) {
-    const bool self = node.xform >= 0 && moves(scene, node.xform);
+    const bool self = node.transform >= 0 && moves(scene, node.transform);
     const bool target = node.target >= 0 && moves(scene, node.target);
     if (self && target) return "animated: it and its target move";
     if (self) return "animated: it moves";
@@ -97,7 +97,7 @@ void print_cameras_and_lights(const Scene& scene, const char* label, SceneNode::
             std::cout << "field of view " << degrees.str() << " degrees, near " << c.near_clip << ", far "
                       << c.far_clip << ", target distance " << c.target_distance << ", ";
         }
-        if (node.target >= 0) std::cout << "target " << quoted(scene.xforms[node.target].name) << ", ";
+        if (node.target >= 0) std::cout << "target " << quoted(scene.transforms[node.target].name) << ", ";
         std::cout << motion_of(scene, node) << "\n";
     }
     if (n == 0) std::cout << ": none\n";
@@ -107,7 +107,7 @@ void print_cameras_and_lights(const Scene& scene, const char* label, SceneNode::
 // still scene has no such part.
 void print_animation(const Scene& scene) {
     bool animated = false;
-    for (const SceneXform& x : scene.xforms) animated = animated || !x.tracks.empty();
+    for (const SceneTransform& x : scene.transforms) animated = animated || !x.tracks.empty();
     if (!animated) return;
     const SceneTiming& t = scene.timing;
     std::cout << "Animation: frames " << t.first_frame << " to " << t.last_frame << " at " << t.frame_speed
@@ -122,7 +122,7 @@ void print_animation(const Scene& scene) {
     static const char* const kChannel[] = {"position", "rotation", "scale"};
     static const char* const kKind[][2] = {
         {"sample", "samples"}, {"linear key", "linear keys"}, {"Bezier key", "Bezier keys"}, {"TCB key", "TCB keys"}};
-    for (const SceneXform& x : scene.xforms) {
+    for (const SceneTransform& x : scene.transforms) {
         // Position, rotation, scale, whatever order the file wrote them in.
         for (int channel = SceneTrack::position; channel <= SceneTrack::scale; ++channel) {
             for (const SceneTrack& track : x.tracks) {
@@ -168,8 +168,8 @@ ObjectUse use_of(const Scene& scene, const SceneObject& o) {
 void print_object(const Scene& scene, size_t i, const ObjectUse& use) {
     const SceneObject& o = scene.objects[i];
     std::cout << "Object " << i + 1 << " " << quoted(o.name) << "\n";
-    if (o.xform >= 0 && scene.xforms[o.xform].parent_index >= 0)
-        std::cout << "  Parent: " << quoted(scene.xforms[scene.xforms[o.xform].parent_index].name) << "\n";
+    if (o.transform >= 0 && scene.transforms[o.transform].parent_index >= 0)
+        std::cout << "  Parent: " << quoted(scene.transforms[scene.transforms[o.transform].parent_index].name) << "\n";
     std::cout << "  Vertices: " << o.vertices.size() << "\n";
     std::cout << "  Faces: " << o.faces.size() << "\n";
     std::cout << "  Texture vertices: " << o.tvertices.size() << "\n";
@@ -392,10 +392,10 @@ Json object_json(const Scene& scene, size_t i, const ObjectUse& use) {
     }
     for (int g = 1; g <= 32; ++g)
         if (use.smoothing & (1u << (g - 1))) groups.push_back(g);
-    const int parent = o.xform >= 0 ? scene.xforms[o.xform].parent_index : -1;
+    const int parent = o.transform >= 0 ? scene.transforms[o.transform].parent_index : -1;
     return Json{{"number", i + 1},
                 {"name", o.name},
-                {"parent", parent >= 0 ? Json(scene.xforms[parent].name) : Json(nullptr)},
+                {"parent", parent >= 0 ? Json(scene.transforms[parent].name) : Json(nullptr)},
                 {"counts",
                  {{"vertices", o.vertices.size()},
                   {"faces", o.faces.size()},
@@ -433,8 +433,8 @@ Json cameras_or_lights(const Scene& scene, SceneNode::Kind kind) {
             entry["far"] = number(c.far_clip);
             entry["target_distance"] = number(c.target_distance);
         }
-        entry["target"] = node.target >= 0 ? Json(scene.xforms[node.target].name) : Json(nullptr);
-        entry["moves"] = node.xform >= 0 && moves(scene, node.xform);
+        entry["target"] = node.target >= 0 ? Json(scene.transforms[node.target].name) : Json(nullptr);
+        entry["moves"] = node.transform >= 0 && moves(scene, node.transform);
         entry["target_moves"] = node.target >= 0 && moves(scene, node.target);
         list.push_back(entry);
     }
@@ -443,14 +443,14 @@ Json cameras_or_lights(const Scene& scene, SceneNode::Kind kind) {
 
 Json animation_json(const Scene& scene) {
     bool animated = false;
-    for (const SceneXform& x : scene.xforms) animated = animated || !x.tracks.empty();
+    for (const SceneTransform& x : scene.transforms) animated = animated || !x.tracks.empty();
     if (!animated) return nullptr;
     const SceneTiming& t = scene.timing;
     static const char* const kChannel[] = {"position", "rotation", "scale"};
     static const char* const kKind[] = {"sample", "linear", "bezier", "tcb"};
     auto frame = [&](int tick) { return static_cast<double>(tick) / t.ticks_per_frame; };
     Json tracks = Json::array();
-    for (const SceneXform& x : scene.xforms) {
+    for (const SceneTransform& x : scene.transforms) {
         for (int channel = SceneTrack::position; channel <= SceneTrack::scale; ++channel) {
             for (const SceneTrack& track : x.tracks) {
                 if (track.channel != channel) continue;
