@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "aseObject.h"
-#include "capture.h"
+#include "testSupport.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "capture.h"
+#include "testSupport.h"
 #include "mathlib.h"
 #include "object.h"
 #include "undeformableObject.h"

@@ -164,25 +164,5 @@ TEST_F(SceneViewTest, IndexedAsEveryCorner) {
         }
 }
 
-// The file's colour vertices reach the mesh through the colour faces; the
-// transparency becomes the slot's opacity.
-TEST(SceneMesh, ColoursAndOpacityFromAFile) {
-    TempDir dir;
-    const fs::path path = dir.write(
-        "c.ase",
-        "*MATERIAL_LIST { *MATERIAL_COUNT 1 *MATERIAL 0 { *MATERIAL_NAME \"Glass\" *MATERIAL_TRANSPARENCY 0.75 } }\n"
-        "*GEOMOBJECT { *MESH { *MESH_NUMVERTEX 3 *MESH_NUMFACES 1\n"
-        "*MESH_VERTEX_LIST { *MESH_VERTEX 0 0 0 0 *MESH_VERTEX 1 1 0 0 *MESH_VERTEX 2 0 0 1 }\n"
-        "*MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 1 C: 2 }\n"
-        "*MESH_NUMCVERTEX 2 *MESH_CVERTLIST { *MESH_VERTCOL 0 1.0 0.0 0.0 *MESH_VERTCOL 1 0.0 0.5 1.0 }\n"
-        "*MESH_NUMCVFACES 1 *MESH_CFACELIST { *MESH_CFACE 0 1 0 1 } } *MATERIAL_REF 0 }\n");
-    const Scene scene = read_scene(path.c_str());
-    EXPECT_TRUE(scene.warnings.empty()) << scene.warnings[0];
-    const SceneMesh mesh = build_scene_mesh(scene);
-    ASSERT_EQ(1u, mesh.slots.size());
-    EXPECT_FLOAT_EQ(0.25f, mesh.slots[0].opacity);
-    EXPECT_TRUE(mesh.slots[0].vertex_colours);
-    EXPECT_EQ((std::vector<float>{0, 0.5f, 1, 1, 1, 0, 0, 1, 0, 0.5f, 1, 1}), mesh.colours);
-}
 
 }  // namespace

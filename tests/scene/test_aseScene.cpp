@@ -1,5 +1,5 @@
-// The scene reader, the per-corner mesh builder and aseinfo's scene report,
-// on small fixtures named after what they show.
+// The scene reader and aseinfo's scene report, on small fixtures named
+// after what they show (the mesh built from a scene: test_sceneMesh.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,9 +13,10 @@
 #include <unistd.h>
 
 #include "aseScene.h"
-#include "capture.h"
+#include "testSupport.h"
 #include "parallel.h"
 #include "sceneDump.h"
+#include "sceneFixtures.h"
 #include "sceneMesh.h"
 
 namespace {
@@ -143,25 +144,6 @@ TEST(AseScene, SubMaterialByMaterialId) {
     EXPECT_EQ(mesh.slots[1].bitmap, "grass.bmp");
 }
 
-// A seam: vertex 0 has one texture vertex in the first face and another in the
-// second, joined through the texture faces, which the file lists out of order.
-TEST(AseScene, TextureSeamThroughTextureFaces) {
-    const Scene s = read("texture-seam.ase");
-    EXPECT_EQ(warnings_of(s), "");
-    const SceneMesh mesh = build_scene_mesh(s);
-    ASSERT_EQ(mesh.corners(), 6u);
-    const float expected[6][2] = {{0.1f, 0.1f}, {0.5f, 0.1f}, {0.5f, 0.2f}, {0.1f, 0.3f}, {0.3f, 0.2f}, {0.9f, 0.9f}};
-    for (size_t c = 0; c < 6; ++c) {
-        SCOPED_TRACE(c);
-        // OpenGL's t runs down the image from its top row: t = 1 - v.
-        EXPECT_EQ(mesh.texcoords[2 * c], expected[c][0]);
-        EXPECT_EQ(mesh.texcoords[2 * c + 1], 1.0f - expected[c][1]);
-    }
-    // Corners 0 and 3 are the same vertex.
-    EXPECT_EQ(mesh.positions[0], mesh.positions[9]);
-    EXPECT_EQ(mesh.positions[2], mesh.positions[11]);
-}
-
 // The same cube with each side in its own group (or none) is flat; in one
 // group it is smooth. The cube's diagonals meet at (1, 1, 1), so that corner
 // averages two triangles of each side: (1, 1, 1) / sqrt 3 in the file's axes.
@@ -206,99 +188,6 @@ TEST(AseScene, SmoothingGroupsFlatAgainstSmooth) {
     const SceneMesh mesh = build_scene_mesh(smooth);
     ASSERT_EQ(mesh.corners(), 36u);
     expect_vec(SceneVec3{mesh.normals[0], mesh.normals[1], mesh.normals[2]}, r3, r3, -r3);
-}
-
-// A sphere in one smoothing group whose vertices are split along its texture
-// seam and at its poles, as converters write it, shades as its welded twin:
-// corners average by position, not by vertex number. Faces in no group stay
-// flat even where positions meet.
-TEST(AseScene, SmoothingByPositionAcrossSplitVertices) {
-    const Scene split = read("seam-sphere-split.ase");
-    const Scene welded = read("seam-sphere-welded.ase");
-    EXPECT_EQ(warnings_of(split), "");
-    ASSERT_EQ(split.objects[0].faces.size(), welded.objects[0].faces.size());
-    ASSERT_GT(split.objects[0].vertices.size(), welded.objects[0].vertices.size());
-    const std::vector<SceneVec3> a = corner_normals(split.objects[0]);
-    const std::vector<SceneVec3> b = corner_normals(welded.objects[0]);
-    ASSERT_EQ(a.size(), b.size());
-    for (size_t c = 0; c < a.size(); ++c) {
-        SCOPED_TRACE(c);
-        expect_vec(a[c], b[c].x, b[c].y, b[c].z);
-    }
-
-    SceneObject flat = split.objects[0];
-    for (SceneFace& f : flat.faces) f.smoothing = 0;
-    const std::vector<SceneVec3> fn = corner_normals(flat);
-    for (size_t f = 0; f < flat.faces.size(); ++f) {
-        SCOPED_TRACE(f);
-        expect_vec(fn[3 * f + 1], fn[3 * f].x, fn[3 * f].y, fn[3 * f].z);
-        expect_vec(fn[3 * f + 2], fn[3 * f].x, fn[3 * f].y, fn[3 * f].z);
-    }
-
-    // Equal coordinates are one position whatever their vertex numbers; -0 is
-    // 0; a NaN equals nothing, not even the same NaN.
-    SceneObject o;
-    const float nan = std::nanf("");
-    o.vertices = {{0, 0, 0}, {1, 2, 3}, {-0.0f, 0, 0}, {1, 2, 3.0001f}, {1, 2, 3}, {nan, 0, 0}, {nan, 0, 0}, {-0.0f, -0.0f, -0.0f}};
-    EXPECT_EQ(position_ids(o), (std::vector<int>{0, 1, 0, 3, 1, 5, 6, 0}));
-}
-
-// The modelling tool's mapping, one sign at a time: a corner's mapped
-// coordinate for an offset alone, a tiling alone, a quarter turn alone, and
-// together; uv' = 0.5 + tiling * R(angle) * (uv - offset - 0.5), R turning
-// counter-clockwise, in the tool's convention (v = 0 at the image's bottom).
-TEST(AseScene, UvTransformSigns) {
-    const float quarter = 1.5707963f;
-    const struct {
-        const char* name;
-        float uo, vo, ut, vt, angle;
-        SceneVec2 uv, expected;
-    } cases[] = {
-        {"no transform", 0, 0, 1, 1, 0, {0.3f, 0.7f}, {0.3f, 0.7f}},
-        {"an offset is taken away", 0.25f, 0.5f, 1, 1, 0, {1, 0}, {0.75f, -0.5f}},
-        {"a tiling scales about the centre", 0, 0, 2, 3, 0, {1, 0}, {1.5f, -1.0f}},
-        {"a quarter turn is counter-clockwise", 0, 0, 1, 1, quarter, {1, 0}, {1, 1}},
-        {"a quarter turn, another corner", 0, 0, 1, 1, quarter, {0, 1}, {0, 0}},
-        {"offset, turn, then tiling", 0.25f, 0, 2, 2, quarter, {0, 0}, {1.5f, -1.0f}},
-        {"tiling 1x2, offset (0, 0.9), turned by -72 degrees", 0, 0.9f, 1, 2, -1.2566371f, {1, 0},
-         {-0.6769706f, -1.3163041f}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        SceneMaterial m;
-        m.u_offset = c.uo, m.v_offset = c.vo, m.u_tiling = c.ut, m.v_tiling = c.vt, m.angle = c.angle;
-        const SceneVec2 got = map_uv(m, c.uv);
-        EXPECT_NEAR(got.u, c.expected.u, 1e-5f);
-        EXPECT_NEAR(got.v, c.expected.v, 1e-5f);
-    }
-}
-
-// The mapping reaches the mesh through the materials of a file, one material
-// each and all three together, on the texture vertices (0, 0), (1, 0),
-// (0, 1); the mesh holds OpenGL's t = 1 - v.
-TEST(AseScene, UvOffsetTilingAngle) {
-    const Scene s = read("uv-offset-tiling-angle.ase");
-    EXPECT_EQ(warnings_of(s), "");
-    ASSERT_EQ(s.objects.size(), 4u);
-    struct Case {
-        const char* name;
-        float uv[3][2];
-    };
-    const Case cases[] = {
-        {"offset 0.25 0.5", {{-0.25f, -0.5f}, {0.75f, -0.5f}, {-0.25f, 0.5f}}},
-        {"tiling 2 3", {{-0.5f, -1.0f}, {1.5f, -1.0f}, {-0.5f, 2.0f}}},
-        {"angle 90 degrees", {{1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 0.0f}}},
-        {"all three", {{1.5f, -1.0f}, {1.5f, 1.0f}, {-0.5f, -1.0f}}},
-    };
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(cases[i].name);
-        const SceneMesh mesh = build_scene_mesh(s, i);
-        ASSERT_EQ(mesh.corners(), 3u);
-        for (int c = 0; c < 3; ++c) {
-            EXPECT_NEAR(mesh.texcoords[2 * c], cases[i].uv[c][0], 1e-5f) << "corner " << c;
-            EXPECT_NEAR(mesh.texcoords[2 * c + 1], 1.0f - cases[i].uv[c][1], 1e-5f) << "corner " << c;
-        }
-    }
 }
 
 // A face whose corner names no vertex, and one whose texture face names no
@@ -625,26 +514,6 @@ TEST(AseScene, AseinfoSceneReport) {
 
 namespace {
 
-// The programs' settings again when a test ends, however it ends.
-struct DefaultSettingsAfter {
-    ~DefaultSettingsAfter() {
-        set_line_parsing(true);
-        set_parse_chunk_bytes(0);
-        set_parse_threads(0);
-        set_mesh_chunk_faces(0);
-    }
-};
-
-std::vector<std::string> every_fixture() {
-    std::vector<std::string> paths;
-    for (const char* dir : {"", "/regressions"})
-        for (const auto& e : std::filesystem::directory_iterator(std::string(TEST_DATA_DIR) + dir))
-            if (e.path().extension() == ".ase") paths.push_back(e.path().string());
-    std::sort(paths.begin(), paths.end());
-    paths.push_back(SAMPLE_STATUE);
-    return paths;
-}
-
 // Each setting of the line reading: chunks of the programs' size, of about
 // a line, of a few lines; one thread or two.
 struct LineSetting {
@@ -712,68 +581,5 @@ TEST(AseScene, SmoothingGroupsRunOnToTheNextLine) {
         EXPECT_EQ(s.objects[0].faces[2].smoothing, 0u);
         EXPECT_EQ(s.objects[0].faces[3].smoothing, 0x2u | 0x20u);
         EXPECT_EQ(s.objects[0].faces[3].mtlid, 7);
-    }
-}
-
-// The mesh the viewer draws holds each corner's values bit for bit, with
-// the corners of a vertex alike welded and each run's vertices together:
-// every fixture, every regression file, the sample, each object alone too.
-TEST(AseScene, DrawnMeshIsTheCornersWelded) {
-    for (const std::string& path : every_fixture()) {
-        const Scene s = read_scene(path.c_str());
-        for (int only = -1; only < static_cast<int>(std::min<size_t>(s.objects.size(), 2)); ++only) {
-            SCOPED_TRACE(path + ", object " + std::to_string(only));
-            const SceneMesh corners = build_scene_mesh(s, only);
-            Scene copy = s;
-            const SceneMesh drawn = build_drawn_mesh(copy, only);
-            EXPECT_EQ(dump_mesh(expanded(drawn)), dump_mesh(corners));
-            for (const SceneObject& o : copy.objects) EXPECT_TRUE(o.vertices.empty() && o.faces.empty());
-            ASSERT_EQ(drawn.corners(), corners.corners());
-            // Indexed or (little shared) a vertex per corner, with no indices.
-            EXPECT_TRUE(drawn.indices.empty() ? drawn.vertices() == drawn.corners()
-                                              : 8 * drawn.vertices() <= 7 * drawn.corners());
-            auto vertex = [&drawn](size_t c) { return drawn.indices.empty() ? c : size_t{drawn.indices[c]}; };
-            size_t next = 0;
-            for (const MeshRun& r : drawn.runs) {
-                EXPECT_EQ(r.vertex_first, next);
-                next += r.vertex_count;
-                for (size_t c = r.first; c < r.first + r.count; ++c)
-                    ASSERT_TRUE(vertex(c) >= r.vertex_first && vertex(c) < next) << c;
-            }
-            EXPECT_EQ(next, drawn.vertices());
-        }
-    }
-    // Smooth and untextured, the cube's 36 corners are its 8 vertices.
-    Scene cube = read_scene((std::string(TEST_DATA_DIR) + "/cube-one-smoothing-group.ase").c_str());
-    const SceneMesh drawn = build_drawn_mesh(cube);
-    EXPECT_EQ(drawn.corners(), 36u);
-    EXPECT_EQ(drawn.vertices(), 8u);
-    // Two triangles apart share nothing: no indices, a vertex per corner.
-    TempFile apart("*GEOMOBJECT { *MESH { *MESH_NUMVERTEX 6 *MESH_NUMFACES 2\n"
-                  "*MESH_VERTEX_LIST { *MESH_VERTEX 0 0 0 0 *MESH_VERTEX 1 1 0 0 *MESH_VERTEX 2 0 1 0\n"
-                  "*MESH_VERTEX 3 0 0 5 *MESH_VERTEX 4 1 0 5 *MESH_VERTEX 5 0 1 5 }\n"
-                  "*MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 1 C: 2 *MESH_FACE 1: A: 3 B: 4 C: 5 } } }\n");
-    Scene two = read_scene(apart.path());
-    const Scene kept = two;
-    const SceneMesh faceted = build_drawn_mesh(two);
-    EXPECT_TRUE(faceted.indices.empty());
-    EXPECT_EQ(dump_mesh(faceted), dump_mesh(build_scene_mesh(kept)));
-}
-
-// The mesh built on two threads, by ranges of a face or a few, is the one
-// thread's bit for bit: every fixture, every regression file, the sample.
-TEST(AseScene, MeshOnTwoThreadsAsOnOne) {
-    DefaultSettingsAfter restore;
-    for (const std::string& path : every_fixture()) {
-        const Scene s = read_scene(path.c_str());
-        set_parse_threads(1);
-        set_mesh_chunk_faces(0);
-        const std::string reference = dump_mesh(build_scene_mesh(s));
-        for (size_t faces : {1, 3, 100}) {
-            SCOPED_TRACE(path + ": ranges of " + std::to_string(faces) + " faces");
-            set_parse_threads(2);
-            set_mesh_chunk_faces(faces);
-            EXPECT_EQ(dump_mesh(build_scene_mesh(s)), reference);
-        }
     }
 }

@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "aseObject.h"
-#include "capture.h"
+#include "testSupport.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "aseScene.h"
-#include "capture.h"
+#include "testSupport.h"
 #include "sceneMesh.h"
 
 namespace {
