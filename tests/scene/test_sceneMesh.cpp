@@ -184,9 +184,9 @@ TEST(SceneMesh, DrawnMeshIsTheCornersWelded) {
     // Two triangles apart share nothing: no indices, a vertex per corner.
     TempDir dir;
     const fs::path apart = dir.write("apart.ase", "*GEOMOBJECT { *MESH { *MESH_NUMVERTEX 6 *MESH_NUMFACES 2\n"
-                  "*MESH_VERTEX_LIST { *MESH_VERTEX 0 0 0 0 *MESH_VERTEX 1 1 0 0 *MESH_VERTEX 2 0 1 0\n"
-                  "*MESH_VERTEX 3 0 0 5 *MESH_VERTEX 4 1 0 5 *MESH_VERTEX 5 0 1 5 }\n"
-                  "*MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 1 C: 2 *MESH_FACE 1: A: 3 B: 4 C: 5 } } }\n");
+                                                  "*MESH_VERTEX_LIST { *MESH_VERTEX 0 0 0 0 *MESH_VERTEX 1 1 0 0 *MESH_VERTEX 2 0 1 0\n"
+                                                  "*MESH_VERTEX 3 0 0 5 *MESH_VERTEX 4 1 0 5 *MESH_VERTEX 5 0 1 5 }\n"
+                                                  "*MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 1 C: 2 *MESH_FACE 1: A: 3 B: 4 C: 5 } } }\n");
     Scene two = read_scene(apart.c_str());
     const Scene kept = two;
     const SceneMesh faceted = build_drawn_mesh(two);
