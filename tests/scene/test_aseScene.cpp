@@ -21,20 +21,6 @@
 
 namespace {
 
-Scene read(const std::string& fixture) { return read_scene(data_path(fixture).c_str()); }
-
-void expect_vec(const SceneVec3& v, float x, float y, float z, float tolerance = 1e-6f) {
-    EXPECT_NEAR(v.x, x, tolerance);
-    EXPECT_NEAR(v.y, y, tolerance);
-    EXPECT_NEAR(v.z, z, tolerance);
-}
-
-std::string warnings_of(const Scene& s) {
-    std::string all;
-    for (const std::string& w : s.warnings) all += w + "\n";
-    return all;
-}
-
 // A file of the given bytes, written once under a fresh name and removed
 // with the object.
 class TempFile {

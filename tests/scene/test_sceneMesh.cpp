@@ -18,24 +18,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-Scene read(const std::string& fixture) { return read_scene(data_path(fixture).c_str()); }
-
-void expect_vec(const SceneVec3& v, float x, float y, float z, float tolerance = 1e-6f) {
-    EXPECT_NEAR(v.x, x, tolerance);
-    EXPECT_NEAR(v.y, y, tolerance);
-    EXPECT_NEAR(v.z, z, tolerance);
-}
-
-std::string warnings_of(const Scene& s) {
-    std::string all;
-    for (const std::string& w : s.warnings) all += w + "\n";
-    return all;
-}
-
-}  // namespace
-
 // A seam: vertex 0 has one texture vertex in the first face and another in the
 // second, joined through the texture faces, which the file lists out of order.
 TEST(SceneMesh, TextureSeamThroughTextureFaces) {
