@@ -138,7 +138,8 @@ class PrivateDisplay:
 # The sanitized viewer's leak check runs at exit, after Mesa has unloaded its
 # driver, whose frames then have no name to be suppressed by: the sanitized
 # build keeps the driver loaded in the viewer, and only there (preloaded in
-# every process, it cost aseinfo four times its run).
+# every process, it cost aseinfo four times its run). Every viewer also gets
+# the frame pacer (pace.cpp).
 VIEWER_PRELOAD = None
 
 
@@ -2140,7 +2141,8 @@ def main():
     parser.add_argument("--artifacts", help="where to keep screenshots when a check fails")
     parser.add_argument("--screenshots", help="save one PNG per render mode here instead of testing")
     parser.add_argument("--seconds", type=float, default=4.0, help="time per mode with --screenshots")
-    parser.add_argument("--viewer-preload", help="a library for LD_PRELOAD in the viewer (the sanitized build's GL driver)")
+    parser.add_argument("--viewer-preload", help="libraries for LD_PRELOAD in the viewer, joined by colons "
+                        "(the frame pacer; in the sanitized build, the GL driver too)")
     parser.add_argument("--quit-deadline", type=float, default=QUIT_DEADLINE,
                         help="seconds from Escape or a close request to the end of the process")
     args = parser.parse_args()

@@ -330,7 +330,8 @@ def main():
     parser.add_argument("--data", required=True, help="tests/data")
     parser.add_argument("--case", required=True, choices=sorted(CASES))
     parser.add_argument("--artifacts", help="where to keep the pictures when a check fails")
-    parser.add_argument("--viewer-preload", help="a library for LD_PRELOAD in the viewer (the sanitized build's GL driver)")
+    parser.add_argument("--viewer-preload", help="libraries for LD_PRELOAD in the viewer, joined by colons "
+                        "(the frame pacer; in the sanitized build, the GL driver too)")
     a = parser.parse_args()
     a.aseconvert, a.viewer = os.path.abspath(a.aseconvert), os.path.abspath(a.viewer)
     a.sample, a.data = os.path.abspath(a.sample), os.path.abspath(a.data)
