@@ -12,8 +12,8 @@ colours the right way round (left half red, right half green).
 
 Large inputs (a 10 MB token, 100,000 braces, a 4096 x 4096 image) are made
 here, never committed. The groups that run the viewer have a virtual display
-of their own (as drive.py runs do); truncations needs none, and runs its cuts
-a few at a time. Python stdlib only.
+of their own (as drive.py runs do); truncations needs none, and gives aseinfo
+its cuts a few hundred at a time. Python stdlib only.
 """
 
 import argparse
@@ -185,38 +185,76 @@ def group_models(a, c):
             shutil.rmtree(where, ignore_errors=True)
 
 
+# A load ends with the verdict; a count mismatch with the loader's error line
+# and aseinfo's line naming the block.
+WHOLE = re.compile(rb"\n(No problems found|1 warning|[0-9]+ warnings)\n\Z")
+STOPPED = re.compile(rb"\n!!! Erreur dans le fichier\naseinfo: the [^\n]*\n\Z")
+# Each file's report starts with the reader's first line, which names it.
+REPORT_START = re.compile(rb"^\*\*\* Init mesh from ASE file (cut-[0-9]{4}\.ase)\n", re.M)
+
+
 def group_truncations(a, c):
+    """Every cut through aseinfo, a few hundred files a run (each file's
+    check in a process of its own, forked), the output split at each
+    report's first line. The cuts that stop on their counts, and one in 50 of
+    the rest, then run alone: the same report, and the exit status and
+    sanitizer's leak check of a run of their own."""
     ex = example(a.data)
     where = tempfile.mkdtemp(prefix="bad-cut-")
     failed_before = c.failed
-    counts = {}
+    names = ["cut-%04d.ase" % n for n in range(len(ex) + 1)]
+    reports = {}
 
-    def cut(n):
-        # A new file each time: rewriting one file in place is slow here.
-        path = os.path.join(where, "cut-%04d.ase" % n)
-        with open(path, "wb") as f:
-            f.write(ex[:n])
-        r = run([a.aseinfo, path], where)
-        os.remove(path)
-        return r
+    def batch(part):
+        r = run([a.aseinfo] + part, where)
+        c.clean(r, "aseinfo on %s to %s" % (part[0], part[-1]))
+        c.expect(r.err == b"", "aseinfo on %s to %s: nothing on standard error: %r" % (part[0], part[-1], r.err[-300:]))
+        starts = list(REPORT_START.finditer(r.out))
+        c.expect([m.group(1).decode() for m in starts] == part and (not starts or starts[0].start() == 0),
+                 "aseinfo on %s to %s: one report a file, in turn" % (part[0], part[-1]))
+        statuses = []
+        for m, after in zip(starts, starts[1:] + [None]):
+            out = r.out[m.start():after.start() if after else len(r.out)]
+            reports[m.group(1).decode()] = out
+            statuses.append(1 if STOPPED.search(out) else 0)
+        # The run's status is its worst file's.
+        c.expect(r.status == max(statuses, default=0), "aseinfo on %s to %s: exit status %s (%s)"
+                 % (part[0], part[-1], max(statuses, default=0), r.status))
 
     try:
-        # aseinfo is short-lived and mostly waits for its start-up: a few at a time.
+        for name, n in zip(names, range(len(ex) + 1)):
+            with open(os.path.join(where, name), "wb") as f:
+                f.write(ex[:n])
+        # Four runs side by side: each mostly waits for its forks.
+        size = (len(names) + 3) // 4
         with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-            for n, r in enumerate(pool.map(cut, range(len(ex) + 1))):
+            list(pool.map(batch, [names[i:i + size] for i in range(0, len(names), size)]))
+        counts = {}
+        for n, name in enumerate(names):
+            out = reports.get(name, b"")
+            status = 1 if STOPPED.search(out) else 0 if WHOLE.search(out) else None
+            counts[status] = counts.get(status, 0) + 1
+            if status is None:
+                c.expect(False, "cut at byte %d: neither a verdict nor a count's error at its end: %r" % (n, out[-300:]))
+
+        def alone(n):
+            return n, run([a.aseinfo, names[n]], where)
+        chosen = [n for n, name in enumerate(names) if n % 50 == 0 or STOPPED.search(reports.get(name, b""))]
+        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+            for n, r in pool.map(alone, chosen):
                 report = any(m in r.err for m in SANITIZER_MARKS)
-                # A load ends with the verdict; a count mismatch with the loader's error line and
-                # aseinfo's line naming the block.
-                whole = r.status == 0 and re.search(rb"\n(No problems found|1 warning|[0-9]+ warnings)\n\Z", r.out)
-                stopped = r.status == 1 and re.search(rb"\n!!! Erreur dans le fichier\naseinfo: the [^\n]*\n\Z", r.out)
-                counts[r.status] = counts.get(r.status, 0) + 1
-                if report or not (whole or stopped) or r.err:
-                    c.expect(False, "cut at byte %d: status %s, %r" % (n, r.status, (r.out + r.err)[-300:]))
+                whole = r.status == 0 and WHOLE.search(r.out)
+                stopped = r.status == 1 and STOPPED.search(r.out)
+                if report or not (whole or stopped) or r.err or r.out != reports.get(names[n]):
+                    c.expect(False, "cut at byte %d alone: status %s, %r%s" % (
+                        n, r.status, (r.out + r.err)[-300:],
+                        "" if r.out == reports.get(names[n]) else " (not the report it had among the others)"))
     finally:
         shutil.rmtree(where, ignore_errors=True)
     c.expect(c.failed == failed_before,
              "every cut of the %d-byte example loads (status 0) or stops on its counts (status 1), with no report on "
-             "standard error: %s" % (len(ex), ", ".join("%d with status %s" % (k, s) for s, k in sorted(counts.items()))))
+             "standard error, and those that stop (%d of them) and one in 50 of the rest give the same alone"
+             % (len(ex), counts.get(1, 0)))
 
 
 # ---- textures ---------------------------------------------------------------------
@@ -225,8 +263,19 @@ RED, GREEN = (230, 20, 20), (20, 230, 20)
 
 
 def halves(w, h):
-    """Rows top first, pixels (r, g, b): the left half red, the right half green."""
-    return [[RED if x < w / 2 else GREEN for x in range(w)] for _ in range(h)]
+    """Rows top first, pixels (r, g, b): the left half red, the right half green.
+    The rows are one list, which the writers below encode once."""
+    return [[RED if x < w / 2 else GREEN for x in range(w)]] * h
+
+
+def once(encode, rows):
+    """Each row's bytes, a row repeated (the same list) encoded once: a
+    4096 x 4096 image is written in a moment."""
+    done = {}
+    for row in rows:
+        if id(row) not in done:
+            done[id(row)] = encode(row)
+        yield done[id(row)]
 
 
 def bmp(w, h, bits, rows):
@@ -238,8 +287,7 @@ def bmp(w, h, bits, rows):
         palette = b"".join(bytes((b, g, r, 0)) for r, g, b in colours)
     pixel_bytes = {24: 3, 16: 2, 8: 1}[bits]
     stride = (w * pixel_bytes + 3) & ~3
-    body = bytearray()
-    for row in reversed(rows):  # bottom row first
+    def encode(row):
         line = bytearray()
         for r, g, b in row:
             if bits == 24:
@@ -248,7 +296,8 @@ def bmp(w, h, bits, rows):
                 line += struct.pack("<H", (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3))
             else:
                 line.append(index[(r, g, b)])
-        body += line + b"\0" * (stride - len(line))
+        return bytes(line + b"\0" * (stride - len(line)))
+    body = b"".join(once(encode, rows[::-1]))  # bottom row first
     offset = 14 + 40 + len(palette)
     header = struct.pack("<2sIHHI", b"BM", offset + len(body), 0, 0, offset)
     info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, bits, 0, len(body), 2835, 2835, len(palette) // 4, 0)
@@ -258,20 +307,19 @@ def bmp(w, h, bits, rows):
 def png(w, h, kind, rows):
     """A PNG: kind 'rgb', 'rgba' or 'gray' (grey level = the pixel's red)."""
     colour_type = {"rgb": 2, "rgba": 6, "gray": 0}[kind]
-    raw = bytearray()
-    for row in rows:
-        raw.append(0)
-        for r, g, b in row:
-            raw += bytes((r, g, b)) if kind == "rgb" else bytes((r, g, b, 255)) if kind == "rgba" else bytes((r,))
+    def encode(row):
+        return b"\0" + b"".join(bytes((r, g, b)) if kind == "rgb" else bytes((r, g, b, 255)) if kind == "rgba"
+                                 else bytes((r,)) for r, g, b in row)
+    raw = b"".join(once(encode, rows))
 
     def chunk(tag, body):
         return struct.pack(">I", len(body)) + tag + body + struct.pack(">I", zlib.crc32(tag + body))
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, colour_type, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(bytes(raw), 1)) + chunk(b"IEND", b""))
+            chunk(b"IDAT", zlib.compress(raw, 1)) + chunk(b"IEND", b""))
 
 
 def grey_halves(w, h):
-    return [[(40, 40, 40) if x < w / 2 else (220, 220, 220) for x in range(w)] for _ in range(h)]
+    return [[(40, 40, 40) if x < w / 2 else (220, 220, 220) for x in range(w)]] * h
 
 
 def texture_cases():
@@ -405,7 +453,8 @@ def main():
     parser.add_argument("--viewer", required=True)
     parser.add_argument("--data", required=True, help="tests/data")
     parser.add_argument("--group", required=True, choices=sorted(GROUPS))
-    parser.add_argument("--viewer-preload", help="a library for LD_PRELOAD in the viewer (the sanitized build's GL driver)")
+    parser.add_argument("--viewer-preload", help="libraries for LD_PRELOAD in the viewer, joined by colons "
+                        "(the frame pacer; in the sanitized build, the GL driver too)")
     a = parser.parse_args()
     a.aseinfo, a.viewer = os.path.abspath(a.aseinfo), os.path.abspath(a.viewer)
     drive.VIEWER_PRELOAD = a.viewer_preload
