@@ -157,7 +157,9 @@ private:
 // it ended on its count check, aseObject is expected to end its process with
 // exit(1), which only a child process can show: it loads in a child, as every
 // load once did. A fork costs more than a load, and under AddressSanitizer
-// several times more: most mutations load, so most comparisons need none.
+// several times more: most mutations load, so most comparisons need none; and
+// of the mutants that end so, one in eight loads in a child, the rest here with
+// the reader told to stop instead of exiting (the same output up to its stop).
 
 struct Outcome {
     std::string out;     // everything the load wrote to standard output
@@ -172,6 +174,7 @@ struct Case {
     std::string kept_dir, kept_path;
     size_t chunk_bytes = 0;                // aseObject's line chunks: 0 the programs' size, else this many bytes
     bool mapped = false;                   // aseObject reads the file mapped, as aseinfo does
+    bool exit_in_child = true;             // where the oracle ends on its counts: aseObject's exit(1) seen in a child
 };
 
 void write_bytes(const std::string& path, const std::string& bytes);
@@ -300,9 +303,10 @@ private:
 };
 
 // Loads c.path with Reader in this process, then dumps. ref: the oracle's
-// outcome, when aseObject loads.
+// outcome, when aseObject loads. stop: aseObject stops on a count that does
+// not match, its status then "exit 1" as its exit would have been, and no dump.
 template <class Reader>
-Outcome load_here(const Case& c, unsigned timeout_seconds, const Outcome* ref) {
+Outcome load_here(const Case& c, unsigned timeout_seconds, const Outcome* ref, bool stop = false) {
     install_guard();
     Outcome r;
     {
@@ -314,9 +318,15 @@ Outcome load_here(const Case& c, unsigned timeout_seconds, const Outcome* ref) {
         guard.loading = 1;
         alarm(timeout_seconds);
         try {
-            Probe<Reader> mesh(c.path.c_str());
-            mesh.dump();
-            r.status = "exit 0";
+            if constexpr (std::is_same_v<Reader, aseObject>) {
+                Probe<Reader> mesh(c.path.c_str(), stop ? aseOnMismatch::stop_reading : aseOnMismatch::exit_process);
+                if (mesh.stopped().block == aseStop::none) mesh.dump();
+                r.status = mesh.stopped().block == aseStop::none ? "exit 0" : "exit 1";
+            } else {
+                Probe<Reader> mesh(c.path.c_str());
+                mesh.dump();
+                r.status = "exit 0";
+            }
         } catch (const streamAse::CountMismatch&) {
             r.status = "exit 1";
         } catch (const std::exception& e) {
@@ -448,8 +458,9 @@ Verdict compare_loads(const Case& c, unsigned timeout_seconds) {
     set_parse_chunk_bytes(c.chunk_bytes);
     set_parse_threads(c.chunk_bytes == 0 ? 0 : 2);
     set_mapped_reads(c.mapped);
-    const Outcome fast = ref.status == "exit 0" ? load_here<aseObject>(c, timeout_seconds, &ref)
-                                                : load_in_child<aseObject>(c.path, timeout_seconds);
+    const Outcome fast = ref.status == "exit 0"  ? load_here<aseObject>(c, timeout_seconds, &ref)
+                         : c.exit_in_child ? load_in_child<aseObject>(c.path, timeout_seconds)
+                                           : load_here<aseObject>(c, timeout_seconds, &ref, true);
     set_parse_chunk_bytes(0);
     set_parse_threads(0);
     set_mapped_reads(false);
@@ -764,6 +775,7 @@ TEST_P(MutatedFixtures, SameAsOracle) {
         // one in three is read from the file mapped.
         c.chunk_bytes = seed % 2 ? 1 + static_cast<size_t>(seed / 2) % 64 : 0;
         c.mapped = seed % 3 == 0;
+        c.exit_in_child = seed % 8 == 0;
         c.header = "seed " + std::to_string(seed) + " (rerun alone: DIFFTEST_SEED=" + std::to_string(seed) +
                    " differential_tests --gtest_filter='Seeds/*'), mutation of " + names[from] + ": " + m.steps +
                    (c.chunk_bytes ? "lines in chunks of " + std::to_string(c.chunk_bytes) + " bytes; " : "") +
