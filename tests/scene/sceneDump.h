@@ -24,10 +24,15 @@ struct AnyValue {
     template <class T>
     operator T() const;
 };
+// Leaving fields or braces out is the point here: clang would warn of each.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-braces"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 template <class T, class... A>
 constexpr auto takes(int) -> decltype(void(T{std::declval<A>()...}), true) {
     return true;
 }
+#pragma GCC diagnostic pop
 template <class T, class... A>
 constexpr bool takes(long) {
     return false;
