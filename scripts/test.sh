@@ -9,7 +9,9 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 build_dir=${BUILD_DIR:-build}
 asan_dir=${build_dir}-asan
-jobs=$(nproc)
+# One test more than the cores: the window tests spend part of their time
+# waiting on the screen, and two alone left a core idle.
+jobs=$(($(nproc) + 1))
 status=0
 # What each step took, printed at the end.
 summary=""
