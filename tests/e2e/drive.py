@@ -20,7 +20,10 @@ runs can go side by side. Python stdlib only.
 
 import argparse
 import ctypes
+import functools
+import itertools
 import math
+import operator
 import os
 import re
 import select
@@ -157,6 +160,38 @@ def shell_vars(output):
 # ---- images ------------------------------------------------------------------
 
 
+def unfilter(kind, line, prev):
+    """A PNG row of 3-byte pixels undone from its filter, given the row above
+    undone; None for a filter that is not PNG's. None, Up and Sub run in C;
+    Average and Paeth byte by byte, each in a loop of its own."""
+    if kind == 0:
+        return bytes(line)
+    if kind == 2:
+        return bytes(map(BYTE_SUM.__getitem__, map(operator.add, line, prev)))
+    out = bytearray(line)
+    if kind == 1:
+        for c in range(3):
+            out[c::3] = bytes(map((255).__and__, itertools.accumulate(line[c::3])))
+    elif kind == 3:
+        for i in range(len(out)):
+            out[i] = (out[i] + ((out[i - 3] if i >= 3 else 0) + prev[i]) // 2) & 255
+    elif kind == 4:
+        # Paeth: of left (a), up (b) and up-left (c), the nearest to a + b - c.
+        for i in range(min(3, len(out))):
+            out[i] = (out[i] + prev[i]) & 255
+        for i in range(3, len(out)):
+            a, b, c = out[i - 3], prev[i], prev[i - 3]
+            pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - c - c)
+            out[i] = (out[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    else:
+        return None
+    return bytes(out)
+
+
+# The sum of two bytes, modulo 256.
+BYTE_SUM = [v & 255 for v in range(512)]
+
+
 class Image:
     def __init__(self, width, height, rgb):
         self.width, self.height, self.rgb = width, height, rgb
@@ -196,27 +231,13 @@ class Image:
         stride = width * 3
         if len(raw) != height * (stride + 1):
             raise Failure("PNG data is %d bytes, not %d" % (len(raw), height * (stride + 1)))
-        rows, prev = [], bytearray(stride)
+        rows, prev = [], bytes(stride)
         for y in range(height):
             kind = raw[y * (stride + 1)]
-            line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-            for i in range(stride):
-                a = line[i - 3] if i >= 3 else 0
-                b = prev[i]
-                c = prev[i - 3] if i >= 3 else 0
-                if kind == 1:
-                    line[i] = (line[i] + a) & 255
-                elif kind == 2:
-                    line[i] = (line[i] + b) & 255
-                elif kind == 3:
-                    line[i] = (line[i] + (a + b) // 2) & 255
-                elif kind == 4:
-                    p = a + b - c
-                    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                    line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-                elif kind != 0:
-                    raise Failure("PNG row %d has filter %d" % (y, kind))
-            rows.append(bytes(line))
+            line = unfilter(kind, raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)], prev)
+            if line is None:
+                raise Failure("PNG row %d has filter %d" % (y, kind))
+            rows.append(line)
             prev = line
         return Image(width, height, b"".join(rows))
 
@@ -250,29 +271,36 @@ class Facts:
         data, width = image.rgb, image.width
         lit = grey = white = gaps = 0
         sr = sg = sb = sl = sll = 0
+        # Pixel by pixel only where pixels are lit: each row's lit runs are
+        # found in C (a byte per pixel, 1 where lit), the black between them
+        # skipped; a screenshot is mostly black.
         for y in range(image.height):
             row = data[y * width * 3:(y + 1) * width * 3]
-            last = -1
-            for x, (r, g, b) in enumerate(zip(row[0::3], row[1::3], row[2::3])):
-                hi = max(r, g, b)
-                if hi <= LIT:
-                    continue
+            if max(row, default=0) <= LIT:
+                continue
+            pixels = lit_pixels(row)
+            last_end = -1
+            for run in re.finditer(b"\x01+", pixels):
+                x0, x1 = run.span()
                 # Short black runs between lit pixels: the holes of a wireframe.
-                if last >= 0 and 1 < x - last <= MAX_GAP + 1:
-                    gaps += x - last - 1
-                last = x
-                lit += 1
-                lo = min(r, g, b)
-                if hi - lo <= GREY_SPREAD:
-                    grey += 1
-                if lo >= WHITE_MIN:
-                    white += 1
-                sr += r
-                sg += g
-                sb += b
-                lum = (299 * r + 587 * g + 114 * b) // 1000
-                sl += lum
-                sll += lum * lum
+                if last_end >= 0 and x0 - last_end <= MAX_GAP:
+                    gaps += x0 - last_end
+                last_end = x1
+                lit += x1 - x0
+                seg = row[3 * x0:3 * x1]
+                for r, g, b in zip(seg[0::3], seg[1::3], seg[2::3]):
+                    hi = max(r, g, b)
+                    lo = min(r, g, b)
+                    if hi - lo <= GREY_SPREAD:
+                        grey += 1
+                    if lo >= WHITE_MIN:
+                        white += 1
+                    lum = (299 * r + 587 * g + 114 * b) // 1000
+                    sl += lum
+                    sll += lum * lum
+                sr += sum(seg[0::3])
+                sg += sum(seg[1::3])
+                sb += sum(seg[2::3])
         self.total = image.width * image.height
         self.lit = lit
         n = max(lit, 1)
@@ -291,13 +319,50 @@ class Facts:
                     100 * self.white, self.lum_sd, 100 * self.holes))
 
 
+@functools.lru_cache(maxsize=None)
+def above_table(floor):
+    """For bytes.translate: 1 for the values above floor, 0 for the rest."""
+    return bytes(int(v > floor) for v in range(256))
+
+
+def lit_pixels(rgb, floor=LIT):
+    """A byte per pixel of RGB bytes: 1 where any channel is above floor. The
+    bytes as one integer, a 16-bit lane a byte, each pixel's three ORed."""
+    wide = bytearray(2 * len(rgb))
+    wide[0::2] = rgb.translate(above_table(floor))
+    n = int.from_bytes(wide, "little")
+    return (n | (n >> 16) | (n >> 32)).to_bytes(2 * len(rgb) + 8, "little")[0:2 * len(rgb) // 3 * 3:6]
+
+
+def common_prefix(x, y):
+    """How many leading bytes x and y share, found by halves (compared in C)."""
+    lo, hi = 0, min(len(x), len(y))
+    while lo < hi:
+        mid = (lo + hi + 1) // 2
+        if x[lo:mid] == y[lo:mid]:
+            lo = mid
+        else:
+            hi = mid - 1
+    return lo
+
+
 def changed_pixels(a, b, tolerance=32):
-    """Pixels whose colour moved by more than tolerance on some channel."""
+    """Pixels whose colour moved by more than tolerance on some channel.
+    Pixel by pixel only between the first and the last byte that differ in
+    each row."""
     changed = 0
-    for i in range(0, min(len(a.rgb), len(b.rgb)), 3):
-        if (abs(a.rgb[i] - b.rgb[i]) > tolerance or abs(a.rgb[i + 1] - b.rgb[i + 1]) > tolerance
-                or abs(a.rgb[i + 2] - b.rgb[i + 2]) > tolerance):
-            changed += 1
+    stride = a.width * 3
+    n = min(len(a.rgb), len(b.rgb))
+    for start in range(0, n, stride):
+        x, y = a.rgb[start:min(start + stride, n)], b.rgb[start:min(start + stride, n)]
+        if x == y:
+            continue
+        first = common_prefix(x, y) // 3 * 3
+        last = len(x) - common_prefix(x[::-1], y[::-1])
+        for i in range(first, min(last, len(x) - 2), 3):
+            if (abs(x[i] - y[i]) > tolerance or abs(x[i + 1] - y[i + 1]) > tolerance
+                    or abs(x[i + 2] - y[i + 2]) > tolerance):
+                changed += 1
     return changed
 
 
@@ -736,8 +801,7 @@ def scenario_model_path(a, c, viewers):
 
 def silhouette(image, floor=8):
     """Pixels brighter than near-black on some channel."""
-    data = image.rgb
-    return sum(1 for i in range(0, len(data), 3) if max(data[i], data[i + 1], data[i + 2]) > floor)
+    return lit_pixels(image.rgb, floor).count(1)
 
 
 def scenario_framed(a, c, viewers):
@@ -795,11 +859,9 @@ def scenario_output(a, c, viewers):
 
 def silhouette_moved(a, b):
     """Pixels that are background (black) in one picture and model in the other."""
-    moved = 0
-    for i in range(0, min(len(a.rgb), len(b.rgb)), 3):
-        if (max(a.rgb[i:i + 3]) == 0) != (max(b.rgb[i:i + 3]) == 0):
-            moved += 1
-    return moved
+    n = min(len(a.rgb), len(b.rgb)) // 3 * 3
+    x, y = lit_pixels(a.rgb[:n], 0), lit_pixels(b.rgb[:n], 0)
+    return (int.from_bytes(x, "little") ^ int.from_bytes(y, "little")).bit_count()
 
 
 def scenario_no_fit(a, c, viewers):
