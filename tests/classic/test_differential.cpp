@@ -320,8 +320,9 @@ Outcome load_here(const Case& c, unsigned timeout_seconds, const Outcome* ref, b
         try {
             if constexpr (std::is_same_v<Reader, aseObject>) {
                 Probe<Reader> mesh(c.path.c_str(), stop ? aseOnMismatch::stop_reading : aseOnMismatch::exit_process);
-                if (mesh.stopped().block == aseStop::none) mesh.dump();
-                r.status = mesh.stopped().block == aseStop::none ? "exit 0" : "exit 1";
+                const bool went_through = mesh.stopped().block == aseStop::none;
+                if (went_through) mesh.dump();
+                r.status = went_through ? "exit 0" : "exit 1";
             } else {
                 Probe<Reader> mesh(c.path.c_str());
                 mesh.dump();

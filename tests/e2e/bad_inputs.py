@@ -193,6 +193,11 @@ STOPPED = re.compile(rb"\n!!! Erreur dans le fichier\naseinfo: the [^\n]*\n\Z")
 REPORT_START = re.compile(rb"^\*\*\* Init mesh from ASE file (cut-[0-9]{4}\.ase)\n", re.M)
 
 
+def verdict(report):
+    """The status a report's end says: 1 stopped on its counts, 0 loaded, None neither."""
+    return 1 if STOPPED.search(report) else 0 if WHOLE.search(report) else None
+
+
 def group_truncations(a, c):
     """Every cut through aseinfo, a few hundred files a run (each file's
     check in a process of its own, forked), the output split at each
@@ -203,7 +208,7 @@ def group_truncations(a, c):
     where = tempfile.mkdtemp(prefix="bad-cut-")
     failed_before = c.failed
     names = ["cut-%04d.ase" % n for n in range(len(ex) + 1)]
-    reports = {}
+    reports, statuses = {}, []
 
     def batch(part):
         r = run([a.aseinfo] + part, where)
@@ -212,49 +217,42 @@ def group_truncations(a, c):
         starts = list(REPORT_START.finditer(r.out))
         c.expect([m.group(1).decode() for m in starts] == part and (not starts or starts[0].start() == 0),
                  "aseinfo on %s to %s: one report a file, in turn" % (part[0], part[-1]))
-        statuses = []
         for m, after in zip(starts, starts[1:] + [None]):
-            out = r.out[m.start():after.start() if after else len(r.out)]
-            reports[m.group(1).decode()] = out
-            statuses.append(1 if STOPPED.search(out) else 0)
+            reports[m.group(1).decode()] = r.out[m.start():after.start() if after else len(r.out)]
         # The run's status is its worst file's.
-        c.expect(r.status == max(statuses, default=0), "aseinfo on %s to %s: exit status %s (%s)"
-                 % (part[0], part[-1], max(statuses, default=0), r.status))
+        worst = max((verdict(reports[name]) or 0 for name in part if name in reports), default=0)
+        c.expect(r.status == worst, "aseinfo on %s to %s: exit status %s (%s)" % (part[0], part[-1], worst, r.status))
 
     try:
-        for name, n in zip(names, range(len(ex) + 1)):
+        for n, name in enumerate(names):
             with open(os.path.join(where, name), "wb") as f:
                 f.write(ex[:n])
         # Four runs side by side: each mostly waits for its forks.
         size = (len(names) + 3) // 4
         with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
             list(pool.map(batch, [names[i:i + size] for i in range(0, len(names), size)]))
-        counts = {}
-        for n, name in enumerate(names):
-            out = reports.get(name, b"")
-            status = 1 if STOPPED.search(out) else 0 if WHOLE.search(out) else None
-            counts[status] = counts.get(status, 0) + 1
+        statuses = [verdict(reports.get(name, b"")) for name in names]
+        for n, status in enumerate(statuses):
             if status is None:
-                c.expect(False, "cut at byte %d: neither a verdict nor a count's error at its end: %r" % (n, out[-300:]))
+                c.expect(False, "cut at byte %d: neither a verdict nor a count's error at its end: %r"
+                         % (n, reports.get(names[n], b"")[-300:]))
 
         def alone(n):
             return n, run([a.aseinfo, names[n]], where)
-        chosen = [n for n, name in enumerate(names) if n % 50 == 0 or STOPPED.search(reports.get(name, b""))]
+        chosen = [n for n, status in enumerate(statuses) if n % 50 == 0 or status == 1]
         with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
             for n, r in pool.map(alone, chosen):
                 report = any(m in r.err for m in SANITIZER_MARKS)
-                whole = r.status == 0 and WHOLE.search(r.out)
-                stopped = r.status == 1 and STOPPED.search(r.out)
-                if report or not (whole or stopped) or r.err or r.out != reports.get(names[n]):
+                same = r.out == reports.get(names[n])
+                if report or r.err or r.status != verdict(r.out) or not same:
                     c.expect(False, "cut at byte %d alone: status %s, %r%s" % (
-                        n, r.status, (r.out + r.err)[-300:],
-                        "" if r.out == reports.get(names[n]) else " (not the report it had among the others)"))
+                        n, r.status, (r.out + r.err)[-300:], "" if same else " (not the report it had among the others)"))
     finally:
         shutil.rmtree(where, ignore_errors=True)
     c.expect(c.failed == failed_before,
              "every cut of the %d-byte example loads (status 0) or stops on its counts (status 1), with no report on "
              "standard error, and those that stop (%d of them) and one in 50 of the rest give the same alone"
-             % (len(ex), counts.get(1, 0)))
+             % (len(ex), statuses.count(1)))
 
 
 # ---- textures ---------------------------------------------------------------------

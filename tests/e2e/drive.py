@@ -331,7 +331,8 @@ def lit_pixels(rgb, floor=LIT):
     wide = bytearray(2 * len(rgb))
     wide[0::2] = rgb.translate(above_table(floor))
     n = int.from_bytes(wide, "little")
-    return (n | (n >> 16) | (n >> 32)).to_bytes(2 * len(rgb) + 8, "little")[0:2 * len(rgb) // 3 * 3:6]
+    pixels = len(rgb) // 3
+    return (n | (n >> 16) | (n >> 32)).to_bytes(2 * len(rgb) + 8, "little")[0:6 * pixels:6]
 
 
 def common_prefix(x, y):
