@@ -31,29 +31,32 @@ struct Named {
 Numeric make(Numeric*, int i) { return Numeric{i * 7 + 1, i * 0.5f - 3.0f}; }
 Named make(Named*, int i) { return Named{"a record name well past the short-string size #" + std::to_string(i), i}; }
 
-template <class T>
-std::vector<std::pair<int, T>> walk(const KeyTable<T>& t) {
-    std::vector<std::pair<int, T>> out;
-    for (auto it = t.begin(); it != t.end(); ++it) out.emplace_back(it->first, it->second);
+template <class Table>
+std::vector<int> keys(const Table& t) {
+    std::vector<int> out;
+    for (auto it = t.begin(); it != t.end(); ++it) out.push_back(it->first);
     return out;
 }
 
-template <class T>
-std::vector<std::pair<int, T>> walk(const std::map<int, T>& m) {
-    return std::vector<std::pair<int, T>>(m.begin(), m.end());
-}
-
-// Same size, same keys in the same order, same records.
+// Same size, same keys in the same order, same records. Walked side by side
+// without copies (this runs after every step); the key lists are built only
+// to show a difference.
 template <class T>
 void expect_same(const KeyTable<T>& t, const std::map<int, T>& m) {
     ASSERT_EQ(m.size(), t.size());
     ASSERT_EQ(m.empty(), t.empty());
-    const auto want = walk(m), got = walk(t);
-    std::vector<int> want_keys, got_keys;
-    for (const auto& e : want) want_keys.push_back(e.first);
-    for (const auto& e : got) got_keys.push_back(e.first);
-    ASSERT_EQ(want_keys, got_keys);
-    ASSERT_TRUE(want == got) << "same keys, different records";
+    auto ti = t.begin();
+    auto mi = m.begin();
+    bool same_keys = true, same_records = true;
+    for (; mi != m.end() && ti != t.end(); ++mi, ++ti) {
+        same_keys = same_keys && mi->first == ti->first;
+        same_records = same_records && mi->second == ti->second;
+    }
+    if (!same_keys || mi != m.end() || ti != t.end()) {
+        ASSERT_EQ(keys(m), keys(t));
+        FAIL() << "the walk and the keys disagree";
+    }
+    ASSERT_TRUE(same_records) << "same keys, different records";
 }
 
 struct Mix {
