@@ -4,6 +4,7 @@
 #define PATHS_H
 
 #include <string>
+#include <vector>
 
 // The file's name: the path after its last '/'.
 std::string file_name(const std::string& path);
@@ -31,5 +32,21 @@ bool is_folder(const std::string& path);
 // "not a regular file" (a FIFO or a device: the readers rewind the file,
 // and opening a FIFO could block, so it is refused before any open).
 std::string cannot_open(const std::string& path);
+
+// The .ase files (any letter case of the extension) in `folder`, in name
+// order ignoring letter case, each as folder/name; with `recursive`, then
+// those of each sub-folder in turn, depth first (a link to a folder is not
+// followed: it could lead back up). False, with why, when the folder itself
+// cannot be read; a sub-folder that cannot be read adds its path and reason
+// to `unread` and is passed over.
+bool folder_models(const std::string& folder, std::vector<std::string>& files, std::string& why,
+                   bool recursive = false, std::vector<std::string>* unread = nullptr);
+
+// Each path's place below the deepest folder that holds them all, for
+// mirroring inputs under an output folder: "a/m.ase" and "b/m.ase" give
+// "a/m.ase" and "b/m.ase"; "models/x.ase" and "models/sub/y.ase" give
+// "x.ase" and "sub/y.ase"; one file alone gives its name. Paths are taken
+// lexically (from the working folder when relative, "." and ".." resolved).
+std::vector<std::string> mirrored_names(const std::vector<std::string>& paths);
 
 #endif

@@ -7,16 +7,13 @@
 #include <string>
 #include <vector>
 
-// The .ase files (any letter case of the extension) directly in `folder`, in
-// name order ignoring letter case, each as folder/name. False, with why,
-// when the folder cannot be read.
-bool folder_models(const std::string& folder, std::vector<std::string>& files, std::string& why);
-
 class ModelList {
 public:
-    // Every name as it stands, folders opened. A folder that cannot be read,
-    // or holds no .ase file, adds a line to `problems` and nothing to the list.
-    explicit ModelList(const std::vector<std::string>& named, std::vector<std::string>* problems = nullptr);
+    // Every name as it stands, folders opened (with `recursive`, their
+    // sub-folders too). A folder that cannot be read, or holds no .ase file,
+    // adds a line to `problems` and nothing to the list.
+    explicit ModelList(const std::vector<std::string>& named, std::vector<std::string>* problems = nullptr,
+                       bool recursive = false);
 
     size_t size() const { return files_.size(); }
     const std::string& file(size_t i) const { return files_[i]; }

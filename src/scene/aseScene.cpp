@@ -59,6 +59,7 @@ void SceneReader::keyword(std::string_view t) {
     Block& b = stack_.back();
     const Keyword* row = b.keywords.find(t);
     if (!row) return;
+    scene.ase = true;
     if (row->read) row->read(*this, b, row->arg);
     if (row->opens != Kind::skip) {
         pending_ = row->opens;
@@ -105,6 +106,11 @@ Scene read_scene(const char* path) {
     scene.opened = true;
     scene_reader::SceneReader(s, scene).run();
     return scene;
+}
+
+std::string not_ase_reason(const Scene& scene) {
+    if (!scene.opened || scene.ase) return "";
+    return "not an ASE file: no *3DSMAX_ASCIIEXPORT header and no keyword of a model";
 }
 
 void release_geometry(Scene& scene) {

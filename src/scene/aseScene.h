@@ -116,6 +116,7 @@ struct SceneTiming {
 
 struct Scene {
     bool opened = false;
+    bool ase = false;  // the *3DSMAX_ASCIIEXPORT header, or a keyword of a model, was read
     std::vector<SceneMaterial> materials;
     std::vector<SceneObject> objects;
     std::vector<SceneNode> nodes;
@@ -129,6 +130,12 @@ struct Scene {
 // so from a UTF-16 file, kept from an 8-bit file that is UTF-8 already, read
 // as Latin-1 from one that is not.
 Scene read_scene(const char* path);
+
+// Why the file read is not taken as a model, or "" when it is (or could not
+// be opened): no *3DSMAX_ASCIIEXPORT header and not one keyword the reader
+// knows. An empty file, random bytes or some other text. Every program
+// refuses such a file with this reason and status 2.
+std::string not_ase_reason(const Scene& scene);
 
 // Frees every object's lists (vertices, faces, texture and colour vertices
 // and faces) once the mesh is built from them: what playing the scene reads

@@ -51,6 +51,7 @@ const Derived& derived() {
 // ---- the file, or a *GROUP ---------------------------------------------------
 
 const Keyword kTopKeywords[] = {
+    {"*3DSMAX_ASCIIEXPORT", nullptr},  // read for what it says: this is a model
     {"*MATERIAL_LIST", nullptr, Kind::material_list},
     {"*GROUP", nullptr, Kind::top},  // a group holds objects as the top level does
     {"*SCENE", nullptr, Kind::scene},

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "paths.h"
 
@@ -63,6 +64,27 @@ TEST(Paths, PiecesOfAPath) {
 
 // Each reason a model's file cannot be read, as the viewer and both tools
 // print it after "cannot open PATH: ".
+// Inputs mirrored under an output folder: each below the deepest folder that
+// holds them all, so that two files of one name in two folders stay two.
+TEST(Paths, MirroredBelowTheDeepestCommonFolder) {
+    const std::string here = fs::current_path().string();
+    struct Row {
+        std::vector<std::string> in, out;
+    } rows[] = {
+        {{"m.ase"}, {"m.ase"}},
+        {{"models/a.ase", "models/b.ase"}, {"a.ase", "b.ase"}},
+        {{"a/m.ase", "b/m.ase"}, {"a/m.ase", "b/m.ase"}},
+        {{"models/x.ase", "models/sub/y.ase", "models/./sub/../z.ase"}, {"x.ase", "sub/y.ase", "z.ase"}},
+        {{"m.ase", here + "/deep/m.ase"}, {"m.ase", "deep/m.ase"}},
+        {{"/m.ase", "/usr/m.ase"}, {"m.ase", "usr/m.ase"}},
+        {{}, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::PrintToString(r.in));
+        EXPECT_EQ(r.out, mirrored_names(r.in));
+    }
+}
+
 TEST(Paths, WhyAFileCannotBeOpened) {
     TempDir dir;
     std::ofstream(dir / "model.ase") << "*3DSMAX_ASCIIEXPORT 200\n";

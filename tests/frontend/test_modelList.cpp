@@ -29,6 +29,35 @@ TEST(ModelList, AFolderIsItsAseFilesInNameOrder) {
     EXPECT_EQ((std::vector<std::string>{d + "/empty: a folder with no .ase file"}), problems);
 }
 
+// With recursion: a folder's own files first, then each sub-folder's in name
+// order, depth first; a link to a folder is not followed (it could lead back
+// up), and a sub-folder that cannot be read is named among the problems.
+TEST(ModelList, SubFoldersWhenRecursive) {
+    TempDir dir;
+    for (const char* sub : {"b", "A", "A/deep", "locked"}) fs::create_directory(dir.path / sub);
+    for (const char* name : {"z.ase", "b/m.ase", "A/m.ase", "A/deep/x.ase", "locked/hidden.ase"}) dir.write(name);
+    fs::create_directory_symlink(dir.path, dir.path / "loop");
+    fs::permissions(dir.path / "locked", fs::perms::none);
+    const bool can_lock = !std::ifstream(dir.path / "locked/hidden.ase");  // root reads anything
+    const std::string d = dir.path.string();
+
+    std::vector<std::string> problems;
+    ModelList flat({d}, &problems);
+    ASSERT_EQ(1u, flat.size());
+    EXPECT_EQ(d + "/z.ase", flat.file(0));
+
+    ModelList deep({d}, &problems, true);
+    std::vector<std::string> files;
+    for (size_t i = 0; i < deep.size(); ++i) files.push_back(deep.file(i).substr(d.size() + 1));
+    std::vector<std::string> want = {"z.ase", "A/m.ase", "A/deep/x.ase", "b/m.ase"};
+    if (!can_lock) want.push_back("locked/hidden.ase");
+    EXPECT_EQ(want, files);
+    if (can_lock) {
+        EXPECT_EQ((std::vector<std::string>{d + "/locked: Permission denied"}), problems);
+    }
+    fs::permissions(dir.path / "locked", fs::perms::owner_all);
+}
+
 TEST(ModelList, WalksRoundTheListLeavingOutWhatFailed) {
     ModelList list({"a", "b", "c", "d"});
     list.set_current(1);

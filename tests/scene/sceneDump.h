@@ -62,7 +62,7 @@ SCENE_DUMP_WRITES(SceneKey, 8);        // tick, v[7]
 SCENE_DUMP_WRITES(SceneTrack, 3);      // channel, kind, keys
 SCENE_DUMP_WRITES(SceneTransform, 17);     // name, parent, parent_index, has_tm, tm[4][3], tracks
 SCENE_DUMP_WRITES(SceneTiming, 4);     // first_frame, last_frame, frame_speed, ticks_per_frame
-SCENE_DUMP_WRITES(Scene, 7);           // opened, materials, objects, nodes, timing, transforms, warnings
+SCENE_DUMP_WRITES(Scene, 8);           // opened, ase, materials, objects, nodes, timing, transforms, warnings
 #undef SCENE_DUMP_WRITES
 
 inline std::string bits(float f) {
@@ -99,7 +99,7 @@ inline void material(std::ostringstream& o, const SceneMaterial& m, const std::s
 inline std::string dump_scene(const Scene& s) {
     using namespace scene_dump;
     std::ostringstream o;
-    o << "opened " << s.opened << "\n";
+    o << "opened " << s.opened << " ase " << s.ase << "\n";
     for (size_t i = 0; i < s.materials.size(); ++i) material(o, s.materials[i], std::to_string(i));
     for (const SceneObject& ob : s.objects) {
         o << "object \"" << ob.name << "\" material " << ob.material_ref << " transform " << ob.transform;

@@ -359,6 +359,33 @@ TEST(AseScene, Utf16TwinsReadAsTheirEightBitTwin) {
 
 // Whatever a file gets wrong ends in warnings, never a crash, a hang or a
 // read outside a list.
+// What is not taken as a model: no header and no keyword the reader knows.
+// The header alone, or a model's keyword without it, is a model (an empty one).
+TEST(AseScene, NotAnAseFile) {
+    const std::string reason = "not an ASE file: no *3DSMAX_ASCIIEXPORT header and no keyword of a model";
+    const struct {
+        const char* name;
+        std::string text;
+        bool ase;
+    } cases[] = {
+        {"empty", "", false},
+        {"random bytes", std::string("\x89PNG\r\n\x1a\n\0\0\xff{ *MESH_ } \x01", 19), false},
+        {"other text", "Dear reader,\n*this* is { not } a model.\n", false},
+        {"header only", "*3DSMAX_ASCIIEXPORT 200\n", true},
+        {"a model's keyword, no header", "*GEOMOBJECT { *NODE_NAME \"a\" }", true},
+        {"a keyword inside a block it is not of", "{ *GEOMOBJECT { } }", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFile f(c.text);
+        const Scene s = read_scene(f.path());
+        ASSERT_TRUE(s.opened);
+        EXPECT_EQ(c.ase, s.ase);
+        EXPECT_EQ(c.ase ? "" : reason, not_ase_reason(s));
+    }
+    EXPECT_EQ("", not_ase_reason(read_scene("/no/such/file.ase")));  // cannot open: said otherwise
+}
+
 TEST(AseScene, MalformedFilesEndWithWarnings) {
     std::string braces;
     for (int i = 0; i < 100000; ++i) braces += "{ ";

@@ -184,6 +184,7 @@ std::vector<Change> every_change() {
     c.push_back({"SceneTiming", "ticks_per_frame", [](Scene& s) { s.timing.ticks_per_frame = 160; }});
 
     c.push_back({"Scene", "opened", [](Scene& s) { s.opened = false; }});
+    c.push_back({"Scene", "ase", [](Scene& s) { s.ase = !s.ase; }});
     c.push_back({"Scene", "materials", [](Scene& s) { s.materials.emplace_back(); }});
     c.push_back({"Scene", "objects", [](Scene& s) { s.objects.emplace_back(); }});
     c.push_back({"Scene", "nodes", [](Scene& s) { s.nodes.emplace_back(); }});
