@@ -2,6 +2,7 @@
 #include "commands.h"
 
 #include "playback.h"
+#include "projection.h"
 
 bool act_on(Session& s, ViewCommand command, ViewState& view, Fitting& fitting, Look look) {
     switch (command) {
@@ -16,6 +17,13 @@ bool act_on(Session& s, ViewCommand command, ViewState& view, Fitting& fitting, 
             }
             return false;
         case ViewCommand::ToggleHelp: s.help = !s.help; return false;
+        case ViewCommand::ResetView:
+            // Where the model started: its turn, its height, its distance;
+            // framing and the pause are the user's and stay.
+            view.angle = wrap_degrees(s.opts.angle);
+            view.elevation = s.model.elevation;
+            view.distance = static_cast<float>(kDistance);
+            return false;
         case ViewCommand::NextModel:
         case ViewCommand::PreviousModel:
             step_model(s, command == ViewCommand::NextModel ? 1 : -1, view, fitting, look);

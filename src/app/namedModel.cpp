@@ -20,6 +20,11 @@ ModelProblem read_named_model(const std::string& path, const Options& opts, bool
         return ModelProblem::Open;
     }
     Scene read = read_scene(path.c_str());
+    const std::string not_ase = not_ase_reason(read);
+    if (!not_ase.empty()) {
+        why = path + ": " + not_ase;
+        return ModelProblem::Open;
+    }
     const int objects = static_cast<int>(read.objects.size());
     if (opts.object > objects) {
         why = "--object " + std::to_string(opts.object) + ": " + path + " holds " + std::to_string(objects) +
@@ -40,6 +45,10 @@ ModelProblem read_named_model(const std::string& path, const Options& opts, bool
     }
     NamedModel fresh;
     fresh.path = path;
+    // A file cut short (an export still being written, a download that
+    // stopped) is drawn as far as it goes, and says so.
+    for (const std::string& w : read.warnings)
+        if (w.rfind("the file ends inside ", 0) == 0) fresh.warnings.push_back(w);
     fresh.objects = objects;
     fresh.camera = camera;
     fresh.view.reset(new SceneView);

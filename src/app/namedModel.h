@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "options.h"
 #include "playback.h"
@@ -20,6 +21,9 @@ struct NamedModel {
     int camera = -1;        // --camera: its index in the scene's nodes
     SceneBox bounds;        // of every frame's mesh
     float elevation = 0.0f;  // where the view starts: a flat model is seen from above
+    // What the file itself gets wrong that changes what is shown (a file cut
+    // short), each said on standard error and on the status line.
+    std::vector<std::string> warnings;
 
     bool animated() const { return playback && playback->animated(); }
     size_t faces() const { return view ? view->mesh.corners() / 3 : 0; }

@@ -22,6 +22,8 @@ const int kFontPoints = 13;
 // A reload waits this long after the last change to the file: an export
 // still being written is not read half way.
 const unsigned kSettleMs = 300;
+// Long enough to read a line, short enough not to hide the next.
+const Uint32 kMessageMs = 5000;
 
 }  // namespace
 
@@ -63,7 +65,12 @@ void name_window(const Session& s, Look look) {
     SDL_WM_SetCaption(title.c_str(), file.c_str());
 }
 
-std::string status_of(const Session& s, const FpsClock& clock, Look look) {
+void say(Session& s, const std::string& message) {
+    s.message = message;
+    s.message_tick = SDL_GetTicks();
+}
+
+void show_status(Session& s, const FpsClock& clock, Look look, const ViewState& view) {
     StatusFacts f;
     f.file = s.model.path;
     f.index = s.list ? s.list->current() : 0;
@@ -79,9 +86,25 @@ std::string status_of(const Session& s, const FpsClock& clock, Look look) {
         f.first_frame = std::lround(p.first_frame());
         f.last_frame = std::lround(p.last_frame());
     }
+    f.paused = view.paused;
     f.fps = clock.fps;
-    f.message = s.message;
-    return status_line(f);
+    const bool fresh = !s.opts.output.empty() || SDL_GetTicks() - s.message_tick < kMessageMs;
+    if (fresh) f.message = s.message;
+    const size_t columns = s.overlay.columns(s.opts.width);
+    s.overlay.draw_status(status_line(f, columns), s.opts.width, s.opts.height, message_line(f, columns));
+}
+
+void show_help(Session& s) {
+    s.overlay.draw_help([](size_t columns) { return help_lines(columns); }, s.opts.width, s.opts.height);
+}
+
+std::string say_warnings(const NamedModel& model) {
+    std::string words;
+    for (const std::string& w : model.warnings) {
+        std::cerr << "aseviewer: " << model.path << ": warning: " << w << "\n";
+        words += (words.empty() ? "" : "; ") + w;
+    }
+    return words;
 }
 
 bool replace_model(Session& s, const std::string& path, ViewState& view, Fitting& fitting, bool keep_view,
@@ -106,27 +129,32 @@ bool replace_model(Session& s, const std::string& path, ViewState& view, Fitting
 
 void step_model(Session& s, int step, ViewState& view, Fitting& fitting, Look look) {
     ModelList& list = *s.list;
-    s.message.clear();
+    std::string message;
     for (size_t i : list.walk(step)) {
         std::string why;
         if (replace_model(s, list.file(i), view, fitting, false, look, why)) {
             list.set_current(i);
+            const std::string warnings = say_warnings(s.model);
+            if (!warnings.empty()) message += (message.empty() ? "" : "; ") + ("warning: " + warnings);
+            say(s, message);
             return;
         }
         list.skip(i, why);
-        s.message = "skipped " + why;
+        message = "skipped " + why;
         std::cerr << "aseviewer: skipped " << why << "\n";
     }
-    if (list.size() > 1) s.message += std::string(s.message.empty() ? "" : "; ") + "no other model can be shown";
+    if (list.size() > 1) message += std::string(message.empty() ? "" : "; ") + "no other model can be shown";
+    say(s, message);
 }
 
 void reload_model(Session& s, ViewState& view, Fitting& fitting, Look look) {
     std::string why;
     if (replace_model(s, s.model.path, view, fitting, true, look, why)) {
-        s.message = "reloaded";
+        const std::string warnings = say_warnings(s.model);
+        say(s, warnings.empty() ? "reloaded" : "reloaded with warnings: " + warnings);
         return;
     }
-    s.message = "not reloaded: " + why;
+    say(s, "not reloaded: " + why);
     std::cerr << "aseviewer: " << s.model.path << " not reloaded: " << why << "; the last good model stays\n";
 }
 

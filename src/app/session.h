@@ -30,6 +30,7 @@ struct Session {
     Overlay overlay;
     bool help = false;
     std::string message;  // the last thing the status line has to say
+    Uint32 message_tick = 0;  // when it was said: it shows for a few seconds
     std::unique_ptr<FileWatch> watch;
 };
 
@@ -59,7 +60,20 @@ struct Look {
 // A named model's window says which file it shows and how.
 void name_window(const Session& s, Look look);
 
-std::string status_of(const Session& s, const FpsClock& clock, Look look);
+// Something for the status line to say (a skipped file, a reload, a
+// screenshot): shown on a line of its own for a few seconds.
+void say(Session& s, const std::string& message);
+
+// The status line of the model shown, fitted to the window, with the last
+// message while it is fresh (in a picture, always).
+void show_status(Session& s, const FpsClock& clock, Look look, const ViewState& view);
+
+// The help panel fitted to the window.
+void show_help(Session& s);
+
+// The model's own warnings on standard error, each once; their words for
+// the status line ("" when there are none).
+std::string say_warnings(const NamedModel& model);
 
 // <model name>-NNN.png in the working folder, the first number not taken.
 std::string next_screenshot_name(const std::string& model);

@@ -23,6 +23,8 @@ const std::vector<KeyLine>& key_table() {
         {{{SDLK_PAGEDOWN, "Page Down", C::NextModel}, {SDLK_n, "N", C::NextModel}}, "next model", "next model", true},
         {{{SDLK_PAGEUP, "Page Up", C::PreviousModel}, {SDLK_p, "P", C::PreviousModel}}, "previous model",
          "previous model", true},
+        {{{SDLK_HOME, "Home", C::ResetView}, {SDLK_0, "0", C::ResetView}}, "back to the start view",
+         "back to the start view", true},
         {{{SDLK_F12, "F12", C::Screenshot}, {SDLK_s, "S", C::Screenshot}}, "screenshot to MODEL-NNN.png",
          "a screenshot (MODEL-NNN.png, without the help panel)", true},
         {{{SDLK_ESCAPE, "Escape", C::Quit}}, "quit", "quit", false},

@@ -17,14 +17,28 @@ struct StatusFacts {
     bool lit = true;
     bool animated = false;
     long frame = 0, first_frame = 0, last_frame = 0;
+    bool paused = false;       // Space: the turn and the animation wait
     float fps = -1.0f;         // below 0: not measured yet
     std::string message;       // the last thing worth saying (a skipped file, a failed reload)
 };
 
-// One line: file (n/m), message, objects and faces, mode and light, frame, fps.
-std::string status_line(const StatusFacts& facts);
+// One line: file (n/m), objects and faces, frame, paused, mode and light,
+// fps. Within `columns` characters (0: no limit) what matters stays: the fps
+// goes first, then the mode, then the file's name is shortened in the middle;
+// the counts and the frame are kept while the window holds them.
+std::string status_line(const StatusFacts& facts, size_t columns = 0);
 
-// The help panel: the key table's lines, then the mouse's (keys.h).
-const std::vector<std::string>& help_lines();
+// The message, for a line of its own above the status line, within
+// `columns` characters (shortened in the middle); "" when there is none.
+std::string message_line(const StatusFacts& facts, size_t columns = 0);
+
+// `text` within `columns` characters (UTF-8: a character is a code point),
+// its middle given up for "...": the start and the end of a name tell it apart.
+std::string shortened_middle(const std::string& text, size_t columns);
+
+// The help panel: the key table's lines, then the mouse's (keys.h). Within
+// `columns` characters (0: no limit) a line too long is wrapped at its
+// spaces, the rest under the words' column.
+std::vector<std::string> help_lines(size_t columns = 0);
 
 #endif

@@ -31,6 +31,7 @@ enum class ViewCommand {
     NextModel,
     PreviousModel,
     ToggleHelp,
+    ResetView,  // Home or 0: the camera back where the model started
     Resize,  // the window was resized: the event holds the new size
 };
 

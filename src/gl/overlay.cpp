@@ -25,8 +25,23 @@ void shade(int x0, int y0, int x1, int y1) {
 }  // namespace
 
 Overlay::~Overlay() {
-    if (font_ != nullptr) TTF_CloseFont(font_);
+    for (TTF_Font* font : {face_.font, small_.font})
+        if (font != nullptr) TTF_CloseFont(font);
     if (TTF_WasInit()) TTF_Quit();
+}
+
+bool Overlay::Face::open(const std::string& path, int points) {
+    font = TTF_OpenFont(path.c_str(), points);
+    if (font == nullptr) return false;
+    line_height = TTF_FontLineSkip(font);
+    int minx = 0, maxx = 0, miny = 0, maxy = 0;
+    if (TTF_GlyphMetrics(font, 'M', &minx, &maxx, &miny, &maxy, &advance) != 0 || advance <= 0) advance = points;
+    return true;
+}
+
+size_t Overlay::Face::columns(int width) const {
+    if (font == nullptr || advance <= 0) return 0;
+    return static_cast<size_t>(std::max(1, (width - 2 * kMargin) / advance));
 }
 
 bool Overlay::open(const std::string& path, int points, std::string* why) {
@@ -34,23 +49,26 @@ bool Overlay::open(const std::string& path, int points, std::string* why) {
         if (why) *why = TTF_GetError();
         return false;
     }
-    font_ = TTF_OpenFont(path.c_str(), points);
-    if (font_ == nullptr) {
+    if (!face_.open(path, points)) {
         if (why) *why = TTF_GetError();
         return false;
     }
-    line_height_ = TTF_FontLineSkip(font_);
+    path_ = path;
+    points_ = points;
     return true;
 }
 
-const Overlay::Text& Overlay::text(const std::string& s) {
-    auto found = cache_.find(s);
+size_t Overlay::columns(int width) const { return face_.columns(width); }
+
+const Overlay::Text& Overlay::text(const std::string& s, const Face& face) {
+    const auto key = std::make_pair(face.font, s);
+    auto found = cache_.find(key);
     if (found != cache_.end()) return found->second;
     // The fps changes every second: keep the cache from growing for ever.
     if (cache_.size() > 64) cache_.clear();
-    Text& t = cache_[s];
+    Text& t = cache_[key];
     const SDL_Color white = {255, 255, 255, 0};
-    SDL_Surface* image = s.empty() ? nullptr : TTF_RenderUTF8_Blended(font_, s.c_str(), white);
+    SDL_Surface* image = s.empty() ? nullptr : TTF_RenderUTF8_Blended(face.font, s.c_str(), white);
     if (image == nullptr) return t;
     const SDL_PixelFormat* f = image->format;
     t.w = image->w;
@@ -94,32 +112,57 @@ void Overlay::end() {
     glEnable(GL_DEPTH_TEST);
 }
 
-void Overlay::draw_status(const std::string& line, int width, int height) {
-    if (font_ == nullptr) return;
+void Overlay::draw_status(const std::string& line, int width, int height, const std::string& message) {
+    if (face_.font == nullptr) return;
     begin(width, height);
-    shade(0, 0, width, line_height_ + 2 * kMargin);
-    const Text& t = text(line);
+    const int band = face_.line_height + 2 * kMargin;
+    shade(0, 0, width, band);
+    const Text& t = text(line, face_);
     if (t.w > 0) {
         glRasterPos2i(kMargin, kMargin);
         glDrawPixels(t.w, t.h, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
     }
+    // A message on a band of its own above, as wide as it is: it never
+    // pushes the counts and the frame out of the line.
+    const Text& m = text(message, face_);
+    if (m.w > 0 && band + m.h <= height) {
+        shade(0, band, std::min(width, m.w + 2 * kMargin), band + face_.line_height + kMargin);
+        glRasterPos2i(kMargin, band);
+        glDrawPixels(m.w, m.h, GL_RGBA, GL_UNSIGNED_BYTE, m.rgba.data());
+    }
     end();
 }
 
-void Overlay::draw_help(const std::vector<std::string>& lines, int width, int height) {
-    if (font_ == nullptr) return;
+void Overlay::draw_help(const std::function<std::vector<std::string>(size_t columns)>& lines_for, int width,
+                        int height) {
+    if (face_.font == nullptr) return;
+    // The panel's margins take four characters; it stays clear of the status line.
+    auto fitted = [&](const Face& face) { return lines_for(face.columns(width) > 4 ? face.columns(width) - 4 : 1); };
+    const int room = height - face_.line_height - 2 * kMargin;
+    const Face* face = &face_;
+    std::vector<std::string> lines = fitted(face_);
+    if (int(lines.size()) * face_.line_height + 4 * kMargin > room) {
+        if (!tried_small_) {
+            tried_small_ = true;
+            small_.open(path_, points_ * 2 / 3);
+        }
+        if (small_.font != nullptr) {
+            face = &small_;
+            lines = fitted(small_);
+        }
+    }
     begin(width, height);
     int w = 0;
-    for (const std::string& l : lines) w = std::max(w, text(l).w);
-    const int h = int(lines.size()) * line_height_;
+    for (const std::string& l : lines) w = std::max(w, text(l, *face).w);
+    const int h = int(lines.size()) * face->line_height;
     // Centred, above the status line; a window too small for it shows its top.
     const int x0 = std::max(0, (width - w) / 2 - 2 * kMargin);
     const int top = std::min(height, (height + h) / 2 + 2 * kMargin);
     shade(x0, top - h - 4 * kMargin, x0 + w + 4 * kMargin, top);
     int y = top - 2 * kMargin;
     for (const std::string& l : lines) {
-        y -= line_height_;
-        const Text& t = text(l);
+        y -= face->line_height;
+        const Text& t = text(l, *face);
         if (t.w > 0 && y >= 0) {
             glRasterPos2i(x0 + 2 * kMargin, y);
             glDrawPixels(t.w, t.h, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());

@@ -93,7 +93,7 @@ TEST_F(SessionTest, WalksAFolder) {
     dir.write("statue.ase", kStatue);
     make_dirs(dir, "models/media");
     dir.write("models/a.ase", kStatue);
-    dir.write("models/B.ASE", "not a model");
+    dir.write("models/B.ASE", "*3DSMAX_ASCIIEXPORT 200\n");  // a model with nothing in it
     dir.write("models/c.ase", kStatue);
     dir.write("models/notes.txt", kStatue);
     fake::frame({});
@@ -110,11 +110,11 @@ TEST_F(SessionTest, WalksAFolder) {
     const std::string skipped = "aseviewer: skipped models/B.ASE: no object or face found\n";
     ASSERT_NE(std::string::npos, run.err.find(skipped)) << run.err;
     EXPECT_EQ(std::string::npos, run.err.find(skipped, run.err.find(skipped) + 1)) << "tried once";
-    // Each text is rendered once, the first time it is shown.
+    // Each text is rendered once, the first time it is shown; the message on
+    // a line of its own, the counts left where they were.
     EXPECT_EQ((std::vector<std::string>{"a.ase (1/3)  |  1 object, 1 face  |  textured, lit",
-                                        "c.ase (3/3)  |  skipped models/B.ASE: no object or face found  |  1 object, "
-                                        "1 face  |  textured, lit",
-                                        "c.ase (3/3)  |  1 object, 1 face  |  textured, lit"}),
+                                        "c.ase (3/3)  |  1 object, 1 face  |  textured, lit",
+                                        "skipped models/B.ASE: no object or face found"}),
               status_texts());
     EXPECT_EQ(0, fake::count("glDeleteTextures")) << "no texture to give back";
     std::vector<std::string> titles;
@@ -130,7 +130,7 @@ TEST_F(SessionTest, StopsWhenNoModelOfSeveralLoads) {
     ArgsRun run = run_args(dir, {"missing.ase", "junk.ase"});
     EXPECT_EQ(2, run.status);
     EXPECT_EQ("aseviewer: skipped cannot open missing.ase: No such file or directory\n"
-              "aseviewer: skipped junk.ase: no object or face found\n"
+              "aseviewer: skipped junk.ase: not an ASE file: no *3DSMAX_ASCIIEXPORT header and no keyword of a model\n"
               "aseviewer: none of the 2 models can be shown\n",
               run.err);
     EXPECT_EQ("", fake::log());
@@ -187,7 +187,8 @@ TEST_F(SessionTest, WatchReloadsKeepingTheCamera) {
     EXPECT_EQ((std::vector<std::string>{"m.ase", "m.ase"}), filenames(run.out));
     EXPECT_NE(std::string::npos, run.out.find("Scene: 3 of 3 objects, 36 faces")) << run.out;
     EXPECT_NE(std::string::npos,
-              run.err.find("aseviewer: m.ase not reloaded: m.ase: no object or face found; the last good model stays\n"))
+              run.err.find("aseviewer: m.ase not reloaded: m.ase: not an ASE file: no *3DSMAX_ASCIIEXPORT header and no "
+                           "keyword of a model; the last good model stays\n"))
         << run.err;
     std::vector<double> angles;
     for (const fake::Call& c : fake::calls_named("glRotatef"))
@@ -197,8 +198,9 @@ TEST_F(SessionTest, WatchReloadsKeepingTheCamera) {
     const auto scales = fake::calls_named("glScalef");
     ASSERT_EQ(41u, scales.size());
     EXPECT_EQ(scales.front().args, scales.back().args) << "the framing of the first model is kept";
-    EXPECT_NE(std::string::npos, status_texts().back().find("m.ase  |  not reloaded: m.ase: no object or face found"))
-        << status_texts().back();
+    ASSERT_FALSE(status_texts().empty());
+    EXPECT_EQ("not reloaded: m.ase: not an ASE file: no *3DSMAX_ASCIIEXPORT header and no keyword of a model",
+              status_texts().back());
 }
 
 }  // namespace

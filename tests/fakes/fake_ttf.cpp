@@ -8,8 +8,10 @@
 namespace {
 
 int initialised = 0;
-// Any address will do: the fake never reads through it.
-int the_font = 0;
+// A font is its size: the fake's metrics follow it. 13 points (the status
+// line's) are 8 pixels a character and 16 a line, as DejaVu Sans Mono.
+int sizes[64];
+int points_of(const TTF_Font* font) { return *reinterpret_cast<const int*>(font); }
 
 }  // namespace
 
@@ -30,12 +32,23 @@ void SDLCALL TTF_Quit(void) {
 
 TTF_Font* SDLCALL TTF_OpenFont(const char* file, int ptsize) {
     fake::record("TTF_OpenFont", {double(ptsize)}, file);
-    return reinterpret_cast<TTF_Font*>(&the_font);
+    int& slot = sizes[ptsize > 0 && ptsize < 64 ? ptsize : 0];
+    slot = ptsize;
+    return reinterpret_cast<TTF_Font*>(&slot);
 }
 
 void SDLCALL TTF_CloseFont(TTF_Font*) { fake::record("TTF_CloseFont", {}); }
 
-int SDLCALL TTF_FontLineSkip(const TTF_Font*) { return 16; }
+int SDLCALL TTF_FontLineSkip(const TTF_Font* font) { return points_of(font) * 16 / 13; }
+
+int SDLCALL TTF_GlyphMetrics(TTF_Font* font, Uint16, int* minx, int* maxx, int* miny, int* maxy, int* advance) {
+    *advance = points_of(font) * 8 / 13;
+    *minx = 0;
+    *maxx = *advance - 1;
+    *miny = 0;
+    *maxy = points_of(font) * 10 / 13;
+    return 0;
+}
 
 SDL_Surface* SDLCALL TTF_RenderUTF8_Blended(TTF_Font*, const char* text, SDL_Color) {
     fake::record("TTF_RenderUTF8_Blended", {}, text);

@@ -3,7 +3,9 @@
 // and in --help; every mode is accepted, listed and shown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,6 +117,31 @@ TEST(KeyTable, EveryLineIsInTheHelpPanelAndTheUsage) {
     }
 }
 
+// A window too narrow for the help panel's lines: each wrapped at a space,
+// the rest under the words' column (or a small indent where even that is
+// too wide), nothing lost, and every line within the width.
+TEST(KeyTable, HelpWrappedToTheWindow) {
+    auto words = [](const std::vector<std::string>& lines) {
+        std::string all;
+        for (const std::string& l : lines) {
+            std::istringstream in(l);
+            for (std::string w; in >> w;) all += w + " ";
+        }
+        return all;
+    };
+    for (size_t columns : {60u, 40u, 20u, 9u, 1u}) {
+        SCOPED_TRACE(columns);
+        const std::vector<std::string> lines = help_lines(columns);
+        for (const std::string& l : lines) EXPECT_LE(l.size(), std::max<size_t>(columns, 1)) << l;
+        if (columns >= 20) EXPECT_EQ(words(help_lines()), words(lines));
+    }
+    const std::vector<std::string> forty = help_lines(40);
+    const auto drag = std::find(forty.begin(), forty.end(), "  left drag       turn the model; up and");
+    ASSERT_NE(forty.end(), drag);
+    EXPECT_EQ("                  down: look from higher", drag[1]);
+    EXPECT_EQ("                  or lower", drag[2]);
+}
+
 // What the user reads, word for word: the help panel, and the keys and
 // mouse as --help puts them.
 TEST(KeyTable, TheTextsAsShown) {
@@ -128,6 +155,7 @@ TEST(KeyTable, TheTextsAsShown) {
                   "  comma, period   one frame back, one frame on",
                   "  Page Down, N    next model",
                   "  Page Up, P      previous model",
+                  "  Home, 0         back to the start view",
                   "  F12, S          screenshot to MODEL-NNN.png",
                   "  Escape          quit",
                   "Mouse",
@@ -143,7 +171,8 @@ TEST(KeyTable, TheTextsAsShown) {
               "Keys: R next render mode, L lighting, F framing, Space pause the turn and the\n"
               "animation, comma and period one frame back and on, Escape quit. With MODEL\n"
               "also: H or F1 help, Page Down or N next model, Page Up or P previous model,\n"
-              "F12 or S a screenshot (MODEL-NNN.png, without the help panel).\n"
+              "Home or 0 back to the start view, F12 or S a screenshot (MODEL-NNN.png,\n"
+              "without the help panel).\n"
               "Mouse: drag with the left button to turn the model (up and down: look from higher\n"
               "or lower), wheel to move nearer or farther. With MODEL the window can be resized.\n",
               usage.substr(keys, usage.find("Exit status: ") - keys));

@@ -25,10 +25,68 @@ TEST(StatusLine, SaysWhatIsShown) {
     f.first_frame = 0;
     f.last_frame = 100;
     f.fps = 59.94f;
+    f.paused = true;
     f.message = "skipped models/x.ase: no object or face found";
-    EXPECT_EQ("bust.ase (3/5)  |  skipped models/x.ase: no object or face found  |  12 objects, 1,234,567 faces  |  "
-              "wireframe, unlit  |  frame 30 (0-100)  |  59.9 fps",
+    EXPECT_EQ("bust.ase (3/5)  |  12 objects, 1,234,567 faces  |  frame 30 (0-100)  |  paused  |  wireframe, unlit  |  "
+              "59.9 fps",
               status_line(f));
+    EXPECT_EQ("skipped models/x.ase: no object or face found", message_line(f));
+}
+
+// A window narrower than the line: the fps goes, then the mode, then the
+// name gives up its middle; the place in the list, the counts, the frame
+// and the pause stay while the window holds them. 800 and 320 pixels hold
+// 99 and 39 characters of the status line's font.
+TEST(StatusLine, FitsTheWindow) {
+    StatusFacts f;
+    f.file = "exports/level_07_courtyard_fountain_statue_final_v12.ase";
+    f.index = 11;
+    f.count = 40;
+    f.objects = 3;
+    f.faces = 20480;
+    f.animated = true;
+    f.frame = 1234;
+    f.first_frame = 0;
+    f.last_frame = 2400;
+    f.fps = 732.31f;
+    f.message = "reloaded with warnings: the file ends inside 3 open blocks";
+    const struct {
+        size_t columns;
+        std::string line, message;
+    } rows[] = {
+        {0,
+         "level_07_courtyard_fountain_statue_final_v12.ase (12/40)  |  3 objects, 20,480 faces  |  frame 1234 "
+         "(0-2400)  |  textured, lit  |  732.3 fps",
+         "reloaded with warnings: the file ends inside 3 open blocks"},
+        {120,
+         "level_07_courtyard_fountain_statue_final_v12.ase (12/40)  |  3 objects, 20,480 faces  |  frame 1234 "
+         "(0-2400)",
+         "reloaded with warnings: the file ends inside 3 open blocks"},
+        {99, "level_07_courtyard...atue_final_v12.ase (12/40)  |  3 objects, 20,480 faces  |  frame 1234 (0-2400)",
+         "reloaded with warnings: the file ends inside 3 open blocks"},
+        {80, "level_07...l_v12.ase (12/40)  |  3 objects, 20,480 faces  |  frame 1234 (0-2400)",
+         "reloaded with warnings: the file ends inside 3 open blocks"},
+        // Too narrow for all that matters: the name keeps a few characters each side, the line is cut.
+        {39, "lev...ase (12/40)  |  3 objects, 20,480", "reloaded with warn...side 3 open blocks"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.columns);
+        const std::string line = status_line(f, r.columns);
+        if (r.columns) EXPECT_LE(line.size(), r.columns);
+        EXPECT_EQ(r.line, line);
+        EXPECT_EQ(r.message, message_line(f, r.columns));
+    }
+}
+
+TEST(StatusLine, ShortenedInTheMiddleByCharacters) {
+    EXPECT_EQ("statue.ase", shortened_middle("statue.ase", 10));
+    EXPECT_EQ("sta...ase", shortened_middle("statue.ase", 9));
+    EXPECT_EQ("st", shortened_middle("statue.ase", 2));
+    // UTF-8: a character is never cut in two.
+    std::string e10;
+    for (int i = 0; i < 10; ++i) e10 += "\xc3\xa9";
+    EXPECT_EQ("x\xc3\xa9\xc3\xa9...\xc3\xa9\xc3\xa9y", shortened_middle("x" + e10 + "y", 9));
+    EXPECT_EQ("x" + e10 + "y", shortened_middle("x" + e10 + "y", 12));
 }
 
 }  // namespace

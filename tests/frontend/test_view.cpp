@@ -29,6 +29,7 @@ const char* name_of(ViewCommand c) {
         case ViewCommand::NextModel: return "next model";
         case ViewCommand::PreviousModel: return "previous model";
         case ViewCommand::ToggleHelp: return "toggle help";
+        case ViewCommand::ResetView: return "reset view";
         case ViewCommand::Resize: return "resize";
     }
     return "?";
@@ -114,6 +115,8 @@ TEST(View, EventsFromATable) {
         {"period: a frame on", state(10), key(SDL_KEYDOWN, SDLK_PERIOD), state(10), ViewCommand::FrameOn},
         {"F12: a screenshot", state(10), key(SDL_KEYDOWN, SDLK_F12), state(10), ViewCommand::Screenshot},
         {"S: a screenshot", state(10), key(SDL_KEYDOWN, SDLK_s), state(10), ViewCommand::Screenshot},
+        {"Home: the start view", state(10), key(SDL_KEYDOWN, SDLK_HOME), state(10), ViewCommand::ResetView},
+        {"0: the start view", state(10), key(SDL_KEYDOWN, SDLK_0), state(10), ViewCommand::ResetView},
         {"Page Down: the next model", state(10), key(SDL_KEYDOWN, SDLK_PAGEDOWN), state(10), ViewCommand::NextModel},
         {"N: the next model", state(10), key(SDL_KEYDOWN, SDLK_n), state(10), ViewCommand::NextModel},
         {"Page Up: the previous model", state(10), key(SDL_KEYDOWN, SDLK_PAGEUP), state(10),

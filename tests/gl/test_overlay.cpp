@@ -27,7 +27,7 @@ TEST_F(OverlayTest, HelpAndStatus) {
     fake::frame({fake::key_down(SDLK_ESCAPE)});
     ArgsRun run = run_args(dir, {"--size", "400x300", "statue.ase"});
     ASSERT_EQ(0, run.status) << run.err;
-    EXPECT_EQ(fake::call("TTF_OpenFont", ASEVIEWER_FONT, {13}) + "\n", fake::log("TTF_OpenFont"));
+    EXPECT_EQ(0u, fake::log("TTF_OpenFont").find(fake::call("TTF_OpenFont", ASEVIEWER_FONT, {13}) + "\n"));
     // Frame by frame: status only, then help (twice: shown, then shown with
     // the screenshot), then status only again.
     std::vector<std::string> frames;
@@ -39,10 +39,19 @@ TEST_F(OverlayTest, HelpAndStatus) {
         if (c.name == "glRasterPos2i") frames.back() += "T";
     }
     // Text images are cached: the status line is drawn every frame, the help
-    // lines (14 of them) while the panel is on.
-    const std::string help(help_lines().size(), 'T');
-    EXPECT_EQ((std::vector<std::string>{"T", "T" + help, "RT" + help, "T", "T"}), frames);
-    for (const std::string& line : help_lines()) {
+    // lines while the panel is on. 300 pixels do not hold them at 16 a line
+    // once wrapped to 400 pixels' 49 characters: the panel's font is the
+    // small one (two thirds the size: 4 pixels a character, 9 a line), its
+    // lines within 400 pixels' 98 characters less the panel's margins. Once
+    // the screenshot is taken its message stands above the status line.
+    EXPECT_GT(help_lines(45).size() * 16, 300u - 24);
+    const std::vector<std::string> fitted = help_lines(94);
+    EXPECT_EQ(fake::call("TTF_OpenFont", ASEVIEWER_FONT, {8}) + "\n", fake::log("TTF_OpenFont").substr(fake::log("TTF_OpenFont").find('\n') + 1));
+    const std::string help(fitted.size(), 'T');
+    EXPECT_EQ((std::vector<std::string>{"T", "T" + help, "RTT" + help, "TT", "TT"}), frames);
+    const std::vector<std::string> texts = status_texts();
+    EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), "screenshot saved to statue-001.png"));
+    for (const std::string& line : fitted) {
         const auto rendered = fake::calls_named("TTF_RenderUTF8_Blended");
         EXPECT_TRUE(std::any_of(rendered.begin(), rendered.end(), [&](const fake::Call& c) { return c.str == line; }))
             << line;

@@ -160,7 +160,8 @@ std::string frames_drawn() {
 
 std::vector<std::string> status_texts() {
     std::vector<std::string> out;
+    const std::vector<std::string> help = help_lines();
     for (const fake::Call& c : fake::calls_named("TTF_RenderUTF8_Blended"))
-        if (std::find(help_lines().begin(), help_lines().end(), c.str) == help_lines().end()) out.push_back(c.str);
+        if (std::find(help.begin(), help.end(), c.str) == help.end()) out.push_back(c.str);
     return out;
 }

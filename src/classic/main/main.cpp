@@ -358,7 +358,15 @@ void place_view(const Options& opts, ViewState& view, Fitting& fitting, NamedMod
     gluLookAt(c.eye[0], c.eye[1], c.eye[2], c.centre[0], c.centre[1], c.centre[2], c.up[0], c.up[1], c.up[2]);
 }
 
-int write_picture(const Options& opts, const std::string& path);
+int write_picture(const Options& opts, const std::string& path, std::string* said = nullptr);
+
+// S or F12: the picture to the next free name, said on the status line too
+// (the terminal may be out of sight).
+void take_screenshot(Session& s) {
+    std::string said;
+    write_picture(s.opts, next_screenshot_name(s.model.path), &said);
+    say(s, said);
+}
 
 // The render mode and lighting as the app reads them.
 Look look() { return Look{MODE_RENDU, has_light}; }
@@ -424,14 +432,14 @@ void run_frames(Session& s, ViewState& view, Fitting& fitting, FpsClock& clock) 
 
         // Pictures carry the status line when --status asks, the help panel never.
         if (picture) {
-            if (opts.status) s.overlay.draw_status(status_of(s, clock, look()), opts.width, opts.height);
+            if (opts.status) show_status(s, clock, look(), view);
             break;
         }
         // What is on screen, from the back buffer before it is shown.
-        if (screenshot && !opts.status) write_picture(opts, next_screenshot_name(s.model.path));
-        if (named) s.overlay.draw_status(status_of(s, clock, look()), opts.width, opts.height);
-        if (screenshot && opts.status) write_picture(opts, next_screenshot_name(s.model.path));
-        if (named && s.help) s.overlay.draw_help(help_lines(), opts.width, opts.height);
+        if (screenshot && !opts.status) take_screenshot(s);
+        if (named) show_status(s, clock, look(), view);
+        if (screenshot && opts.status) take_screenshot(s);
+        if (named && s.help) show_help(s);
         clock.report();
         SDL_GL_SwapBuffers();
     }
@@ -439,16 +447,18 @@ void run_frames(Session& s, ViewState& view, Fitting& fitting, FpsClock& clock) 
 
 // The frame still in the back buffer into `path`. Rows come bottom up, each
 // padded to OpenGL's default pack alignment of 4 bytes.
-int write_picture(const Options& opts, const std::string& path) {
+int write_picture(const Options& opts, const std::string& path, std::string* said) {
     const int stride = (opts.width * 3 + 3) & ~3;
     std::vector<unsigned char> pixels(static_cast<size_t>(stride) * opts.height);
     glReadPixels(0, 0, opts.width, opts.height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     std::string why;
     if (!write_png(path, opts.width, opts.height, pixels.data(), stride, &why)) {
         std::cerr << "aseviewer: cannot write " << path << ": " << why << "\n";
+        if (said) *said = "screenshot not saved: " + path + ": " + why;
         return kNoPicture;
     }
     std::cout << "Picture: " << path << " (" << opts.width << "x" << opts.height << ")\n";
+    if (said) *said = "screenshot saved to " + path;
     return 0;
 }
 
