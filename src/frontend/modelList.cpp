@@ -13,6 +13,7 @@ ModelList::ModelList(const std::vector<std::string>& named, std::vector<std::str
             files_.push_back(name);
             continue;
         }
+        from_folder_ = true;
         std::string why;
         const size_t before = files_.size();
         if (!folder_models(name, files_, why, recursive, problems)) {

@@ -16,6 +16,8 @@ public:
                        bool recursive = false);
 
     size_t size() const { return files_.size(); }
+    // Some of the files came from a folder named (not one by one).
+    bool from_folder() const { return from_folder_; }
     const std::string& file(size_t i) const { return files_[i]; }
     size_t current() const { return current_; }
     void set_current(size_t i) { current_ = i; }
@@ -34,6 +36,7 @@ private:
     std::vector<std::string> files_;
     std::vector<std::string> why_;
     size_t current_ = 0;
+    bool from_folder_ = false;
 };
 
 #endif

@@ -147,12 +147,14 @@ const char* const kAbout =
     "A texture is looked for under its path as written (relative to the model's\n"
     "folder), in media/ beside the model, then by its file name alone in\n"
     "media/ and beside the model, in any letter case or image extension.\n"
-    "Several models, or a FOLDER (its .ase files in name order), open the first;\n"
+    "Several models, or a FOLDER (its .ase files in name order; with -r, those of\n"
+    "its sub-folders too), open the first;\n"
     "Page Down and Page Up go to the next and the previous, skipping any that\n"
     "fails to load (the status line says why).\n"
     "\n";
 
 const char* const kOptions =
+    "  -r, --recursive                  a FOLDER's sub-folders too\n"
     "  --unlit                          start with lighting off\n"
     "  --size WxH                       window size in pixels (default 800x600)\n"
     "  --no-fit                         show MODEL in its own units and place\n"
@@ -234,6 +236,9 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             if (!flag()) return fail(name + " takes no value");
             r.status = ParsedOptions::Version;
             return r;
+        } else if (name == "-r" || name == "--recursive") {
+            if (!flag()) return fail(name + " takes no value");
+            o.recursive = true;
         } else if (name == "--no-fit" || name == "--unlit" || name == "--watch" || name == "--status") {
             if (!flag()) return fail(name + " takes no value");
             if (name == "--no-fit") no_fit = true;
@@ -293,6 +298,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     if (o.frames_given && o.model.empty()) return fail("--frames needs a MODEL");
     if (o.frames_given && o.frame_given) return fail("--frame and --frames do not go together");
     if (o.watch && o.model.empty()) return fail("--watch needs a MODEL");
+    if (o.recursive && o.model.empty()) return fail("-r needs a FOLDER");
     if (o.status && o.model.empty()) return fail("--status needs a MODEL");
     if (o.models.size() > 1 && !o.output.empty())
         return fail("--output draws one model: name one file or folder, not " + std::to_string(o.models.size()));

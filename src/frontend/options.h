@@ -10,6 +10,7 @@ struct Options {
     std::string model;   // empty: ./statue.ase and ./media/, as without arguments; else the first named
     // Every file or folder named, in order; a folder stands for its .ase files.
     std::vector<std::string> models;
+    bool recursive = false;  // -r: a folder's sub-folders too
     bool watch = false;   // --watch: reload the model when its file changes
     bool status = false;  // --status: pictures carry the status line
     bool fit = false;    // centre and scale the model for the view; on by default with a model

@@ -5,7 +5,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -142,7 +144,7 @@ TEST_F(NamedModelTest, RefusesAnObjectTheSceneLacks) {
     ArgsRun run = run_args(dir, {"statue.ase", "--object", "6"});
     EXPECT_EQ(2, run.status);
     EXPECT_EQ("", run.out);
-    EXPECT_EQ(std::string("aseviewer: --object 6: statue.ase holds 5 objects\n") + usage_text(), run.err);
+    EXPECT_EQ("aseviewer: --object 6: statue.ase holds 5 objects\naseviewer: see --help\n", run.err);
     EXPECT_EQ("", fake::log()) << "no window, no SDL, no OpenGL";
     EXPECT_EQ(nullptr, laseobject);
 }
@@ -150,6 +152,55 @@ TEST_F(NamedModelTest, RefusesAnObjectTheSceneLacks) {
 // Named on the command line, a model is lit from the camera every frame;
 // --elevation tilts the view; a model flat in the ground plane is shown from
 // above unless an elevation is given, and says so.
+// What the file gets wrong, said as aseinfo and aseconvert say it: a file
+// that is not ASE is refused, a file cut short is drawn as far as it goes
+// with a warning (on standard error and on the status line), --frame on a
+// still model is said once, and a folder of models with nothing to draw
+// shows nothing, one file or several.
+TEST_F(NamedModelTest, SaysWhatTheFileGetsWrong) {
+    const std::string cut = kStatue.substr(0, kStatue.rfind('}'));
+    const struct {
+        const char* name;
+        std::vector<std::string> files;  // name, then text, in pairs
+        std::vector<std::string> args;
+        int status;
+        std::string err, message;
+    } rows[] = {
+        {"not ASE", {"m.ase", "Dear reader,\nthis is no model.\n"}, {"m.ase"}, 2,
+         "aseviewer: m.ase: not an ASE file: no *3DSMAX_ASCIIEXPORT header and no keyword of a model\n", ""},
+        {"cut short", {"m.ase", cut}, {"m.ase"}, 0,
+         "aseviewer: m.ase: warning: the file ends inside 1 open block\n",
+         "warning: the file ends inside 1 open block"},
+        {"--frame on a still model", {"m.ase", kStatue}, {"--frame", "10", "m.ase"}, 0,
+         "aseviewer: m.ase is not animated: --frame shows its one pose\n", ""},
+        {"a folder of one empty model", {"f/e.ase", "*3DSMAX_ASCIIEXPORT 200\n"}, {"f"}, 2,
+         "aseviewer: f/e.ase: no object or face found\n", ""},
+        {"a folder of two", {"f/e.ase", "*3DSMAX_ASCIIEXPORT 200\n", "f/g.ase", "*3DSMAX_ASCIIEXPORT 200\n"}, {"f"}, 2,
+         "aseviewer: skipped f/e.ase: no object or face found\naseviewer: skipped f/g.ase: no object or face found\n"
+         "aseviewer: none of the 2 models can be shown\n",
+         ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        reset();
+        TempDir dir;
+        dir.write("statue.ase", kStatue);
+        make_dirs(dir, "f");
+        for (size_t i = 0; i + 1 < row.files.size(); i += 2) dir.write(row.files[i], row.files[i + 1]);
+        fake::frame({fake::key_down(SDLK_ESCAPE)});
+        ArgsRun run = run_args(dir, row.args);
+        EXPECT_EQ(row.status, run.status) << run.err;
+        // The sample's texture is not there: that line is not the point here.
+        std::string err;
+        std::istringstream lines(run.err);
+        for (std::string l; std::getline(lines, l);)
+            if (l.find("texture \"") == std::string::npos) err += l + "\n";
+        EXPECT_EQ(row.err, err);
+        const std::vector<std::string> texts = status_texts();
+        if (!row.message.empty()) EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), row.message));
+    }
+}
+
 TEST_F(NamedModelTest, ElevationHeadlightAndFlatModels) {
     const std::string tilt90 = call("glRotatef", {90, 1, 0, 0});
     // kStatue's triangle faces the camera; this one lies in the file's ground plane.

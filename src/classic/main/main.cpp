@@ -230,16 +230,24 @@ std::vector<Point3> box_corners(const SceneBox& box) {
 bool read_first_model(Session& s, int& status) {
     const Options& opts = s.opts;
     ModelList& list = *s.list;
-    const bool several = list.size() > 1;
+    // Of several, or of a folder, a model with nothing to draw is skipped:
+    // a folder of empty files shows nothing, whatever their number.
+    const bool several = list.size() > 1 || list.from_folder();
     for (size_t i = 0; i < list.size(); ++i) {
         std::string why;
         const ModelProblem problem = read_named_model(list.file(i), opts, several, s.model, why);
         if (problem == ModelProblem::None) {
             list.set_current(i);
+            const std::string warnings = say_warnings(s.model);
+            if (!warnings.empty()) say(s, "warning: " + warnings);
+            if ((opts.frame_given || opts.frames_given) && !s.model.animated())
+                std::cerr << "aseviewer: " << s.model.path << " is not animated: "
+                          << (opts.frames_given ? "--frames draws" : "--frame shows") << " its one pose\n";
             return true;
         }
-        if (!several) {
-            std::cerr << "aseviewer: " << why << "\n" << (problem == ModelProblem::Object ? usage_text() : "");
+        if (list.size() == 1) {
+            std::cerr << "aseviewer: " << why << "\n";
+            if (problem == ModelProblem::Object) std::cerr << "aseviewer: see --help\n";
             return false;
         }
         list.skip(i, why);
@@ -264,7 +272,8 @@ bool start_from_command_line(int argc, char** argv, Session& s, int& status) {
     }
     status = kBadStart;
     if (parsed.status == ParsedOptions::Error) {
-        std::cerr << "aseviewer: " << parsed.error << "\n" << usage_text();
+        // One line, not the whole usage: the mistake stays in sight.
+        std::cerr << "aseviewer: " << parsed.error << "\n" << "aseviewer: see --help\n";
         return false;
     }
     s.opts = parsed.options;
@@ -278,8 +287,16 @@ bool start_from_command_line(int argc, char** argv, Session& s, int& status) {
                 return false;
             }
         }
+        // A folder of textures that is not there would leave every texture
+        // unfound without saying why.
+        if (!opts.textures.empty() && !is_folder(opts.textures)) {
+            const std::string why = cannot_open(opts.textures);
+            std::cerr << "aseviewer: --textures " << opts.textures << ": "
+                      << (why.empty() ? std::string("not a folder") : why) << "\n";
+            return false;
+        }
         std::vector<std::string> problems;
-        s.list.reset(new ModelList(opts.models, &problems));
+        s.list.reset(new ModelList(opts.models, &problems, opts.recursive));
         for (const std::string& p : problems) std::cerr << "aseviewer: cannot open " << p << "\n";
         if (s.list->size() == 0) return false;
     }
