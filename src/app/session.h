@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fileWatch.h"
 #include "fitting.h"
@@ -32,6 +33,7 @@ struct Session {
     std::string message;  // the last thing the status line has to say
     Uint32 message_tick = 0;  // when it was said: it shows for a few seconds
     std::unique_ptr<FileWatch> watch;
+    std::vector<std::string> pictures;  // --output DIR/: each model's picture, in the list's order
 };
 
 // The frame-rate report: frames counted since the reference tick, written

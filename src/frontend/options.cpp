@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "keys.h"
+#include "paths.h"
 #include "renderMode.h"
 
 namespace {
@@ -160,6 +161,9 @@ const char* const kOptions =
     "  --no-fit                         show MODEL in its own units and place\n"
     "                                   (by default it is centred and scaled to the view)\n"
     "  --output FILE.png                draw one frame, save it as a PNG and exit\n"
+    "  --output DIR/                    a picture of each model named (NAME.png, its\n"
+    "                                   folders mirrored under DIR), or to a pattern\n"
+    "                                   with %n for the model's name: thumbs/%n.png\n"
     "  --status                         with MODEL: pictures carry the status line\n"
     "  --watch                          with MODEL: read it again when its file changes,\n"
     "                                   keeping the camera; a file that fails to load\n"
@@ -254,10 +258,12 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
                 return fail("--size: not WxH with sides from 1 to " + std::to_string(kMaxSide) + ": " + value);
         } else if (name == "--output") {
             if (!take_value() || value.empty()) return fail("--output needs a file name");
+            o.output_each = value.back() == '/' || value.find("%n") != std::string::npos;
             // The picture is a PNG whatever the name says: a name that says otherwise is a mistake.
-            if (value.size() < 5 || (value.compare(value.size() - 4, 4, ".png") != 0 &&
-                                     value.compare(value.size() - 4, 4, ".PNG") != 0))
-                return fail("--output: the picture is a PNG, its name must end in .png: " + value);
+            if (value.back() != '/' && (value.size() < 5 || (value.compare(value.size() - 4, 4, ".png") != 0 &&
+                                                             value.compare(value.size() - 4, 4, ".PNG") != 0)))
+                return fail("--output: the picture is a PNG, its name must end in .png (or in / for a folder of "
+                            "them): " + value);
             o.output = value;
         } else if (name == "--angle") {
             if (!take_value()) return fail("--angle needs a value in degrees");
@@ -300,12 +306,25 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     if (o.watch && o.model.empty()) return fail("--watch needs a MODEL");
     if (o.recursive && o.model.empty()) return fail("-r needs a FOLDER");
     if (o.status && o.model.empty()) return fail("--status needs a MODEL");
-    if (o.models.size() > 1 && !o.output.empty())
-        return fail("--output draws one model: name one file or folder, not " + std::to_string(o.models.size()));
+    if (o.models.size() > 1 && !o.output.empty() && !o.output_each)
+        return fail("--output FILE.png draws one model: name one file or folder, not " +
+                    std::to_string(o.models.size()) + " (--output DIR/ draws each)");
+    if (o.output_each && o.model.empty()) return fail("--output " + o.output + " needs a MODEL or FOLDER");
+    if (o.output_each && o.frames_given) return fail("--frames draws one model: not with --output " + o.output);
     if (o.frames_given && !frame_pattern(o.output))
         return fail("--frames needs --output with one frame number in its name, such as shot-%04d.png");
     o.fit = !o.model.empty() && !no_fit;
     return r;
+}
+
+std::vector<std::string> picture_names(const std::string& output, const std::vector<std::string>& models) {
+    std::vector<std::string> names;
+    for (std::string rel : mirrored_names(models)) {
+        if (rel.size() > 4 && lower(rel.substr(rel.size() - 4)) == ".ase") rel.resize(rel.size() - 4);
+        const size_t n = output.find("%n");
+        names.push_back(n == std::string::npos ? output + rel + ".png" : output.substr(0, n) + rel + output.substr(n + 2));
+    }
+    return names;
 }
 
 const char* usage_text() {

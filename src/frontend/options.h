@@ -19,6 +19,9 @@ struct Options {
     int width = 800;
     int height = 600;
     std::string output;  // a PNG to write instead of running the frame loop
+    // --output DIR/ or NAME%n.png: a picture of each model named, each named
+    // after its model (under DIR, or for %n), folders mirrored.
+    bool output_each = false;
     float angle = 0.0f;  // the model's first turn about the vertical axis, in degrees
     int object = 0;      // 1-based: draw that object of the scene alone; 0: the whole scene
     float elevation = 0.0f;   // degrees above the model the camera looks from, -90..90
@@ -42,7 +45,12 @@ struct ParsedOptions {
 // `args` leaves out the program name.
 ParsedOptions parse_options(const std::vector<std::string>& args);
 
-// The --help text; bad arguments print it to standard error.
+// The --help text.
 const char* usage_text();
+
+// The picture of each model for --output DIR/ or a %n pattern: the model's
+// place below the folders named (mirrored_names) with .png for .ase, under
+// DIR or in the place of %n.
+std::vector<std::string> picture_names(const std::string& output, const std::vector<std::string>& models);
 
 #endif

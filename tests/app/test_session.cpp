@@ -43,6 +43,57 @@ TEST_F(SessionTest, NamesTheWindow) {
     EXPECT_EQ(0, fake::count("SDL_WM_SetCaption"));
 }
 
+// --output DIR/: a picture of each model, named after it, its folders
+// mirrored; a model that cannot be shown is listed and the status says so.
+// Two models to one picture, or a picture over a model, stop the run before
+// anything is drawn.
+TEST_F(SessionTest, APictureOfEachModel) {
+    TempDir dir;
+    dir.write("statue.ase", kStatue);
+    make_dirs(dir, "models/sub");
+    dir.write("models/a.ase", kStatue);
+    dir.write("models/sub/b.ase", kStatue);
+    dir.write("models/sub/junk.ase", "no model");
+    ArgsRun run = run_args(dir, {"-r", "--output", "thumbs/", "models"});
+    EXPECT_EQ(2, run.status) << run.err;
+    EXPECT_TRUE(fs::is_regular_file(dir.path / "thumbs/a.png"));
+    EXPECT_TRUE(fs::is_regular_file(dir.path / "thumbs/sub/b.png"));
+    EXPECT_FALSE(fs::exists(dir.path / "thumbs/sub/junk.png"));
+    const std::string junk = "models/sub/junk.ase: not an ASE file: no *3DSMAX_ASCIIEXPORT header and no keyword of a model";
+    EXPECT_NE(std::string::npos, run.out.find("Picture: thumbs/a.png (800x600)\n")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("Picture: thumbs/sub/b.png (800x600)\n")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("2 of 3 pictures written\n  failed: " + junk + "\n")) << run.out;
+    EXPECT_NE(std::string::npos, run.err.find("aseviewer: skipped " + junk + "\n")) << run.err;
+
+    // A pattern: the name in the place of %n.
+    reset();
+    run = run_args(dir, {"--output", "shots/%n-front.png", "models/a.ase", "models/sub/b.ase"});
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_TRUE(fs::is_regular_file(dir.path / "shots/a-front.png"));
+    EXPECT_TRUE(fs::is_regular_file(dir.path / "shots/sub/b-front.png"));
+
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } clashes[] = {
+        {{"--output", "t/", "statue.ase", "./statue.ase"},
+         "aseviewer: statue.ase and ./statue.ase would both be drawn to t/statue.png; nothing drawn\n"},
+        {{"--output", "%n.png", "statue", "statue.png"},
+         "aseviewer: the picture of statue would overwrite statue.png; nothing drawn\n"},
+    };
+    dir.write("statue", kStatue);
+    dir.write("statue.png", kStatue);
+    for (const auto& c : clashes) {
+        SCOPED_TRACE(c.err);
+        reset();
+        run = run_args(dir, c.args);
+        EXPECT_EQ(2, run.status);
+        EXPECT_EQ(c.err, run.err);
+        EXPECT_EQ("", fake::log()) << "nothing drawn";
+    }
+    EXPECT_FALSE(fs::exists(dir.path / "t"));
+}
+
 // F12 and S write what is on screen to <model name>-NNN.png, the first
 // number free, and say so; the run without arguments takes no screenshot.
 TEST_F(SessionTest, ScreenshotKeys) {

@@ -177,15 +177,20 @@ TEST(Options, MistakesAreErrorsThatSayWhat) {
         {{"--size", "16385x1"}, "--size: not WxH with sides from 1 to 16384: 16385x1"},
         {{"--size", "99999999999x1"}, "--size: not WxH with sides from 1 to 16384: 99999999999x1"},
         {{"--output"}, "--output needs a file name"},
-        {{"--output", "shot.jpg"}, "--output: the picture is a PNG, its name must end in .png: shot.jpg"},
-        {{"--output", ".png"}, "--output: the picture is a PNG, its name must end in .png: .png"},
+        {{"--output", "shot.jpg"}, "--output: the picture is a PNG, its name must end in .png (or in / for a folder of them): shot.jpg"},
+        {{"--output", ".png"}, "--output: the picture is a PNG, its name must end in .png (or in / for a folder of them): .png"},
         {{"--version=2"}, "--version takes no value"},
         {{"--output="}, "--output needs a file name"},
         {{"--angle", "ten"}, "--angle: not a number of degrees: ten"},
         {{"--angle", "nan"}, "--angle: not a number of degrees: nan"},
         {{"--angle", "1e30"}, "--angle: not a number of degrees: 1e30"},
         {{"--angle", ""}, "--angle: not a number of degrees: "},
-        {{"--output", "x.png", "a.ase", "b"}, "--output draws one model: name one file or folder, not 2"},
+        {{"--output", "x.png", "a.ase", "b"},
+         "--output FILE.png draws one model: name one file or folder, not 2 (--output DIR/ draws each)"},
+        {{"--output", "thumbs/"}, "--output thumbs/ needs a MODEL or FOLDER"},
+        {{"--output", "t/%n.png", "m.ase", "--frames", "0:3"}, "--frames draws one model: not with --output t/%n.png"},
+        {{"-r"}, "-r needs a FOLDER"},
+        {{"--recursive=yes", "m"}, "--recursive takes no value"},
         {{"--watch"}, "--watch needs a MODEL"},
         {{"--status"}, "--status needs a MODEL"},
         {{"--watch=1", "m.ase"}, "--watch takes no value"},
@@ -251,4 +256,16 @@ TEST(Options, SeveralModelsWatchAndStatus) {
     const ParsedOptions plain = parse_options({});
     EXPECT_TRUE(plain.options.models.empty());
     EXPECT_FALSE(plain.options.watch || plain.options.status);
+}
+
+// --output DIR/ or a %n pattern: each model's picture after its name, the
+// folders below those named mirrored.
+TEST(Options, APictureNameForEachModel) {
+    const std::vector<std::string> models = {"models/a.ase", "models/sub/b.ASE", "models/c"};
+    EXPECT_EQ((std::vector<std::string>{"thumbs/a.png", "thumbs/sub/b.png", "thumbs/c.png"}),
+              picture_names("thumbs/", models));
+    EXPECT_EQ((std::vector<std::string>{"t/a-0.png", "t/sub/b-0.png", "t/c-0.png"}), picture_names("t/%n-0.png", models));
+    const ParsedOptions p = parse_options({"--output", "t/", "a.ase", "b.ase"});
+    EXPECT_EQ(ParsedOptions::Run, p.status) << p.error;
+    EXPECT_TRUE(p.options.output_each);
 }

@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -258,6 +260,32 @@ bool read_first_model(Session& s, int& status) {
     return false;
 }
 
+// --output DIR/: each model's picture named, before anything is drawn. Two
+// models that would share a picture, or a picture that would overwrite a
+// model, stop the run here, naming both.
+bool name_pictures(Session& s) {
+    std::vector<std::string> files;
+    for (size_t i = 0; i < s.list->size(); ++i) files.push_back(s.list->file(i));
+    s.pictures = picture_names(s.opts.output, files);
+    std::map<std::string, size_t> first;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string key = std::filesystem::path(s.pictures[i]).lexically_normal().string();
+        const auto taken = first.emplace(key, i);
+        if (!taken.second) {
+            std::cerr << "aseviewer: " << files[taken.first->second] << " and " << files[i] << " would both be drawn to "
+                      << s.pictures[i] << "; nothing drawn\n";
+            return false;
+        }
+    }
+    for (size_t i = 0; i < files.size(); ++i)
+        for (const std::string& f : files)
+            if (std::filesystem::path(s.pictures[i]).lexically_normal() == std::filesystem::path(f).lexically_normal()) {
+                std::cerr << "aseviewer: the picture of " << files[i] << " would overwrite " << f << "; nothing drawn\n";
+                return false;
+            }
+    return true;
+}
+
 // The command line, then the model it names, both before any window. False,
 // with the exit status, when the run ends here (help, a mistake, no model
 // that can be read, none with the --object or --camera asked for, no
@@ -299,6 +327,7 @@ bool start_from_command_line(int argc, char** argv, Session& s, int& status) {
         s.list.reset(new ModelList(opts.models, &problems, opts.recursive));
         for (const std::string& p : problems) std::cerr << "aseviewer: cannot open " << p << "\n";
         if (s.list->size() == 0) return false;
+        if (opts.output_each && !name_pictures(s)) return false;
     }
     // With no display SDL would pick a text-mode driver that takes over the
     // terminal. Another driver chosen on purpose (SDL_VIDEODRIVER) is let be.
@@ -479,6 +508,43 @@ int write_picture(const Options& opts, const std::string& path, std::string* sai
     return 0;
 }
 
+// --output DIR/: a picture of each model of the list, each drawn as the
+// first is, under its own name; those that cannot be read are listed. The
+// worst status: 2 for a model not shown, 3 for a picture not written.
+int write_each(Session& s, ViewState& view, Fitting& fitting, FpsClock& clock) {
+    ModelList& list = *s.list;
+    int worst = 0;
+    size_t written = 0;
+    std::vector<std::string> failed;
+    for (size_t i = 0; i < list.size(); ++i) {
+        std::string why = list.skipped(i) ? list.why(i) : "";
+        if (why.empty() && i != list.current()) {
+            if (replace_model(s, list.file(i), view, fitting, false, look(), why)) {
+                list.set_current(i);
+                say_warnings(s.model);
+            } else {
+                std::cerr << "aseviewer: skipped " << why << "\n";
+            }
+        }
+        if (!why.empty()) {
+            failed.push_back(why);
+            worst = std::max(worst, kBadStart);
+            continue;
+        }
+        const std::string folder = folder_of(s.pictures[i]);
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        run_frames(s, view, fitting, clock);
+        const int status = write_picture(s.opts, s.pictures[i]);
+        if (status != 0) failed.push_back("cannot write " + s.pictures[i]);
+        written += status == 0;
+        worst = std::max(worst, status);
+    }
+    std::cout << written << " of " << list.size() << (list.size() == 1 ? " picture" : " pictures") << " written\n";
+    for (const std::string& f : failed) std::cout << "  failed: " << f << "\n";
+    return worst;
+}
+
 // --frames: a picture of each frame asked for, named by the --output
 // pattern; the turn goes on as it would between the frames.
 int write_frames(Session& s, ViewState& view, Fitting& fitting, FpsClock& clock) {
@@ -550,6 +616,8 @@ int SDL_main(int argc, char** argv) {
 
     if (opts.frames_given) {
         status = write_frames(s, view, fitting, clock);
+    } else if (opts.output_each) {
+        status = write_each(s, view, fitting, clock);
     } else {
         run_frames(s, view, fitting, clock);
         if (!opts.output.empty()) status = write_picture(opts, opts.output);

@@ -122,7 +122,7 @@ TEST_F(CommandLineTest, StopsBeforeAnyCallOnABadStart) {
         {"--help prints the usage", {"--help"}, 0, usage_text(), ""},
         {"--version prints the version", {"--version"}, 0, "aseviewer " ASEVIEWER_VERSION "\n", ""},
         {"--output names a PNG", {"--output", "shot.jpg"}, 2, "",
-         "aseviewer: --output: the picture is a PNG, its name must end in .png: shot.jpg\n"},
+         "aseviewer: --output: the picture is a PNG, its name must end in .png (or in / for a folder of them): shot.jpg\n"},
         {"unknown option", {"--bogus"}, 2, "", "aseviewer: unknown option --bogus\n"},
         {"malformed value", {"--size", "800by600"}, 2, "",
          "aseviewer: --size: not WxH with sides from 1 to 16384: 800by600\n"},
