@@ -25,6 +25,14 @@ const unsigned kSettleMs = 300;
 // Long enough to read a line, short enough not to hide the next.
 const Uint32 kMessageMs = 5000;
 
+// The model's file and the images its textures came from: a texture saved
+// again is seen as the model is.
+std::vector<std::string> watched_files(const NamedModel& model) {
+    std::vector<std::string> files = {model.path};
+    if (model.view) files.insert(files.end(), model.view->texture_files.begin(), model.view->texture_files.end());
+    return files;
+}
+
 }  // namespace
 
 void FpsClock::report() {
@@ -45,7 +53,7 @@ void start_named(Session& s) {
         std::cerr << "aseviewer: no status line or help: font " << ASEVIEWER_FONT << ": " << why << "\n";
     if (opts.watch) {
         s.watch.reset(new FileWatch(kSettleMs));
-        if (!s.watch->watch({s.model.path}, &why)) std::cerr << "aseviewer: cannot watch " << why << "\n";
+        if (!s.watch->watch(watched_files(s.model), &why)) std::cerr << "aseviewer: cannot watch " << why << "\n";
     }
 }
 
@@ -122,7 +130,7 @@ bool replace_model(Session& s, const std::string& path, ViewState& view, Fitting
         fitting.forget(path);
         view.fit = s.opts.fit && turn_fitting(fitting, true);
     }
-    if (s.watch) s.watch->watch({path});
+    if (s.watch) s.watch->watch(watched_files(s.model));
     name_window(s, look);
     return true;
 }

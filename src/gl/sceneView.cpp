@@ -84,7 +84,10 @@ void load_scene_textures(SceneView& view, const std::string& model_path, const s
         if (known == loaded.end()) {
             const TextureFiles search = find_texture_files(model_path, textures_dir, bitmap);
             GLuint name = 0;
-            for (size_t i = 0; i < search.files.size() && name == 0; ++i) name = load_texture(search.files[i]);
+            for (size_t i = 0; i < search.files.size() && name == 0; ++i) {
+                name = load_texture(search.files[i]);
+                if (name != 0) view.texture_files.push_back(search.files[i]);
+            }
             if (name == 0 && search.files.empty()) {
                 warn(texture_not_found(bitmap, search) + "; drawn in its material's colour");
             } else if (name == 0) {

@@ -17,6 +17,7 @@
 struct SceneView {
     SceneMesh mesh;
     std::vector<GLuint> textures;  // one per slot of mesh; 0: the slot is drawn in its colour
+    std::vector<std::string> texture_files;  // the image files the textures came from, each once
 };
 
 // What went wrong with a bitmap, in one line for the user without the

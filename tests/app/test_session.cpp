@@ -254,4 +254,28 @@ TEST_F(SessionTest, WatchReloadsKeepingTheCamera) {
               status_texts().back());
 }
 
+// --watch follows the textures in use too: an image saved again reloads the
+// model (and so the texture), as the model's own file does.
+TEST_F(SessionTest, WatchFollowsTheTextures) {
+    TempDir dir;
+    dir.write("statue.ase", kStatue);
+    dir.write("stone.bmp", "an image");
+    fake::script().ticks = [&](int read) {
+        if (read == 10) {
+            dir.write("stone.bmp", "the image saved again");
+            // The fake decodes the image it is given once: the reload's is a new one.
+            fake::script().image = fake::make_surface("stone again", fake::Layout::RGB24, 2, 2,
+                                                      {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}});
+        }
+        return static_cast<Uint32>(100 * read);
+    };
+    fake::idle_frames(20);
+    fake::frame({fake::key_down(SDLK_ESCAPE)});
+    ArgsRun run = run_args(dir, {"statue.ase", "--watch"});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ((std::vector<std::string>{"statue.ase", "statue.ase"}), filenames(run.out));
+    const std::vector<std::string> texts = status_texts();
+    EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), "reloaded"));
+}
+
 }  // namespace
