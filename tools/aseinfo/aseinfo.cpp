@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <new>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -146,6 +145,12 @@ Json brief_document(const Json& doc) {
     return brief;
 }
 
+// A file read: a count the exact reader stops on outranks --strict.
+int status_of(const std::string& stopped, size_t warnings, const Mode& mode) {
+    if (!stopped.empty()) return kMismatch;
+    return mode.strict && warnings > 0 ? kStrictWarnings : 0;
+}
+
 // One file's report, and its status. With `brief` or `json`, the reader's
 // report goes nowhere: one line says what it found, or one document.
 int inspect(const char* path, const Mode& mode) {
@@ -164,7 +169,7 @@ int inspect(const char* path, const Mode& mode) {
     Scene scene;
     try {
         scene = reading.take();
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         // Out of memory in the scene reader: the exact reader's word alone.
         if (exact.stop.block == aseStop::none) throw;
         const std::string stopped = mismatch_reason(exact.stop, nullptr);
@@ -190,9 +195,7 @@ int inspect(const char* path, const Mode& mode) {
     const std::string stopped = mismatch_reason(exact.stop, &scene);
     if (mode.json) {
         Json doc = json_report(path, scene, exact);
-        const int status = !stopped.empty()                               ? kMismatch
-                           : mode.strict && !doc["warnings"].empty() ? kStrictWarnings
-                                                                     : 0;
+        const int status = status_of(stopped, doc["warnings"].size(), mode);
         doc["status"] = status;
         if (!stopped.empty()) doc["error"] = stopped;
         print_document(mode.brief ? brief_document(doc) : doc);
@@ -207,7 +210,7 @@ int inspect(const char* path, const Mode& mode) {
         if (!stopped.empty()) std::cout << "aseinfo: " << stopped << "\n";
     }
     const int warnings = print_report(path, scene, exact);
-    const int status = !stopped.empty() ? kMismatch : mode.strict && warnings > 0 ? kStrictWarnings : 0;
+    const int status = status_of(stopped, warnings, mode);
     if (mode.brief) {
         std::cout.flush();
         std::cout.rdbuf(shown);
