@@ -551,7 +551,8 @@ TEST(AseFailure, NotANumber) {
 }
 
 // Count checks end the real program with status 1 right after the block's
-// "Added" line and the error line; aseinfo's one line of its own follows.
+// "Added" line and the error line; aseinfo's one line of its own follows,
+// then its summary of the scene.
 TEST(AseExit, CountMismatchEndsProgram) {
     struct Row {
         const char* name;
@@ -574,7 +575,9 @@ TEST(AseExit, CountMismatchEndsProgram) {
         SCOPED_TRACE(row.name);
         RunResult r = run_command(std::string(ASEINFO_EXE) + " '" + data_path(row.fixture) + "'");
         EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(ends_with(r.out, std::string(row.tail) + "!!! Erreur dans le fichier\n" + row.aseinfo_line))
+        EXPECT_NE(r.out.find(std::string(row.tail) + "!!! Erreur dans le fichier\n" + row.aseinfo_line +
+                             "\n== aseinfo summary\n"),
+                  std::string::npos)
             << r.out;
     }
     RunResult r = run_command(std::string(ASEINFO_EXE) + " '" + data_path("face-count-missing.ase") + "'");
@@ -626,8 +629,9 @@ TEST(AseExit, DeclaredCountAgainstFileSize) {
             EXPECT_EQ(r.out.find("!!! Erreur dans le fichier"), std::string::npos) << r.out;
         } else {
             // The list holds its one record, which the reader did not read.
-            EXPECT_TRUE(ends_with(r.out, std::string("\tAdded 0") + row.added + "!!! Erreur dans le fichier\n" +
-                                             "aseinfo: the " + row.list + " but holds 1\n"))
+            EXPECT_NE(r.out.find(std::string("\tAdded 0") + row.added + "!!! Erreur dans le fichier\n" +
+                                 "aseinfo: the " + row.list + " but holds 1\n\n== aseinfo summary\n"),
+                      std::string::npos)
                 << r.out;
         }
     }

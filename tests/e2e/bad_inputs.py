@@ -104,6 +104,7 @@ def model_cases(data):
     ex = example(data)
     rng = random.Random(9)
     nothing = b"Warning: no object or face found, so the viewer has nothing to show\n"
+    not_ase = b"aseinfo: model.ase: " + NOT_ASE + b"\n"
     mismatch = b"!!! Erreur dans le fichier\n"
     no_arguments = b"Warning: run without arguments (`aseviewer` with this file as ./statue.ase), "
     picture = b"Picture: shot.png (200x150)\n"
@@ -112,19 +113,19 @@ def model_cases(data):
     return [
         ("missing file", None, 2, b"aseinfo: cannot open model.ase: No such file or directory\n",
          2, b"aseviewer: cannot open model.ase: No such file or directory\n"),
-        ("a directory", "dir", 2, b"aseinfo: cannot open model.ase: is a directory\n",
+        ("a directory", "dir", 2, b"aseinfo: cannot open model.ase: a folder with no .ase file\n",
          2, b"aseviewer: cannot open model.ase: a folder with no .ase file\n"),
         ("a FIFO with no writer", "fifo", 2, b"aseinfo: cannot open model.ase: not a regular file\n",
          2, b"aseviewer: cannot open model.ase: not a regular file\n"),
         ("an endless device (/dev/zero)", "devzero", 2, b"aseinfo: cannot open model.ase: not a regular file\n",
          2, b"aseviewer: cannot open model.ase: not a regular file\n"),
-        ("an empty file", b"", 0, nothing, 0, picture),
-        ("binary garbage", bytes(rng.randrange(256) for _ in range(4096)), 0, nothing, 0, picture),
+        ("an empty file", b"", 2, not_ase, 0, picture),
+        ("binary garbage", bytes(rng.randrange(256) for _ in range(4096)), 2, not_ase, 0, picture),
         ("UTF-16 with its byte-order mark", b"\xff\xfe" + ex.decode("latin-1").encode("utf-16-le"), 0,
          b"Faces: 1\n", 0, picture),
-        ("UTF-16 without a byte-order mark", ex.decode("latin-1").encode("utf-16-be"), 0,
-         b"Warning: no object or face found: the file looks like UTF-16 without a byte-order mark; save it as "
-         b"8-bit text or as UTF-16 with its byte-order mark\n", 0, picture),
+        ("UTF-16 without a byte-order mark", ex.decode("latin-1").encode("utf-16-be"), 2,
+         b"aseinfo: model.ase: it looks like UTF-16 without a byte-order mark; save it as 8-bit text or as UTF-16 "
+         b"with its byte-order mark\n", 0, picture),
         ("huge declared counts", ex.replace(b"*MESH_NUMVERTEX 3", b"*MESH_NUMVERTEX 2147483647")
          .replace(b"*MESH_NUMFACES 1", b"*MESH_NUMFACES 2147483647"), 1, mismatch, 0, picture),
         ("a token of 10 MB", ex.replace(b'"stone"', b'"' + b"x" * (10 << 20) + b'"'), 0,
@@ -141,7 +142,8 @@ def model_cases(data):
         ("numbers 99999999999", every_number(ex, b"99999999999"), 0,
          b"the viewer reads 0 of object 1's vertices (*MESH_NUMVERTEX says 2147483647, the vertex list holds 3)\n",
          0, picture),
-        ("100,000 { tokens", b"{ " * 100000, 0, nothing, 0, picture),
+        ("100,000 { tokens", b"{ " * 100000, 2, not_ase, 0, picture),
+        ("a model with no object", b"*3DSMAX_ASCIIEXPORT 200\n" + b"{ " * 100000, 0, nothing, 0, picture),
         ("corners 2147483647 and -2147483648",
          face + b"*MESH_FACE 0: A: 2147483647 B: -2147483648 C: 2\n} } }\n", 0,
          no_arguments + b"2 face corners of object 1 name no vertex\n", 0, picture),
@@ -178,24 +180,29 @@ def group_models(a, c):
             c.clean(r, "aseviewer")
             c.expect(r.status == view_status, "aseviewer: exit status %s (%s)" % (view_status, r.status))
             c.expect(view_line in r.out + r.err, "aseviewer says %r" % view_line.decode(errors="replace"))
-            # Nothing that cannot be opened may open a window.
-            if info_status == 2:
+            # Nothing the viewer refuses may open a window.
+            if view_status == 2:
                 c.expect(r.out == b"", "aseviewer: nothing on standard output, no window")
         finally:
             shutil.rmtree(where, ignore_errors=True)
 
 
-# A load ends with the verdict; a count mismatch with the loader's error line
-# and aseinfo's line naming the block.
+# A load ends with the verdict; a count mismatch has the loader's error line
+# and aseinfo's line naming the block before its summary.
 WHOLE = re.compile(rb"\n(No problems found|1 warning|[0-9]+ warnings)\n\Z")
-STOPPED = re.compile(rb"\n!!! Erreur dans le fichier\naseinfo: the [^\n]*\n\Z")
+STOPPED = re.compile(rb"\n!!! Erreur dans le fichier\naseinfo: the [^\n]*\n\n== aseinfo summary\n")
+# What aseinfo says on standard error of a file that is not a model.
+NOT_ASE = b"not an ASE file: no *3DSMAX_ASCIIEXPORT header and no keyword of a model"
+REFUSED = re.compile(rb"^aseinfo: (cut-[0-9]{4}\.ase): " + re.escape(NOT_ASE) + rb"\n", re.M)
 # Each file's report starts with the reader's first line, which names it.
 REPORT_START = re.compile(rb"^\*\*\* Init mesh from ASE file (cut-[0-9]{4}\.ase)\n", re.M)
 
 
 def verdict(report):
-    """The status a report's end says: 1 stopped on its counts, 0 loaded, None neither."""
-    return 1 if STOPPED.search(report) else 0 if WHOLE.search(report) else None
+    """The status a report says: 1 stopped on its counts, 0 loaded, None neither."""
+    if not WHOLE.search(report):
+        return None
+    return 1 if STOPPED.search(report) else 0
 
 
 def group_truncations(a, c):
@@ -203,26 +210,38 @@ def group_truncations(a, c):
     check in a process of its own, forked), the output split at each
     report's first line. The cuts that stop on their counts, and one in 50 of
     the rest, then run alone: the same report, and the exit status and
-    sanitizer's leak check of a run of their own."""
+    sanitizer's leak check of a run of their own. The cuts that hold no
+    whole keyword yet are no model: refused (status 2), with no report and
+    one line on standard error each."""
     ex = example(a.data)
     where = tempfile.mkdtemp(prefix="bad-cut-")
     failed_before = c.failed
     names = ["cut-%04d.ase" % n for n in range(len(ex) + 1)]
-    reports, statuses = {}, []
+    # The example opens with this keyword: any cut that holds all of it is a model.
+    first_keyword = len(b"*MATERIAL_LIST")
+    assert ex.startswith(b"*MATERIAL_LIST")
+    reports, statuses, refused = {}, [], set()
 
     def batch(part):
         r = run([a.aseinfo] + part, where)
         c.clean(r, "aseinfo on %s to %s" % (part[0], part[-1]))
-        c.expect(r.err == b"", "aseinfo on %s to %s: nothing on standard error: %r" % (part[0], part[-1], r.err[-300:]))
+        said = [m.group(1).decode() for m in REFUSED.finditer(r.err)]
+        c.expect(REFUSED.sub(b"", r.err) == b"" and said == [n for n in part if n in short],
+                 "aseinfo on %s to %s: on standard error only the cuts that are no model, in turn: %r"
+                 % (part[0], part[-1], r.err[-300:]))
+        refused.update(said)
         starts = list(REPORT_START.finditer(r.out))
-        c.expect([m.group(1).decode() for m in starts] == part and (not starts or starts[0].start() == 0),
-                 "aseinfo on %s to %s: one report a file, in turn" % (part[0], part[-1]))
+        c.expect([m.group(1).decode() for m in starts] == [n for n in part if n not in short]
+                 and (not starts or starts[0].start() == 0),
+                 "aseinfo on %s to %s: one report a file that is a model, in turn" % (part[0], part[-1]))
         for m, after in zip(starts, starts[1:] + [None]):
             reports[m.group(1).decode()] = r.out[m.start():after.start() if after else len(r.out)]
         # The run's status is its worst file's.
-        worst = max((verdict(reports[name]) or 0 for name in part if name in reports), default=0)
+        worst = max([verdict(reports[name]) or 0 for name in part if name in reports] +
+                    [2 for name in part if name in said], default=0)
         c.expect(r.status == worst, "aseinfo on %s to %s: exit status %s (%s)" % (part[0], part[-1], worst, r.status))
 
+    short = set(names[:first_keyword])
     try:
         for n, name in enumerate(names):
             with open(os.path.join(where, name), "wb") as f:
@@ -231,7 +250,7 @@ def group_truncations(a, c):
         size = (len(names) + 3) // 4
         with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
             list(pool.map(batch, [names[i:i + size] for i in range(0, len(names), size)]))
-        statuses = [verdict(reports.get(name, b"")) for name in names]
+        statuses = [2 if name in refused else verdict(reports.get(name, b"")) for name in names]
         for n, status in enumerate(statuses):
             if status is None:
                 c.expect(False, "cut at byte %d: neither a verdict nor a count's error at its end: %r"
@@ -239,20 +258,22 @@ def group_truncations(a, c):
 
         def alone(n):
             return n, run([a.aseinfo, names[n]], where)
-        chosen = [n for n, status in enumerate(statuses) if n % 50 == 0 or status == 1]
+        chosen = [n for n, status in enumerate(statuses) if n % 50 == 0 or status != 0]
         with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
             for n, r in pool.map(alone, chosen):
                 report = any(m in r.err for m in SANITIZER_MARKS)
-                same = r.out == reports.get(names[n])
-                if report or r.err or r.status != verdict(r.out) or not same:
+                same = r.out == reports.get(names[n], b"")
+                said = b"aseinfo: %s: %s\n" % (names[n].encode(), NOT_ASE) if statuses[n] == 2 else b""
+                if report or r.err != said or r.status != statuses[n] or not same:
                     c.expect(False, "cut at byte %d alone: status %s, %r%s" % (
                         n, r.status, (r.out + r.err)[-300:], "" if same else " (not the report it had among the others)"))
     finally:
         shutil.rmtree(where, ignore_errors=True)
     c.expect(c.failed == failed_before,
-             "every cut of the %d-byte example loads (status 0) or stops on its counts (status 1), with no report on "
-             "standard error, and those that stop (%d of them) and one in 50 of the rest give the same alone"
-             % (len(ex), statuses.count(1)))
+             "every cut of the %d-byte example loads (status 0), stops on its counts (status 1) or, holding no whole "
+             "keyword, is refused (status 2, %d of them), with nothing else on standard error, and those that stop "
+             "(%d of them) or are refused and one in 50 of the rest give the same alone"
+             % (len(ex), statuses.count(2), statuses.count(1)))
 
 
 # ---- textures ---------------------------------------------------------------------

@@ -3,7 +3,8 @@
 folder: every .ase file under it): the document parses as JSON and says
 what the text says (counts, bounding boxes, names of materials, objects,
 helpers, cameras, lights and shapes, the tracks, every warning and note,
-the verdict, the status). Then all the files on one command line: one
+the verdict, the status; a count the exact reader stops on gets its line
+before the same summary, and a file refused nothing). Then all the files on one command line: one
 document a line, each the one its own run gave, and the worst status; and
 with --brief, each document cut down to its file, status, error, counts and
 warnings.
@@ -87,14 +88,17 @@ def compare(text, doc):
     """The text report of one file (standard output, bytes) against its document."""
     status = doc["status"]
     if status == 2:
-        same(b"", text, "standard output of a file that cannot be opened")
-        expect(doc["error"].startswith("cannot open "), f"error {doc['error']!r}")
+        same(b"", text, "standard output of a file refused")
+        expect(doc["error"].startswith("cannot open ") or ": not an ASE file: " in doc["error"],
+               f"error {doc['error']!r}")
         return
-    if status == 1:
-        same(text.rstrip(b"\n").rsplit(b"\n", 1)[-1].decode(), "aseinfo: " + doc["error"], "mismatch line")
-        return
-    same(None, doc["error"], "error")
     expect(SUMMARY in text, "no summary in the text")
+    if status == 1:
+        # The count the exact reader stops on, named just before the summary.
+        before = text[:text.index(SUMMARY)].removesuffix(b"\n").rsplit(b"\n", 1)[-1].decode()
+        same(before, "aseinfo: " + doc["error"], "mismatch line")
+    else:
+        same(None, doc["error"], "error")
     lines = text[text.index(SUMMARY) + len(SUMMARY):].decode("utf-8", "replace").split("\n")
     c = doc["counts"]
     for label, key in [("Objects", "objects"), ("Vertices", "vertices"), ("Faces", "faces"),
@@ -150,7 +154,7 @@ def compare(text, doc):
     same([line[len("Note: "):] for line in findings if line.startswith("Note: ")], doc["notes"], "notes")
     same(findings[-1], doc["verdict"], "verdict")
     same(len(findings), len(doc["warnings"]) + len(doc["notes"]) + 1, "lines after the summary")
-    same(status, 0, "status without --strict")
+    same(status, 0 if doc["error"] is None else 1, "status without --strict")
 
 
 def main():

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "aseObject.h"
+#include "aseScene.h"
 #include "testSupport.h"
 
 namespace {
@@ -289,40 +290,66 @@ TEST(Aseinfo, WarnsAboutFaceCornersNamingNoVertex) {
 
 // A count the exact reader cannot match stops it inside its report: one
 // English line follows its error line, naming the block, the declared count
-// and the count the list holds, and the status stays 1 (--strict too).
-TEST(Aseinfo, CountMismatchEndsWithOneLine) {
+// and the count the list holds; then the summary of what `aseviewer FILE`
+// and aseconvert draw (the scene reader's view, in this process too), with
+// a warning that the run without arguments stops. The status stays 1
+// (--strict too), in the text and in --json.
+TEST(Aseinfo, CountMismatchGetsTheSceneSummaryWithStatus1) {
     TempModel huge_tvertices(object(std::string(kUprightTriangle) +
                                     "*MESH_NUMTVERTEX 2147483647 *MESH_TVERTLIST {\n*MESH_TVERT 0 0 0 0\n}\n", -1));
     const struct {
         const char* name;
         std::string path;
-        std::string tail;
+        std::string stop;  // the reader's last lines
+        std::string why;
     } cases[] = {
         // *MESH_NUMFACES 2, one face in the block.
-        {"face count above the block", data_path("face-count-mismatch.ase"),
-         "\tAdded 1 Nb Faces\n!!! Erreur dans le fichier\n"
-         "aseinfo: the face list of object 1 declares 2 faces but holds 1\n"},
+        {"face count above the block", data_path("face-count-mismatch.ase"), "\tAdded 1 Nb Faces\n",
+         "the face list of object 1 declares 2 faces but holds 1"},
         // No *MESH_NUMFACES counts as 0.
-        {"face count missing", data_path("face-count-missing.ase"),
-         "\tAdded 1 Nb Faces\n!!! Erreur dans le fichier\n"
-         "aseinfo: the face list of object 1 declares 0 faces but holds 1\n"},
+        {"face count missing", data_path("face-count-missing.ase"), "\tAdded 1 Nb Faces\n",
+         "the face list of object 1 declares 0 faces but holds 1"},
         // The reader reads none of a list whose count is negative: how many it holds is the scene reader's count.
-        {"negative vertex count", data_path("negative-vertex-count.ase"),
-         "\tAdded 0 Vertices\n!!! Erreur dans le fichier\n"
-         "aseinfo: the vertex list of object 1 declares -1 vertices but holds 3\n"},
-        {"texture vertex count beyond the file", huge_tvertices.path(),
-         "\tAdded 0 TVertices\n!!! Erreur dans le fichier\n"
-         "aseinfo: the texture vertex list of object 1 declares 2147483647 texture vertices but holds 1\n"},
+        {"negative vertex count", data_path("negative-vertex-count.ase"), "\tAdded 0 Vertices\n",
+         "the vertex list of object 1 declares -1 vertices but holds 3"},
+        {"texture vertex count beyond the file", huge_tvertices.path(), "\tAdded 0 TVertices\n",
+         "the texture vertex list of object 1 declares 2147483647 texture vertices but holds 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const Scene scene = read_scene(c.path.c_str());
+        size_t vertices = 0, faces = 0;
+        for (const SceneObject& o : scene.objects) {
+            vertices += o.vertices.size();
+            faces += o.faces.size();
+        }
         for (const char* option : {"", "--strict "}) {
             SCOPED_TRACE(option);
             const RunResult r = aseinfo(option + quote(c.path));
             EXPECT_EQ(r.status, 1);
-            ASSERT_GE(r.out.size(), c.tail.size()) << r.out;
-            EXPECT_EQ(r.out.substr(r.out.size() - c.tail.size()), c.tail) << r.out;
+            const std::string middle = c.stop + "!!! Erreur dans le fichier\naseinfo: " + c.why + "\n\n== aseinfo summary\n";
+            const size_t at = r.out.find(middle);
+            ASSERT_NE(at, std::string::npos) << r.out;
+            EXPECT_EQ(r.out.find("!!! Erreur"), r.out.find(middle) + c.stop.size());
+            const std::string summary = summary_of(r.out);
+            EXPECT_NE(summary.find("\nObjects: " + std::to_string(scene.objects.size()) + "\nVertices: " +
+                                   std::to_string(vertices) + "\nFaces: " + std::to_string(faces) + "\n"),
+                      std::string::npos)
+                << summary;
+            const std::string findings = findings_of(r.out);
+            EXPECT_NE(findings.find("Warning: " + kNoArguments + "the viewer stops with an error: " + c.why + "\n"),
+                      std::string::npos)
+                << findings;
             EXPECT_EQ(aseinfo_stderr(option + quote(c.path)).out, "");
+
+            const std::vector<nlohmann::json> docs = documents(aseinfo(option + std::string("--json ") + quote(c.path)).out);
+            ASSERT_EQ(docs.size(), 1u);
+            EXPECT_EQ(docs[0]["status"], 1);
+            EXPECT_EQ(docs[0]["error"], c.why);
+            EXPECT_EQ(docs[0]["counts"]["objects"], scene.objects.size());
+            EXPECT_EQ(docs[0]["counts"]["vertices"], vertices);
+            EXPECT_EQ(docs[0]["counts"]["faces"], faces);
+            EXPECT_EQ(docs[0]["warnings"].back(), kNoArguments + "the viewer stops with an error: " + c.why);
         }
     }
 }
@@ -370,8 +397,6 @@ TEST(Aseinfo, StrictTurnsWarningsIntoStatus4) {
     }
 }
 
-// --help prints the usage on standard output; bad usage prints it on
-// standard error with status 2, as a file that cannot be opened gives 2.
 // Several files in turn, one a line with --brief: good ones, one whose count
 // does not match (the exact reader stops), one missing; the worst status.
 TEST(Aseinfo, SeveralFilesAndBrief) {
@@ -385,7 +410,10 @@ TEST(Aseinfo, SeveralFilesAndBrief) {
     for (std::string line; std::getline(lines, line);) got.push_back(line);
     ASSERT_EQ(got.size(), 4u) << brief.out;
     EXPECT_EQ(got[0], data_path("three-objects-three-colours.ase") + ": status 0, 3 objects, 36 faces, 0 warnings");
-    EXPECT_EQ(got[1], data_path("face-count-mismatch.ase") + ": status 1, a block does not hold the count it declares");
+    // Its bitmap is nowhere, the scene reader warns of the count, and the run without arguments stops on it.
+    EXPECT_EQ(got[1], data_path("face-count-mismatch.ase") +
+                          ": status 1, 1 object, 1 face, 3 warnings; the face list of object 1 declares 2 faces but "
+                          "holds 1");
     EXPECT_EQ(got[2], "/nonexistent.ase: status 2, cannot open");
     EXPECT_EQ(got[3].rfind(data_path("example.ase") + ": status 0, 1 object, ", 0), 0u) << got[3];
 
@@ -404,8 +432,8 @@ TEST(Aseinfo, SeveralFilesAndBrief) {
 }
 
 // --json: one document a line and nothing else on standard output, for a
-// file that loads, one whose count does not match (the exact reader ends
-// the process as it loads) and one missing, each alone and all in one run,
+// file that loads, one whose count does not match (the exact reader stops,
+// the scene reader's counts stand) and one missing, each alone and all in one run,
 // where the exit status is the worst; --strict and --brief apply as to the
 // text.
 TEST(Aseinfo, JsonDocumentsAndStatuses) {
@@ -413,8 +441,6 @@ TEST(Aseinfo, JsonDocumentsAndStatuses) {
     const std::string good = data_path("three-objects-three-colours.ase");
     const std::string mismatch = data_path("face-count-mismatch.ase");
     const std::string warned = data_path("example.ase");  // its bitmap is nowhere: one warning
-    const json mismatch_doc = {
-        {"file", mismatch}, {"status", 1}, {"error", "the face list of object 1 declares 2 faces but holds 1"}};
     const json missing_doc = {
         {"file", "/nonexistent.ase"}, {"status", 2}, {"error", "cannot open /nonexistent.ase: No such file or directory"}};
     const struct {
@@ -440,7 +466,11 @@ TEST(Aseinfo, JsonDocumentsAndStatuses) {
         for (size_t i = 0; i < docs.size(); ++i) {
             EXPECT_EQ(docs[i]["status"], c.statuses[i]) << docs[i];
             if (c.statuses[i] == 1) {
-                EXPECT_EQ(docs[i], mismatch_doc);
+                // The scene reader's counts, as for a file that loads.
+                EXPECT_EQ(docs[i]["file"], mismatch);
+                EXPECT_EQ(docs[i]["error"], "the face list of object 1 declares 2 faces but holds 1");
+                EXPECT_EQ(docs[i]["counts"], json::parse(R"({"objects": 1, "vertices": 3, "faces": 1,
+                                                             "texture_vertices": 3, "texture_faces": 1})"));
             } else if (c.statuses[i] == 2) {
                 EXPECT_EQ(docs[i], missing_doc);
             }
@@ -527,11 +557,15 @@ TEST(Aseinfo, JsonNamesAndBitmaps) {
     EXPECT_EQ(docs[1]["materials"], doc["materials"]);
 }
 
+// --help prints the usage on standard output; bad usage is one line on
+// standard error, pointing at --help, with status 2, as a file that cannot
+// be opened gives 2.
 TEST(Aseinfo, UsageAndExitStatus) {
     const RunResult help = aseinfo("--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: aseinfo [--strict] [--brief] [--json] FILE...\n", 0), 0u) << help.out;
-    for (const char* listed : {"\n  --strict ", "\n  --brief ", "\n  --json ", "\n  0  ", "\n  1  ", "\n  2  ", "\n  4  "})
+    EXPECT_EQ(help.out.rfind("usage: aseinfo [-r] [--strict] [--brief] [--json] FILE|FOLDER...\n", 0), 0u) << help.out;
+    for (const char* listed : {"\n  -r ", "\n  --strict ", "\n  --brief ", "\n  --json ", "\n  -- ", "\n  0  ",
+                               "\n  1  ", "\n  2  ", "\n  4  "})
         EXPECT_NE(help.out.find(listed), std::string::npos) << listed;
     EXPECT_EQ(aseinfo_stderr("--help").out, "");
     const RunResult version = aseinfo("--version");
@@ -541,18 +575,21 @@ TEST(Aseinfo, UsageAndExitStatus) {
     const struct {
         const char* name;
         std::string args;
-        std::string message;  // the first line on standard error
+        std::string message;  // all of standard error
     } cases[] = {
-        {"no argument", "", "aseinfo: no FILE given\n"},
-        {"only --strict", "--strict", "aseinfo: no FILE given\n"},
-        {"unknown option", "--strickt " + quote(data_path("example.ase")), "aseinfo: unknown option --strickt\n"},
+        {"no argument", "", "aseinfo: no FILE given (see aseinfo --help)\n"},
+        {"only --strict", "--strict", "aseinfo: no FILE given (see aseinfo --help)\n"},
+        {"unknown option", "--strickt " + quote(data_path("example.ase")),
+         "aseinfo: unknown option --strickt (see aseinfo --help)\n"},
+        {"a short one", "-x " + quote(data_path("example.ase")), "aseinfo: unknown option -x (see aseinfo --help)\n"},
+        {"options after --", "-- ", "aseinfo: no FILE given (see aseinfo --help)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const RunResult out = aseinfo(c.args);
         EXPECT_EQ(out.status, 2);
         EXPECT_EQ(out.out, "");
-        EXPECT_EQ(aseinfo_stderr(c.args).out, c.message + help.out);
+        EXPECT_EQ(aseinfo_stderr(c.args).out, c.message);
     }
 
     for (const char* path : {"/nonexistent/statue.ase", "/"}) {
@@ -563,6 +600,167 @@ TEST(Aseinfo, UsageAndExitStatus) {
     }
     EXPECT_EQ(aseinfo_stderr("/nonexistent/statue.ase").out,
               "aseinfo: cannot open /nonexistent/statue.ase: No such file or directory\n");
+}
+
+// A file with no *3DSMAX_ASCIIEXPORT header and no keyword of a model is
+// refused as the viewer and aseconvert refuse it: status 2, whatever the
+// options, nothing on standard output but its --brief line or document, and
+// one line on standard error (a second for what looks like UTF-16 without
+// its byte-order mark). The header alone, or a file cut short inside its
+// blocks, is a model, warned of as before.
+TEST(Aseinfo, WhatIsNotAModelIsRefused) {
+    std::string noise;
+    for (int i = 0; i < 512; ++i) noise += static_cast<char>((i * 151 + 7) % 256);
+    std::string utf16;
+    for (const char c : std::string(kUprightTriangle)) utf16 += std::string(1, '\0') + c;  // big-endian, no mark
+    const std::string reason = "not an ASE file: no *3DSMAX_ASCIIEXPORT header and no keyword of a model";
+    const std::string utf16_hint =
+        "it looks like UTF-16 without a byte-order mark; save it as 8-bit text or as UTF-16 with its byte-order mark";
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool utf16;
+    } refused[] = {
+        {"an empty file", "", false},
+        {"random bytes", noise, false},
+        {"another text", "Read me first.\nThese models are *not* mine: {ask} before use.\n", false},
+        {"braces alone", "{ { } }\n", false},
+        {"keywords misspelt", "*GEOM_OBJECT { *MESHES { } }\n", false},
+        {"UTF-16 without its mark", utf16, true},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        TempModel m(c.bytes);
+        const std::string p = m.path();
+        std::string said = "aseinfo: " + p + ": " + reason + "\n";
+        if (c.utf16) said += "aseinfo: " + p + ": " + utf16_hint + "\n";
+        for (const char* option : {"", "--strict "}) {
+            const RunResult r = aseinfo(option + quote(p));
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(aseinfo_stderr(option + quote(p)).out, said);
+        }
+        const RunResult brief = aseinfo("--brief " + quote(p));
+        EXPECT_EQ(brief.status, 2);
+        EXPECT_EQ(brief.out, p + ": status 2, not an ASE file\n");
+        const RunResult json = aseinfo("--json " + quote(p));
+        EXPECT_EQ(json.status, 2);
+        const std::vector<nlohmann::json> docs = documents(json.out);
+        ASSERT_EQ(docs.size(), 1u);
+        EXPECT_EQ(docs[0], (nlohmann::json{{"file", p}, {"status", 2}, {"error", p + ": " + reason}}));
+    }
+
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string findings;
+    } models[] = {
+        {"the header alone", "*3DSMAX_ASCIIEXPORT 200\n",
+         "Warning: no object or face found, so the viewer has nothing to show\n1 warning\n"},
+        {"cut short in its face list",
+         "*3DSMAX_ASCIIEXPORT 200\n*GEOMOBJECT { *NODE_NAME \"Tri\" *MESH {\n" +
+             std::string(kUprightTriangle).substr(0, std::string(kUprightTriangle).size() - 2),
+         "Warning: the file ends inside 3 open blocks\n1 warning\n"},
+    };
+    for (const auto& c : models) {
+        SCOPED_TRACE(c.name);
+        TempModel m(c.bytes);
+        const RunResult r = aseinfo(quote(m.path()));
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.rfind("*** Init mesh from ASE file " + m.path() + "\n", 0), 0u) << r.out;
+        EXPECT_EQ(findings_of(r.out), c.findings);
+        EXPECT_EQ(aseinfo_stderr(quote(m.path())).out, "");
+    }
+}
+
+// A FOLDER stands for its .ase files in name order, letter case aside (a
+// folder named like a model is none); with -r its sub-folders follow, depth
+// first. A named folder with no .ase file is refused (status 2) rather than
+// passed over, in the text, --brief and --json; a folder inside it with none
+// is not. `--` lets a folder and files whose names start with '-' through.
+TEST(Aseinfo, FoldersAndSubFolders) {
+    const std::string good = "*3DSMAX_ASCIIEXPORT 200\n" + object(kUprightTriangle, -1);
+    TempModel m(good);  // model.ase
+    m.add("B.ASE", good);
+    m.add("a.ase", good);
+    m.add("readme.txt", "not a model");
+    m.add("junk.ase", "");
+    m.add("folder.ase/");
+    m.add("sub/c.ase", good);
+    m.add("sub/deeper/d.ase", good);
+    m.add("none/");
+    m.add("none/inner/");
+    const std::string d = m.dir();
+    auto line = [](const std::string& path) { return path + ": status 0, 1 object, 1 face, 0 warnings\n"; };
+    const std::string top =
+        line(d + "/a.ase") + line(d + "/B.ASE") + d + "/junk.ase: status 2, not an ASE file\n" + line(d + "/model.ase");
+    const std::string none = d + "/none: status 2, cannot open\n";
+    const struct {
+        const char* name;
+        std::string args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"a folder", quote(d), 2, top},
+        {"-r", "-r " + quote(d), 2, top + line(d + "/sub/c.ase") + line(d + "/sub/deeper/d.ase")},
+        {"-r after it", quote(d + "/sub") + " -r", 0, line(d + "/sub/c.ase") + line(d + "/sub/deeper/d.ase")},
+        {"without -r, the sub-folder alone", quote(d + "/sub"), 0, line(d + "/sub/c.ase")},
+        {"a folder with none", quote(d + "/none"), 2, none},
+        {"with none, even with -r", "-r " + quote(d + "/none") + " " + quote(d + "/sub/deeper"), 2,
+         none + line(d + "/sub/deeper/d.ase")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = aseinfo("--brief " + c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        // --json: a document per line of --brief, in the same order, and the same status.
+        const RunResult json = aseinfo("--json --brief " + c.args);
+        EXPECT_EQ(json.status, c.status);
+        const std::vector<nlohmann::json> docs = documents(json.out);
+        std::istringstream lines(c.out);
+        size_t n = 0;
+        for (std::string want; std::getline(lines, want); ++n) {
+            ASSERT_LT(n, docs.size());
+            EXPECT_EQ(want.rfind(docs[n]["file"].get<std::string>() + ": status " + docs[n]["status"].dump() + ",", 0),
+                      0u)
+                << want << "\n" << docs[n];
+        }
+        EXPECT_EQ(docs.size(), n);
+    }
+    EXPECT_EQ(aseinfo_stderr(quote(d + "/none")).out, "aseinfo: cannot open " + d + "/none: a folder with no .ase file\n");
+    const RunResult empty_json = aseinfo("--json " + quote(d + "/none"));
+    EXPECT_EQ(documents(empty_json.out).at(0),
+              (nlohmann::json{{"file", d + "/none"}, {"status", 2},
+                              {"error", "cannot open " + d + "/none: a folder with no .ase file"}}));
+
+    // Without --brief, each file's whole report in turn.
+    const RunResult whole = aseinfo(quote(d + "/sub") + " -r");
+    EXPECT_EQ(whole.status, 0);
+    const size_t c_at = whole.out.find("*** Init mesh from ASE file " + d + "/sub/c.ase\n");
+    const size_t d_at = whole.out.find("*** Init mesh from ASE file " + d + "/sub/deeper/d.ase\n");
+    EXPECT_EQ(c_at, 0u) << whole.out;
+    ASSERT_NE(d_at, std::string::npos) << whole.out;
+    EXPECT_NE(whole.out.find("\n== aseinfo summary\n"), whole.out.rfind("\n== aseinfo summary\n"));
+
+    // Names that look like options, after --, from the folder's parent.
+    m.add("--models/--x.ase", good);
+    const RunResult dashes = run_command("cd " + quote(d) + " && " + ASEINFO_EXE + " --brief -r -- --models 2>&1");
+    EXPECT_EQ(dashes.status, 0);
+    EXPECT_EQ(dashes.out, line("--models/--x.ase"));
+    EXPECT_EQ(run_command("cd " + quote(d) + " && " + ASEINFO_EXE + " --brief -- --models/--x.ase 2>&1").out,
+              line("--models/--x.ase"));
+    EXPECT_EQ(run_command("cd " + quote(d) + " && " + ASEINFO_EXE + " --brief --models 2>&1").out,
+              "aseinfo: unknown option --models (see aseinfo --help)\n");
+
+    // A sub-folder that cannot be read is named, the others still checked.
+    if (geteuid() != 0) {  // root reads every folder
+        std::filesystem::permissions(d + "/sub/deeper", std::filesystem::perms::none);
+        const RunResult r = aseinfo("--brief -r " + quote(d + "/sub"));
+        std::filesystem::permissions(d + "/sub/deeper", std::filesystem::perms::owner_all);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, line(d + "/sub/c.ase") + d + "/sub/deeper: status 2, cannot open\n");
+    }
 }
 
 // Each distinct bitmap the scene draws is looked for where the viewer looks

@@ -1,7 +1,8 @@
 // Every file of tests/data/regressions/ through aseinfo (a child process: the
 // exact reader may end it on a count mismatch) and through the scene reader
 // and mesh builder in this process: each must load or stop on its counts,
-// never crash, hang or draw a sanitizer report.
+// with the scene's summary either way, and never crash, hang or draw a
+// sanitizer report.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,14 +34,14 @@ TEST(Regressions, LoadThroughAseinfoAndTheSceneReader) {
         // 2>&1: a sanitizer's report (on standard error) must not be there.
         const RunResult r = run_command(std::string(ASEINFO_EXE) + " '" + path + "' 2>&1");
         EXPECT_TRUE(r.status == 0 || r.status == 1) << "status " << r.status << "\n" << r.out;
-        if (r.status == 0) {
-            EXPECT_NE(r.out.find("\n== aseinfo summary\n"), std::string::npos) << r.out;
-        } else {
-            // The reader's error line, then aseinfo's one line naming the block.
-            const size_t at = r.out.rfind("!!! Erreur dans le fichier\naseinfo: the ");
+        const size_t summary = r.out.find("\n== aseinfo summary\n");
+        EXPECT_NE(summary, std::string::npos) << r.out;
+        if (r.status == 1) {
+            // The reader's error line, then aseinfo's one line naming the block, then the summary.
+            const size_t at = r.out.rfind("!!! Erreur dans le fichier\naseinfo: the ", summary);
             EXPECT_NE(at, std::string::npos) << r.out;
             if (at != std::string::npos) {
-                EXPECT_EQ(r.out.find('\n', at + 27), r.out.size() - 1) << r.out;
+                EXPECT_EQ(r.out.find('\n', at + 27) + 1, summary) << r.out;
             }
         }
         EXPECT_EQ(r.out.find("Sanitizer"), std::string::npos) << r.out;

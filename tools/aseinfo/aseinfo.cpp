@@ -2,13 +2,15 @@
 // its report, then reads it with the scene reader and says what `aseviewer
 // FILE` shows, what is wrong with the file (and what the run without
 // arguments, with the file as ./statue.ase, shows otherwise), and one verdict;
-// with --json, all that as one JSON document per file.
+// with --json, all that as one JSON document per file. A folder stands for
+// its .ase files.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,34 +29,40 @@
 namespace {
 
 const char* const kUsage =
-    "usage: aseinfo [--strict] [--brief] [--json] FILE...\n"
+    "usage: aseinfo [-r] [--strict] [--brief] [--json] FILE|FOLDER...\n"
     "       aseinfo --help | --version\n"
-    "Checks an ASE model file: the viewer's reader's report, a summary of what\n"
-    "`aseviewer FILE` shows, one line per warning, and a verdict.\n"
+    "Checks ASE model files: the viewer's reader's report, a summary of what\n"
+    "`aseviewer FILE` shows, one line per warning, and a verdict. A FOLDER\n"
+    "stands for its .ase files, in name order.\n"
+    "  -r        a FOLDER's sub-folders too, and theirs\n"
     "  --strict  exit with status 4 when there is any warning\n"
     "  --brief   one line per file: its name, status, objects, faces and warnings\n"
     "  --json    one JSON document per file, each on one line, and nothing else\n"
     "            on standard output (with --brief: file, status, error, counts\n"
     "            and warnings only); see docs/aseinfo-json.md\n"
+    "  --        every argument after it is a FILE or FOLDER\n"
     "  --help    print this help and exit\n"
     "  --version print the version and exit\n"
     "Several files are reported in turn; the exit status is the worst of them.\n"
     "Exit status:\n"
     "  0  loaded, with or without warnings\n"
-    "  1  a block does not hold the count it declares (the reader stops)\n"
-    "  2  FILE cannot be opened, or bad usage\n"
+    "  1  a block does not hold the count it declares: the run without\n"
+    "     arguments stops there; the summary of `aseviewer FILE` follows\n"
+    "  2  FILE cannot be opened or is not an ASE file, a FOLDER cannot be read\n"
+    "     or holds no .ase file, or bad usage\n"
     "  4  --strict and at least one warning\n";
 
 const int kMismatch = 1;  // the exact reader stops on a count
-const int kCannotOpen = 2;
+const int kRefused = 2;   // cannot be opened, or not a model at all
 const int kStrictWarnings = 4;
 
 int bad_usage(const std::string& why) {
-    std::cerr << "aseinfo: " << why << "\n" << kUsage;
-    return kCannotOpen;
+    std::cerr << "aseinfo: " << why << " (see aseinfo --help)\n";
+    return kRefused;
 }
 
 struct Mode {
+    bool recursive = false;
     bool strict = false;
     bool brief = false;
     bool json = false;
@@ -65,6 +73,17 @@ void print_document(const Json& doc) {
     const std::string line = json_line(doc);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
+}
+
+// A file or folder with no report: the reason on standard error, and its
+// document or --brief line.
+int refuse(const std::string& path, const std::string& error, const char* brief_why, const Mode& mode) {
+    std::cerr << "aseinfo: " << error << "\n";
+    if (mode.json)
+        print_document(failed_document(path, kRefused, error));
+    else if (mode.brief)
+        std::cout << path << ": status " << kRefused << ", " << brief_why << "\n" << std::flush;
+    return kRefused;
 }
 
 // The scene read on a thread of its own while the exact reader runs: the
@@ -98,18 +117,6 @@ private:
     }
 };
 
-// Why the exact load stopped, with the count found in the scene where the
-// reader read none.
-std::string why_stopped(const ExactLoad& exact, SceneAlongside& reading) {
-    try {
-        const Scene scene = reading.take();
-        return mismatch_reason(exact.stop, &scene);
-    } catch (...) {
-        // Out of memory: the reader's own count stands.
-        return mismatch_reason(exact.stop, nullptr);
-    }
-}
-
 // The file being checked, for the bus-error handler.
 const char* volatile g_checking = nullptr;
 
@@ -138,49 +145,72 @@ Json brief_document(const Json& doc) {
     return brief;
 }
 
+// A file read: a count the exact reader stops on outranks --strict.
+int status_of(const std::string& stopped, size_t warnings, const Mode& mode) {
+    if (!stopped.empty()) return kMismatch;
+    return mode.strict && warnings > 0 ? kStrictWarnings : 0;
+}
+
 // One file's report, and its status. With `brief` or `json`, the reader's
 // report goes nowhere: one line says what it found, or one document.
 int inspect(const char* path, const Mode& mode) {
     g_checking = path;
     const std::string why = cannot_open(path);
-    if (!why.empty()) {
-        std::cerr << "aseinfo: cannot open " << path << ": " << why << "\n";
-        if (mode.json)
-            print_document(failed_document(path, kCannotOpen, std::string("cannot open ") + path + ": " + why));
-        else if (mode.brief)
-            std::cout << path << ": status " << kCannotOpen << ", cannot open\n";
-        return kCannotOpen;
-    }
+    if (!why.empty()) return refuse(path, std::string("cannot open ") + path + ": " + why, "cannot open", mode);
+
+    // The exact reader's report is held until the scene reader has said
+    // whether the file is a model at all: one that is not gets no report.
     std::streambuf* shown = std::cout.rdbuf();
-    std::ofstream nowhere;
-    if (mode.brief || mode.json) {
-        nowhere.open("/dev/null");
-        std::cout.rdbuf(nowhere.rdbuf());
-    }
+    std::ostringstream held;
+    std::cout.rdbuf(held.rdbuf());
     SceneAlongside reading(path);
     const ExactLoad exact = load_exactly(path);
-    if (exact.stop.block != aseStop::none) {
-        // One line after the reader's error line (nowhere with --brief, as
-        // the report), or the file's document.
-        const std::string why = why_stopped(exact, reading);
+    std::cout.rdbuf(shown);
+    Scene scene;
+    try {
+        scene = reading.take();
+    } catch (...) {
+        // Out of memory in the scene reader: the exact reader's word alone.
+        if (exact.stop.block == aseStop::none) throw;
+        const std::string stopped = mismatch_reason(exact.stop, nullptr);
         if (mode.json)
-            print_document(failed_document(path, kMismatch, why));
-        else
-            std::cout << "aseinfo: " << why << "\n" << std::flush;
-        std::cout.rdbuf(shown);
+            print_document(failed_document(path, kMismatch, stopped));
+        else if (!mode.brief)
+            std::cout << held.str() << "aseinfo: " << stopped << "\n";
         return kMismatch;
     }
-    const Scene scene = reading.take();
+
+    const std::string not_model = not_ase_reason(scene);
+    if (!not_model.empty()) {
+        const int status = refuse(path, std::string(path) + ": " + not_model, "not an ASE file", mode);
+        if (looks_like_utf16_without_bom(path))
+            std::cerr << "aseinfo: " << path
+                      << ": it looks like UTF-16 without a byte-order mark; save it as 8-bit text or as UTF-16 "
+                         "with its byte-order mark\n";
+        return status;
+    }
+
+    // A count the exact reader stops on is the status; the scene reader's
+    // view of the file, which `aseviewer FILE` and aseconvert draw, follows.
+    const std::string stopped = mismatch_reason(exact.stop, &scene);
     if (mode.json) {
-        std::cout.rdbuf(shown);
         Json doc = json_report(path, scene, exact);
-        const int status = mode.strict && !doc["warnings"].empty() ? kStrictWarnings : 0;
+        const int status = status_of(stopped, doc["warnings"].size(), mode);
         doc["status"] = status;
+        if (!stopped.empty()) doc["error"] = stopped;
         print_document(mode.brief ? brief_document(doc) : doc);
         return status;
     }
+    std::ofstream nowhere;
+    if (mode.brief) {
+        nowhere.open("/dev/null");
+        std::cout.rdbuf(nowhere.rdbuf());
+    } else {
+        std::cout << held.str();
+        if (!stopped.empty()) std::cout << "aseinfo: " << stopped << "\n";
+    }
     const int warnings = print_report(path, scene, exact);
-    const int status = mode.strict && warnings > 0 ? kStrictWarnings : 0;
+    const int status = status_of(stopped, warnings, mode);
     if (mode.brief) {
         std::cout.flush();
         std::cout.rdbuf(shown);
@@ -188,9 +218,41 @@ int inspect(const char* path, const Mode& mode) {
         for (const SceneObject& o : scene.objects) faces += static_cast<long long>(o.faces.size());
         std::cout << path << ": status " << status << ", " << scene.objects.size()
                   << (scene.objects.size() == 1 ? " object, " : " objects, ") << faces
-                  << (faces == 1 ? " face, " : " faces, ") << warnings << (warnings == 1 ? " warning\n" : " warnings\n");
+                  << (faces == 1 ? " face, " : " faces, ") << warnings << (warnings == 1 ? " warning" : " warnings")
+                  << (stopped.empty() ? "" : "; " + stopped) << "\n";
     }
     return status;
+}
+
+// What the command line names, in turn: a file, or a folder that cannot be
+// read or holds no model (why says so).
+struct Entry {
+    std::string path;
+    std::string why;
+};
+
+void add_entries(const std::string& arg, const Mode& mode, std::vector<Entry>& entries) {
+    if (!is_folder(arg)) {
+        entries.push_back({arg, ""});
+        return;
+    }
+    std::vector<std::string> files, unread;
+    std::string why;
+    if (!folder_models(arg, files, why, mode.recursive, &unread)) {
+        entries.push_back({arg, why});
+        return;
+    }
+    if (files.empty() && unread.empty()) entries.push_back({arg, "a folder with no .ase file"});
+    for (const std::string& file : files) entries.push_back({file, ""});
+    // Each as "path: reason"; a system's reason holds no ": ".
+    for (const std::string& folder : unread) {
+        const size_t at = folder.rfind(": ");
+        entries.push_back({folder.substr(0, at), at == std::string::npos ? "" : folder.substr(at + 2)});
+    }
+}
+
+int refuse_folder(const Entry& e, const Mode& mode) {
+    return refuse(e.path, "cannot open " + e.path + ": " + e.why, "cannot open", mode);
 }
 
 }  // namespace
@@ -202,7 +264,7 @@ int main(int argc, char** argv) {
     set_mapped_reads(true);
     std::signal(SIGBUS, say_file_shrank);
     Mode mode;
-    std::vector<const char*> paths;
+    std::vector<std::string> args;
     bool options_done = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -210,7 +272,9 @@ int main(int argc, char** argv) {
             std::cout << (arg == "--help" ? kUsage : "aseinfo " ASEVIEWER_VERSION "\n");
             return 0;
         }
-        if (!options_done && arg == "--strict") {
+        if (!options_done && arg == "-r") {
+            mode.recursive = true;
+        } else if (!options_done && arg == "--strict") {
             mode.strict = true;
         } else if (!options_done && arg == "--brief") {
             mode.brief = true;
@@ -221,17 +285,25 @@ int main(int argc, char** argv) {
         } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
             return bad_usage("unknown option " + arg);
         } else {
-            paths.push_back(argv[i]);
+            args.push_back(arg);
         }
     }
-    if (paths.empty()) return bad_usage("no FILE given");
-    if (paths.size() == 1 && !mode.brief) return inspect(paths[0], mode);
+    if (args.empty()) return bad_usage("no FILE given");
+    std::vector<Entry> entries;
+    for (const std::string& arg : args) add_entries(arg, mode, entries);
+    if (entries.size() == 1 && !mode.brief)
+        return entries[0].why.empty() ? inspect(entries[0].path.c_str(), mode) : refuse_folder(entries[0], mode);
 
     // Several files: each in a process of its own, so that a check killed
     // (a file that shrinks as it is read) costs its own report alone; the
     // worst status at the end.
     int worst = 0;
-    for (const char* path : paths) {
+    for (const Entry& e : entries) {
+        if (!e.why.empty()) {
+            worst = std::max(worst, refuse_folder(e, mode));
+            continue;
+        }
+        const char* path = e.path.c_str();
         std::cout.flush();
         std::fflush(nullptr);
         const pid_t child = fork();
@@ -240,18 +312,16 @@ int main(int argc, char** argv) {
             std::cout.flush();
             std::_Exit(status);
         }
-        int status = kCannotOpen;
+        int status = kRefused;
         int raw = 0;
         const bool waited = child > 0 && waitpid(child, &raw, 0) == child;
-        if (waited) status = WIFEXITED(raw) ? WEXITSTATUS(raw) : kCannotOpen;
+        if (waited) status = WIFEXITED(raw) ? WEXITSTATUS(raw) : kRefused;
         // A child that exits has written its document; one that did not
         // run, or was killed, has not.
         if (mode.json && !(waited && WIFEXITED(raw)))
             print_document(failed_document(path, status,
                                            waited ? std::string("its check was killed: ") + strsignal(WTERMSIG(raw))
                                                   : std::string("cannot run its check: ") + std::strerror(errno)));
-        if (mode.brief && !mode.json && status == kMismatch)
-            std::cout << path << ": status " << kMismatch << ", a block does not hold the count it declares\n";
         worst = std::max(worst, status);
     }
     return worst;

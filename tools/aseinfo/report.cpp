@@ -197,8 +197,8 @@ void print_object(const Scene& scene, size_t i, const ObjectUse& use) {
     print_box("  Bounding box: ", object_bounds(o));
 }
 
-// UTF-16 text without its byte-order mark: every other byte of ASCII text is
-// NUL. Neither reader decodes it, so they find no keyword at all.
+}  // namespace
+
 bool looks_like_utf16_without_bom(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     char head[4096];
@@ -217,16 +217,14 @@ bool looks_like_utf16_without_bom(const std::string& path) {
     return (nul[0] * 4 >= pairs * 3 && nul[1] * 8 < pairs) || (nul[1] * 4 >= pairs * 3 && nul[0] * 8 < pairs);
 }
 
+namespace {
+
 // What `aseviewer FILE` shows wrong or not at all.
 void check_scene(const std::string& path, const Scene& scene, const std::vector<ObjectUse>& uses, const Bounds& box,
                  size_t faces, Findings& out) {
     out.warnings = scene.warnings;
     if (faces == 0) {
-        if (looks_like_utf16_without_bom(path))
-            out.warnings.push_back(
-                "no object or face found: the file looks like UTF-16 without a byte-order mark; save it as 8-bit "
-                "text or as UTF-16 with its byte-order mark");
-        else if (scene.objects.empty())
+        if (scene.objects.empty())
             out.warnings.push_back("no object or face found, so the viewer has nothing to show");
         else
             out.warnings.push_back("no object has a face, so the viewer has nothing to show");
@@ -265,6 +263,12 @@ void check_scene(const std::string& path, const Scene& scene, const std::vector<
 // shows otherwise than `aseviewer FILE`.
 void check_run_without_arguments(const std::string& path, const Scene& scene, const ExactLoad& exact,
                                  Findings& out) {
+    // A count the exact reader stops on ends that run: nothing else of it is shown.
+    if (exact.stop.block != aseStop::none) {
+        out.warnings.push_back(std::string(kNoArguments) + "the viewer stops with an error: " +
+                               mismatch_reason(exact.stop, &scene));
+        return;
+    }
     const SceneObject* first = scene.objects.empty() ? nullptr : &scene.objects[0];
     // A count the exact reader did not read as declared; when it read what
     // the list holds, the scene reader's own warning says it all.

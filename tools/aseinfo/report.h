@@ -26,6 +26,10 @@ Json json_report(const std::string& path, const Scene& scene, const ExactLoad& e
 // The document of a file with no report: its status and why.
 Json failed_document(const std::string& path, int status, const std::string& why);
 
+// UTF-16 text without its byte-order mark: every other byte of ASCII text
+// is NUL. Neither reader decodes it, so they find no keyword at all.
+bool looks_like_utf16_without_bom(const std::string& path);
+
 // A document as one line of valid JSON, whatever bytes its strings hold.
 std::string json_line(const Json& doc);
 
