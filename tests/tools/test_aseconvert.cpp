@@ -201,6 +201,67 @@ TEST(Aseconvert, ObjectsLandWhereTheViewerDrawsThem) {
     }
 }
 
+// At rest, every corner the node chain places is the file's *MESH_VERTEX
+// within float rounding, on the animated fixtures and the sample. Among them
+// a stretched parent whose child's transform is sheared in its frame, and a
+// node whose axes are not square: glTF's translation, rotation and scale
+// cannot hold those, so the rest goes into the vertices (placed by NODE_TM
+// taken apart, they sat up to 3.5 % of the scene's size off).
+TEST(Aseconvert, RestCornersAreTheFilesVertices) {
+    TempDir dir;
+    std::vector<std::string> paths = {std::string(SAMPLE_DIR) + "/statue.ase", data("anim-skewed-nodes.ase"),
+                                      data("unknown-nested-block.ase")};
+    for (const auto& entry : fs::directory_iterator(TEST_DATA_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("anim-", 0) == 0 || name.rfind("info-anim-", 0) == 0) paths.push_back(entry.path().string());
+    }
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const Conversion c = convert_file(path, dir / "out.glb");
+        ASSERT_EQ(0, c.status) << c.error;
+        const tinygltf::Model m = load(dir / "out.glb");
+        const Scene scene = read_scene(path.c_str());
+        // Float rounding of the scene's size: the local vertices and the
+        // node values are floats.
+        double size = 1;
+        for (const SceneObject& o : scene.objects)
+            for (const SceneVec3& v : o.vertices)
+                size = std::max({size, std::fabs(double(v.x)), std::fabs(double(v.y)), std::fabs(double(v.z))});
+        const double tolerance = 8 * 1.2e-7 * size;
+        const std::vector<Mat4> world = world_matrices(m);
+        size_t object = 0, checked = 0;
+        for (size_t n = 0; n < m.nodes.size(); ++n) {
+            if (m.nodes[n].mesh < 0) continue;
+            while (object < scene.objects.size() && scene.objects[object].faces.empty()) ++object;
+            ASSERT_LT(object, scene.objects.size());
+            const SceneObject& o = scene.objects[object];
+            EXPECT_EQ(o.name, m.nodes[n].name);
+            // Each face's corners in its slot's primitive, as find_slots orders them.
+            ObjectMesh slots;
+            find_slots(scene, static_cast<int>(object), slots);
+            const std::vector<tinygltf::Primitive>& prims = m.meshes[m.nodes[n].mesh].primitives;
+            ASSERT_EQ(slots.slots.size(), prims.size());
+            std::vector<std::vector<float>> corners;
+            for (const tinygltf::Primitive& p : prims) corners.push_back(corner_floats(m, p, "POSITION"));
+            double worst = 0;
+            for (size_t f = 0; f < o.faces.size(); ++f)
+                for (int k = 0; k < 3; ++k) {
+                    const float* local = &corners[slots.face_slot[f]][3 * (slots.first_corner[f] + k)];
+                    const SceneVec3 placed = transform_point(world[n], SceneVec3{local[0], local[1], local[2]});
+                    const SceneVec3& want = o.vertices[o.faces[f].v[k]];
+                    worst = std::max({worst, std::fabs(double(placed.x) - want.x), std::fabs(double(placed.y) - want.y),
+                                      std::fabs(double(placed.z) - want.z)});
+                    ++checked;
+                }
+            EXPECT_LE(worst, tolerance) << o.name << ": " << worst / size * 100 << " % of the scene's size";
+            ++object;
+        }
+        EXPECT_GT(checked, 0u);
+    }
+}
+
 // Materials: the diffuse colour and opacity, metal off, see-through ones
 // blended; vertex colours as COLOR_0 with a white base.
 TEST(Aseconvert, MaterialsColoursAndOpacity) {
@@ -437,6 +498,78 @@ TEST(Aseconvert, AnimationCamerasAndHierarchy) {
     // Position keys of the parent and the camera's target: 2 channels with the rotation's.
     ASSERT_EQ(1u, h2.animations.size());
     EXPECT_EQ(3u, h2.animations[0].channels.size());
+}
+
+// A glTF player loops a clip from its first time to its last: every
+// channel spans the scene's frame range, time 0 at its first frame, holding
+// a track's first and last keys where it starts late or stops early, and
+// cut at the range's ends (the turn there slerped) where it runs past them.
+// The turning cube turns 30 degrees about the file's Z every 10 frames, from
+// frame 0 (no turn, before its first key) to 30.
+TEST(Aseconvert, AnimationSpansTheFrameRange) {
+    TempDir dir;
+    std::ifstream in(data("anim-turning-cube.ase"));
+    const std::string cube((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const struct {
+        const char* name;
+        int first, last;
+        std::vector<float> seconds, degrees;
+    } cases[] = {
+        {"the range the keys span", 0, 30, {0, 1.0f / 3, 2.0f / 3, 1}, {0, 30, 60, 90}},
+        // The turns lead with no turn one key spacing before the first key,
+        // but not before the first frame: as the viewer plays them.
+        {"keys past both ends", 5, 25, {0, 5.0f / 30, 15.0f / 30, 20.0f / 30}, {0, 30, 60, 75}},
+        {"a range longer than the keys", 0, 60, {0, 1.0f / 3, 2.0f / 3, 1, 2}, {0, 30, 60, 90, 90}},
+        {"one frame", 10, 10, {0}, {30}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = cube;
+        text.replace(text.find("*SCENE_FIRSTFRAME 0"), 19, "*SCENE_FIRSTFRAME " + std::to_string(c.first));
+        text.replace(text.find("*SCENE_LASTFRAME 30"), 19, "*SCENE_LASTFRAME " + std::to_string(c.last));
+        std::ofstream(dir / "cube.ase") << text;
+        ASSERT_EQ(0, convert_file(dir / "cube.ase", dir / "cube.glb").status);
+        const tinygltf::Model m = load(dir / "cube.glb");
+        ASSERT_EQ(1u, m.animations.size());
+        const tinygltf::AnimationSampler& s = m.animations[0].samplers[0];
+        const std::vector<float> times = floats(m, s.input), q = floats(m, s.output);
+        ASSERT_EQ(c.seconds.size(), times.size());
+        ASSERT_EQ(4 * times.size(), q.size());
+        for (size_t k = 0; k < times.size(); ++k) {
+            EXPECT_NEAR(c.seconds[k], times[k], 1e-6) << k;
+            const double half = c.degrees[k] * 3.14159265358979 / 360;
+            EXPECT_NEAR(0, q[4 * k], 1e-4) << k;
+            EXPECT_NEAR(0, q[4 * k + 1], 1e-4) << k;
+            EXPECT_NEAR(std::sin(half), q[4 * k + 2], 1e-4) << k;
+            EXPECT_NEAR(std::cos(half), q[4 * k + 3], 1e-4) << k;
+        }
+    }
+
+    // Frames 0 to 40: the arm's turns stop at frame 20, the hand moves from
+    // frame 10 to 30; both are held to the ends.
+    ASSERT_EQ(0, convert_file(data("anim-skewed-nodes.ase"), dir / "skewed.glb").status);
+    const tinygltf::Model m = load(dir / "skewed.glb");
+    ASSERT_EQ(1u, m.animations.size());
+    ASSERT_EQ(2u, m.animations[0].channels.size());
+    for (const tinygltf::AnimationChannel& ch : m.animations[0].channels) {
+        SCOPED_TRACE(m.nodes[ch.target_node].name + " " + ch.target_path);
+        const tinygltf::AnimationSampler& s = m.animations[0].samplers[ch.sampler];
+        const std::vector<float> times = floats(m, s.input), v = floats(m, s.output);
+        const bool hand = ch.target_path == "translation";
+        EXPECT_EQ(hand ? "Hand" : "Stretched Arm", m.nodes[ch.target_node].name);
+        const std::vector<float> want = hand ? std::vector<float>{0, 10.0f / 30, 1, 40.0f / 30}
+                                             : std::vector<float>{0, 10.0f / 30, 20.0f / 30, 40.0f / 30};
+        ASSERT_EQ(want.size(), times.size());
+        for (size_t k = 0; k < times.size(); ++k) EXPECT_NEAR(want[k], times[k], 1e-6) << k;
+        const size_t w = hand ? 3 : 4;
+        // The held keys: the hand's first two and last two, the arm's last two.
+        if (hand) {
+            EXPECT_TRUE(std::equal(v.begin(), v.begin() + 3, v.begin() + 3));
+            EXPECT_NEAR(1.7942f, v[0], 1e-6);
+            EXPECT_NEAR(1.0847f, v[7], 1e-6);
+        }
+        EXPECT_TRUE(std::equal(v.end() - 2 * w, v.end() - w, v.end() - w));
+    }
 }
 
 RunResult aseconvert(const std::string& args) {
