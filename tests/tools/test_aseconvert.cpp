@@ -327,8 +327,9 @@ void write_bmp(const std::string& path) {
 }
 
 // A texture found as the viewer finds it is embedded as PNG (a BMP decoded)
-// with the viewer's texture coordinates; a missing one is a warning and the
-// material keeps its colour.
+// with the viewer's texture coordinates, --textures DIR looked in first; a
+// missing one is a warning and the material keeps its colour, and the
+// texture coordinates stay, for an image put beside the .glb later.
 TEST(Aseconvert, TexturesEmbeddedOrWarned) {
     TempDir dir;
     fs::copy_file(data("textured-quad.ase"), dir / "quad.ase");
@@ -357,20 +358,38 @@ TEST(Aseconvert, TexturesEmbeddedOrWarned) {
     EXPECT_TRUE(fs::exists(dir / "quad_1.png"));
     EXPECT_TRUE(fs::exists(dir / "quad.bin"));
 
-    fs::remove(dir / "media/quadrants.bmp");
+    // Elsewhere, found through --textures, by the function and by the program.
+    fs::create_directories(dir.path / "elsewhere");
+    fs::rename(dir / "media/quadrants.bmp", dir / "elsewhere/quadrants.bmp");
+    c = convert_file(dir / "quad.ase", dir / "quad.glb", 0, dir / "elsewhere");
+    ASSERT_EQ(0, c.status) << c.error;
+    EXPECT_TRUE(c.warnings.empty()) << c.warnings[0];
+    EXPECT_EQ(1u, load(dir / "quad.glb").images.size());
+    const RunResult run = run_command(std::string(ASECONVERT_EXE) + " --textures " + dir / "elsewhere" + " " +
+                                      dir / "quad.ase" + " " + dir / "quad2.glb 2>&1");
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ("", run.out);
+    EXPECT_EQ(1u, load(dir / "quad2.glb").images.size());
+
+    fs::remove(dir / "elsewhere/quadrants.bmp");
     c = convert_file(dir / "quad.ase", dir / "quad.glb");
     ASSERT_EQ(0, c.status);
     ASSERT_EQ(1u, c.warnings.size());
     EXPECT_EQ(0u, c.warnings[0].find("texture \"quadrants.bmp\" not found; looked for ")) << c.warnings[0];
     m = load(dir / "quad.glb");
     EXPECT_TRUE(m.images.empty());
-    EXPECT_EQ(-1, m.materials[m.meshes[0].primitives[0].material].pbrMetallicRoughness.baseColorTexture.index);
+    const tinygltf::Primitive& bare = m.meshes[0].primitives[0];
+    EXPECT_EQ(-1, m.materials[bare.material].pbrMetallicRoughness.baseColorTexture.index);
+    ASSERT_TRUE(bare.attributes.count("TEXCOORD_0"));
+    const std::vector<float> kept = corner_floats(m, bare, "TEXCOORD_0");
+    ASSERT_EQ(mesh.texcoords.size(), kept.size());
+    for (size_t k = 0; k < kept.size(); ++k) EXPECT_FLOAT_EQ(mesh.texcoords[k], kept[k]);
 }
 
 // Indexed primitives: the corners at a position alike in all that is
 // written of them are one vertex, and no more are. A smooth cube has one
 // vertex a corner of the box, a flat one four a side; a texture seam keeps
-// its sides apart only when the texture coordinates are written.
+// its sides apart, its texture found or not.
 TEST(Aseconvert, CornersAlikeAreOneVertex) {
     TempDir dir;
     fs::copy_file(data("texture-seam.ase"), dir / "seam.ase");
@@ -384,8 +403,12 @@ TEST(Aseconvert, CornersAlikeAreOneVertex) {
         {"one smoothing group", data("cube-one-smoothing-group.ase"), 8, 36},
         {"six smoothing groups and flat faces", data("cube-six-smoothing-groups.ase"), 24, 36},
         {"a seam with its texture", dir / "seam.ase", 6, 6},
-        {"a seam without its texture", data("texture-seam.ase"), 4, 6},
-        {"a vertex the exporter split at a seam, its texture not written", data("seam-sphere-split.ase"), 86, 504},
+        {"a seam whose texture is missing: its coordinates are written all the same", data("texture-seam.ase"), 6, 6},
+        // 117 positions, split at the seam and the poles; the twin that
+        // shares them has 86: both give a vertex for each texture vertex.
+        {"vertices the exporter split, one where their texture coordinates agree", data("seam-sphere-split.ase"), 115,
+         504},
+        {"the same sphere, its positions shared", data("seam-sphere-welded.ase"), 115, 504},
         {"faces back to back in one smoothing group, each keeping its normal", data("smoothing-faces-cancel-out.ase"), 6,
          6},
         {"a fan of 64 flat faces written twice", dir / "fan.ase", 64 + 2 * 65 - 2, 6 * 64},
