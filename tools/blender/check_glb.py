@@ -4,8 +4,10 @@ against what `aseinfo` says of the source .ase. Not run in CI.
     blender -b --python tools/blender/check_glb.py -- [--fps N] FILE.glb...
 
 For each file, on a fresh empty scene: the mesh objects, their triangles, the
-box of their vertices at rest in glTF's Y-up axes (aseinfo's axes, so the
-two boxes read alike), the UV maps per mesh, and the length of the
+box of their vertices at frame 0 (the clip's start, the first frame of the
+scene) in glTF's Y-up axes (aseinfo's axes, so the two boxes read alike;
+aseinfo's is at rest, the same unless a track moves a node away from its
+*NODE_TM at the first frame), the UV maps per mesh, and the length of the
 animation in frames at N frames a second (default 30, the exporter's usual;
 give the scene's *SCENE_FRAMESPEED). Prints a markdown table.
 """
@@ -37,7 +39,9 @@ def arguments():
 
 
 def number(v):
-    return ("%.4f" % v).rstrip("0").rstrip(".").replace("-0", "0") if abs(v) >= 5e-5 else "0"
+    """As aseinfo writes a coordinate: four decimals at most, no -0."""
+    text = ("%.4f" % v).rstrip("0").rstrip(".")
+    return "0" if text in ("-0", "0", "") else text
 
 
 def inspect(path, fps):
@@ -45,7 +49,8 @@ def inspect(path, fps):
     bpy.context.scene.render.fps = fps
     bpy.context.scene.render.fps_base = 1
     bpy.ops.import_scene.gltf(filepath=path)
-    bpy.context.view_layer.update()
+    # The importer leaves the scene at frame 1; the clip starts at 0.
+    bpy.context.scene.frame_set(0)
     meshes = [o for o in bpy.context.scene.objects if o.type == "MESH"]
     triangles = 0
     low = [float("inf")] * 3
@@ -75,7 +80,7 @@ def inspect(path, fps):
     if actions:
         start = min(a.frame_range[0] for a in actions)
         end = max(a.frame_range[1] for a in actions)
-        action = "%s to %s (%d actions)" % (number(start), number(end), len(actions))
+        action = "%s to %s (%d action%s)" % (number(start), number(end), len(actions), "" if len(actions) == 1 else "s")
     else:
         action = "none"
     return [os.path.basename(path), str(len(meshes)), str(triangles), box, uvs, action]
@@ -86,7 +91,7 @@ def main():
     if not files:
         print("usage: blender -b --python tools/blender/check_glb.py -- [--fps N] FILE.glb...")
         return
-    rows = [["file", "meshes", "triangles", "box (Y up)", "UV maps", "action frames at %d fps" % fps]]
+    rows = [["file", "meshes", "triangles", "box at frame 0 (Y up)", "UV maps", "action frames at %d fps" % fps]]
     for path in files:
         try:
             rows.append(inspect(path, fps))
