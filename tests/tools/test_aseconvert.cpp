@@ -806,9 +806,23 @@ TEST(Aseconvert, BatchMirrorsTheInputFolders) {
     EXPECT_EQ(3u, load(dir / "out/a/m.glb").meshes.size());
     EXPECT_EQ(2u, load(dir / "out/b/m.glb").meshes.size());
 
-    const Ran r = aseconvert_in(dir, "-o file/out a/m.ase");
+    Ran r = aseconvert_in(dir, "-o file/out a/m.ase");
     EXPECT_EQ(2, r.status);
     EXPECT_EQ("aseconvert: cannot make the folder file/out: Not a directory\n", r.err);
+    EXPECT_FALSE(fs::exists(dir.path / "file/out"));
+
+    // A sub-folder that cannot be made fails its files only.
+    fs::remove_all(dir.path / "out");
+    fs::create_directories(dir.path / "out");
+    std::ofstream(dir / "out/a") << "in the way\n";
+    r = aseconvert_in(dir, "-o out a/m.ase b/m.ase");
+    EXPECT_EQ(2, r.status);
+    EXPECT_NE(std::string::npos,
+              r.out.find("\n1 written, 0 skipped, 1 failed of 2 inputs to out, status 2: ")) << r.out;
+    EXPECT_NE(std::string::npos,
+              r.out.find("\nfailed: a/m.ase: cannot write out/a/m.glb: cannot make the folder out/a: Not a directory\n"))
+        << r.out;
+    EXPECT_TRUE(fs::exists(dir / "out/b/m.glb"));
 }
 
 // Two inputs with one output, or an output that would be written over an

@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
-#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -151,7 +150,10 @@ int batch(const Batch& b, const std::vector<std::string>& files, const std::vect
         worst = std::max(worst, c.status);
         written += c.status == 0;
         skipped += c.status == 1;
-        if (c.status == 2) failures.push_back(c.error);
+        // Each failure names its input, whatever its reason names.
+        if (c.status == 2)
+            failures.push_back(c.error.compare(0, files[i].size() + 1, files[i] + ":") == 0 ? c.error
+                                                                                            : files[i] + ": " + c.error);
         faces += c.faces;
         seconds += done[i].seconds;
     }
