@@ -701,15 +701,17 @@ std::string same_file(const std::string& path) {
     return p.generic_string();
 }
 
-// Whether `name` is one of a .gltf's images: STEM_N.png or STEM_N.jpg.
-bool is_image_of(const std::string& name, const std::string& stem) {
-    if (name.size() <= stem.size() + 1 || name.compare(0, stem.size() + 1, stem + "_") != 0) return false;
-    const std::string rest = name.substr(stem.size() + 1);
-    const size_t dot = rest.find('.');
-    if (dot == 0 || dot == std::string::npos) return false;
-    for (size_t k = 0; k < dot; ++k)
-        if (rest[k] < '0' || rest[k] > '9') return false;
-    return rest.substr(dot) == ".png" || rest.substr(dot) == ".jpg";
+// The stem of the .gltf whose image `path` would be (STEM_N.png or
+// STEM_N.jpg, N a number), or "" when it is no such name.
+std::string image_stem(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (path.compare(dot, 4, ".png") != 0 && path.compare(dot, 4, ".jpg") != 0) ||
+        dot + 4 != path.size())
+        return "";
+    size_t digits = dot;
+    while (digits > 0 && path[digits - 1] >= '0' && path[digits - 1] <= '9') --digits;
+    if (digits == dot || digits == 0 || path[digits - 1] != '_') return "";
+    return path.substr(0, digits - 1);
 }
 
 }  // namespace
@@ -719,13 +721,13 @@ std::string find_clash(const std::vector<std::string>& inputs, const std::vector
     // .gltf's buffer beside it. Its images share its stem, so two of them
     // clash only where their .gltf files do.
     std::map<std::string, std::pair<size_t, std::string>> written;  // file: input, the path as named
-    std::vector<std::string> gltf_stems(outputs.size());
+    std::map<std::string, size_t> gltf_stems;  // a .gltf's path without its extension: its input
     for (size_t i = 0; i < outputs.size(); ++i) {
         std::vector<std::string> files = {outputs[i]};
         if (extension_of(outputs[i]) == "gltf") {
             const std::string stem = outputs[i].substr(0, outputs[i].size() - 5);
             files.push_back(stem + ".bin");
-            gltf_stems[i] = same_file(stem);
+            gltf_stems.emplace(same_file(stem), i);
         }
         for (const std::string& f : files) {
             const auto at = written.emplace(same_file(f), std::make_pair(i, f));
@@ -738,10 +740,9 @@ std::string find_clash(const std::vector<std::string>& inputs, const std::vector
         const auto at = written.find(in);
         if (at != written.end())
             return inputs[at->second.first] + " would be written over the input " + inputs[k];
-        for (size_t i = 0; i < outputs.size(); ++i)
-            if (!gltf_stems[i].empty() && folder_of(in) == folder_of(gltf_stems[i]) &&
-                is_image_of(file_name(in), file_name(gltf_stems[i])))
-                return inputs[i] + " would have an image written over the input " + inputs[k];
+        const auto image_of = gltf_stems.find(image_stem(in));
+        if (image_of != gltf_stems.end())
+            return inputs[image_of->second] + " would have an image written over the input " + inputs[k];
     }
     return "";
 }
