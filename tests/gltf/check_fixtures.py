@@ -2,8 +2,9 @@
 """aseconvert's output checked by tools outside this project.
 
 Every fixture is converted to .glb and to .gltf in a temporary folder. A
-fixture aseconvert refuses (status 1) is listed, and must be one where
-aseinfo shows no face. Every file written goes through the Khronos validator
+fixture aseconvert refuses is listed, and must be one where aseinfo shows no
+face: a model with nothing to convert (status 1), or a file that is not ASE
+(status 2, the verdict every program gives it, which aseinfo may share). Every file written goes through the Khronos validator
 (0 errors and 0 warnings) and glTF-Transform's reader, in one node process
 (tools/gltf-check/check.mjs), and its figures are compared with aseinfo's
 summary of the same fixture:
@@ -38,6 +39,7 @@ KNOWN_INVALID = {
     # "tests/data/NAME.ase": {"CODE", ...},
 }
 
+NOT_ASE = ": not an ASE file: no *3DSMAX_ASCIIEXPORT header and no keyword of a model"
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BOX_RE = re.compile(r"\((\S+), (\S+), (\S+)\) to \((\S+), (\S+), (\S+)\)")
 
@@ -217,8 +219,13 @@ def main():
             if len(statuses) != 1:
                 failures.append("%s: status %s to .glb but %s to .gltf"
                                 % (r["fixture"], runs["glb"]["status"], runs["gltf"]["status"]))
+            not_ase = all(run_["status"] == 2 and run_["stderr"].strip() == "aseconvert: %s%s" % (r["fixture"], NOT_ASE)
+                          for run_ in runs.values())
             for ext, run_ in runs.items():
-                if run_["status"] == 0 and not run_["written"]:
+                if not_ase:
+                    if run_["written"]:
+                        failures.append("%s: refused as not ASE but left a .%s behind" % (r["fixture"], ext))
+                elif run_["status"] == 0 and not run_["written"]:
                     failures.append("%s: status 0 but no .%s written" % (r["fixture"], ext))
                 elif run_["status"] == 1:
                     if run_["written"]:
@@ -230,7 +237,8 @@ def main():
                                     % (r["fixture"], ext, run_["status"], run_["stderr"].strip()[-2000:]))
                 if run_["status"] == 0 and run_["written"]:
                     outputs.append(run_["out"])
-            if r["aseinfo_status"] not in (0, 1):
+            r["not_ase"] = not_ase
+            if r["aseinfo_status"] not in ((0, 1, 2) if not_ase else (0, 1)):
                 failures.append("%s: aseinfo status %s" % (r["fixture"], r["aseinfo_status"]))
 
         checked = {}
@@ -260,8 +268,8 @@ def main():
                "triangles": "", "materials": "", "box": ""}
         rows.append(row)
         if r["status"] != 0:
-            if r["status"] == 1:
-                row["status"] = "refused (1)"
+            if r["status"] == 1 or r["not_ase"]:
+                row["status"] = "refused (%d)" % r["status"]
                 message = r["runs"]["glb"]["stderr"].strip().splitlines()
                 message = message[-1] if message else ""
                 prefix = "aseconvert: %s: " % r["fixture"]
@@ -359,7 +367,7 @@ def main():
     for r in rows:
         print("| " + " | ".join(r[k].ljust(w) for (k, _), w in zip(cols, widths)) + " |")
     if refused:
-        print("\nRefused (status 1):")
+        print("\nRefused (status 1: nothing to convert; 2: not ASE):")
         for line in refused:
             print("  " + line)
     if known:

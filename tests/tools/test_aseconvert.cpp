@@ -201,6 +201,67 @@ TEST(Aseconvert, ObjectsLandWhereTheViewerDrawsThem) {
     }
 }
 
+// At rest, every corner the node chain places is the file's *MESH_VERTEX
+// within float rounding, on the animated fixtures and the sample. Among them
+// a stretched parent whose child's transform is sheared in its frame, and a
+// node whose axes are not square: glTF's translation, rotation and scale
+// cannot hold those, so the rest goes into the vertices (placed by NODE_TM
+// taken apart, they sat up to 3.5 % of the scene's size off).
+TEST(Aseconvert, RestCornersAreTheFilesVertices) {
+    TempDir dir;
+    std::vector<std::string> paths = {std::string(SAMPLE_DIR) + "/statue.ase", data("anim-skewed-nodes.ase"),
+                                      data("unknown-nested-block.ase")};
+    for (const auto& entry : fs::directory_iterator(TEST_DATA_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("anim-", 0) == 0 || name.rfind("info-anim-", 0) == 0) paths.push_back(entry.path().string());
+    }
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const Conversion c = convert_file(path, dir / "out.glb");
+        ASSERT_EQ(0, c.status) << c.error;
+        const tinygltf::Model m = load(dir / "out.glb");
+        const Scene scene = read_scene(path.c_str());
+        // Float rounding of the scene's size: the local vertices and the
+        // node values are floats.
+        double size = 1;
+        for (const SceneObject& o : scene.objects)
+            for (const SceneVec3& v : o.vertices)
+                size = std::max({size, std::fabs(double(v.x)), std::fabs(double(v.y)), std::fabs(double(v.z))});
+        const double tolerance = 8 * 1.2e-7 * size;
+        const std::vector<Mat4> world = world_matrices(m);
+        size_t object = 0, checked = 0;
+        for (size_t n = 0; n < m.nodes.size(); ++n) {
+            if (m.nodes[n].mesh < 0) continue;
+            while (object < scene.objects.size() && scene.objects[object].faces.empty()) ++object;
+            ASSERT_LT(object, scene.objects.size());
+            const SceneObject& o = scene.objects[object];
+            EXPECT_EQ(o.name, m.nodes[n].name);
+            // Each face's corners in its slot's primitive, as find_slots orders them.
+            ObjectMesh slots;
+            find_slots(scene, static_cast<int>(object), slots);
+            const std::vector<tinygltf::Primitive>& prims = m.meshes[m.nodes[n].mesh].primitives;
+            ASSERT_EQ(slots.slots.size(), prims.size());
+            std::vector<std::vector<float>> corners;
+            for (const tinygltf::Primitive& p : prims) corners.push_back(corner_floats(m, p, "POSITION"));
+            double worst = 0;
+            for (size_t f = 0; f < o.faces.size(); ++f)
+                for (int k = 0; k < 3; ++k) {
+                    const float* local = &corners[slots.face_slot[f]][3 * (slots.first_corner[f] + k)];
+                    const SceneVec3 placed = transform_point(world[n], SceneVec3{local[0], local[1], local[2]});
+                    const SceneVec3& want = o.vertices[o.faces[f].v[k]];
+                    worst = std::max({worst, std::fabs(double(placed.x) - want.x), std::fabs(double(placed.y) - want.y),
+                                      std::fabs(double(placed.z) - want.z)});
+                    ++checked;
+                }
+            EXPECT_LE(worst, tolerance) << o.name << ": " << worst / size * 100 << " % of the scene's size";
+            ++object;
+        }
+        EXPECT_GT(checked, 0u);
+    }
+}
+
 // Materials: the diffuse colour and opacity, metal off, see-through ones
 // blended; vertex colours as COLOR_0 with a white base.
 TEST(Aseconvert, MaterialsColoursAndOpacity) {
@@ -266,8 +327,9 @@ void write_bmp(const std::string& path) {
 }
 
 // A texture found as the viewer finds it is embedded as PNG (a BMP decoded)
-// with the viewer's texture coordinates; a missing one is a warning and the
-// material keeps its colour.
+// with the viewer's texture coordinates, --textures DIR looked in first; a
+// missing one is a warning and the material keeps its colour, and the
+// texture coordinates stay, for an image put beside the .glb later.
 TEST(Aseconvert, TexturesEmbeddedOrWarned) {
     TempDir dir;
     fs::copy_file(data("textured-quad.ase"), dir / "quad.ase");
@@ -296,20 +358,38 @@ TEST(Aseconvert, TexturesEmbeddedOrWarned) {
     EXPECT_TRUE(fs::exists(dir / "quad_1.png"));
     EXPECT_TRUE(fs::exists(dir / "quad.bin"));
 
-    fs::remove(dir / "media/quadrants.bmp");
+    // Elsewhere, found through --textures, by the function and by the program.
+    fs::create_directories(dir.path / "elsewhere");
+    fs::rename(dir / "media/quadrants.bmp", dir / "elsewhere/quadrants.bmp");
+    c = convert_file(dir / "quad.ase", dir / "quad.glb", 0, dir / "elsewhere");
+    ASSERT_EQ(0, c.status) << c.error;
+    EXPECT_TRUE(c.warnings.empty()) << c.warnings[0];
+    EXPECT_EQ(1u, load(dir / "quad.glb").images.size());
+    const RunResult run = run_command(std::string(ASECONVERT_EXE) + " --textures " + dir / "elsewhere" + " " +
+                                      dir / "quad.ase" + " " + dir / "quad2.glb 2>&1");
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ("", run.out);
+    EXPECT_EQ(1u, load(dir / "quad2.glb").images.size());
+
+    fs::remove(dir / "elsewhere/quadrants.bmp");
     c = convert_file(dir / "quad.ase", dir / "quad.glb");
     ASSERT_EQ(0, c.status);
     ASSERT_EQ(1u, c.warnings.size());
     EXPECT_EQ(0u, c.warnings[0].find("texture \"quadrants.bmp\" not found; looked for ")) << c.warnings[0];
     m = load(dir / "quad.glb");
     EXPECT_TRUE(m.images.empty());
-    EXPECT_EQ(-1, m.materials[m.meshes[0].primitives[0].material].pbrMetallicRoughness.baseColorTexture.index);
+    const tinygltf::Primitive& bare = m.meshes[0].primitives[0];
+    EXPECT_EQ(-1, m.materials[bare.material].pbrMetallicRoughness.baseColorTexture.index);
+    ASSERT_TRUE(bare.attributes.count("TEXCOORD_0"));
+    const std::vector<float> kept = corner_floats(m, bare, "TEXCOORD_0");
+    ASSERT_EQ(mesh.texcoords.size(), kept.size());
+    for (size_t k = 0; k < kept.size(); ++k) EXPECT_FLOAT_EQ(mesh.texcoords[k], kept[k]);
 }
 
 // Indexed primitives: the corners at a position alike in all that is
 // written of them are one vertex, and no more are. A smooth cube has one
 // vertex a corner of the box, a flat one four a side; a texture seam keeps
-// its sides apart only when the texture coordinates are written.
+// its sides apart, its texture found or not.
 TEST(Aseconvert, CornersAlikeAreOneVertex) {
     TempDir dir;
     fs::copy_file(data("texture-seam.ase"), dir / "seam.ase");
@@ -323,8 +403,12 @@ TEST(Aseconvert, CornersAlikeAreOneVertex) {
         {"one smoothing group", data("cube-one-smoothing-group.ase"), 8, 36},
         {"six smoothing groups and flat faces", data("cube-six-smoothing-groups.ase"), 24, 36},
         {"a seam with its texture", dir / "seam.ase", 6, 6},
-        {"a seam without its texture", data("texture-seam.ase"), 4, 6},
-        {"a vertex the exporter split at a seam, its texture not written", data("seam-sphere-split.ase"), 86, 504},
+        {"a seam whose texture is missing: its coordinates are written all the same", data("texture-seam.ase"), 6, 6},
+        // 117 positions, split at the seam and the poles; the twin that
+        // shares them has 86: both give a vertex for each texture vertex.
+        {"vertices the exporter split, one where their texture coordinates agree", data("seam-sphere-split.ase"), 115,
+         504},
+        {"the same sphere, its positions shared", data("seam-sphere-welded.ase"), 115, 504},
         {"faces back to back in one smoothing group, each keeping its normal", data("smoothing-faces-cancel-out.ase"), 6,
          6},
         {"a fan of 64 flat faces written twice", dir / "fan.ase", 64 + 2 * 65 - 2, 6 * 64},
@@ -439,76 +523,362 @@ TEST(Aseconvert, AnimationCamerasAndHierarchy) {
     EXPECT_EQ(3u, h2.animations[0].channels.size());
 }
 
-RunResult aseconvert(const std::string& args) {
-    return run_command(std::string(ASECONVERT_EXE) + " " + args + " 2>&1");
+// A glTF player loops a clip from its first time to its last: every
+// channel spans the scene's frame range, time 0 at its first frame, holding
+// a track's first and last keys where it starts late or stops early, and
+// cut at the range's ends (the turn there slerped) where it runs past them.
+// The turning cube turns 30 degrees about the file's Z every 10 frames, from
+// frame 0 (no turn, before its first key) to 30.
+TEST(Aseconvert, AnimationSpansTheFrameRange) {
+    TempDir dir;
+    std::ifstream in(data("anim-turning-cube.ase"));
+    const std::string cube((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const struct {
+        const char* name;
+        int first, last;
+        std::vector<float> seconds, degrees;
+    } cases[] = {
+        {"the range the keys span", 0, 30, {0, 1.0f / 3, 2.0f / 3, 1}, {0, 30, 60, 90}},
+        // The turns lead with no turn one key spacing before the first key,
+        // but not before the first frame: as the viewer plays them.
+        {"keys past both ends", 5, 25, {0, 5.0f / 30, 15.0f / 30, 20.0f / 30}, {0, 30, 60, 75}},
+        {"a range longer than the keys", 0, 60, {0, 1.0f / 3, 2.0f / 3, 1, 2}, {0, 30, 60, 90, 90}},
+        {"one frame", 10, 10, {0}, {30}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = cube;
+        text.replace(text.find("*SCENE_FIRSTFRAME 0"), 19, "*SCENE_FIRSTFRAME " + std::to_string(c.first));
+        text.replace(text.find("*SCENE_LASTFRAME 30"), 19, "*SCENE_LASTFRAME " + std::to_string(c.last));
+        std::ofstream(dir / "cube.ase") << text;
+        ASSERT_EQ(0, convert_file(dir / "cube.ase", dir / "cube.glb").status);
+        const tinygltf::Model m = load(dir / "cube.glb");
+        ASSERT_EQ(1u, m.animations.size());
+        const tinygltf::AnimationSampler& s = m.animations[0].samplers[0];
+        const std::vector<float> times = floats(m, s.input), q = floats(m, s.output);
+        ASSERT_EQ(c.seconds.size(), times.size());
+        ASSERT_EQ(4 * times.size(), q.size());
+        for (size_t k = 0; k < times.size(); ++k) {
+            EXPECT_NEAR(c.seconds[k], times[k], 1e-6) << k;
+            const double half = c.degrees[k] * 3.14159265358979 / 360;
+            EXPECT_NEAR(0, q[4 * k], 1e-4) << k;
+            EXPECT_NEAR(0, q[4 * k + 1], 1e-4) << k;
+            EXPECT_NEAR(std::sin(half), q[4 * k + 2], 1e-4) << k;
+            EXPECT_NEAR(std::cos(half), q[4 * k + 3], 1e-4) << k;
+        }
+    }
+
+    // Frames 0 to 40: the arm's turns stop at frame 20, the hand moves from
+    // frame 10 to 30; both are held to the ends.
+    ASSERT_EQ(0, convert_file(data("anim-skewed-nodes.ase"), dir / "skewed.glb").status);
+    const tinygltf::Model m = load(dir / "skewed.glb");
+    ASSERT_EQ(1u, m.animations.size());
+    ASSERT_EQ(2u, m.animations[0].channels.size());
+    for (const tinygltf::AnimationChannel& ch : m.animations[0].channels) {
+        SCOPED_TRACE(m.nodes[ch.target_node].name + " " + ch.target_path);
+        const tinygltf::AnimationSampler& s = m.animations[0].samplers[ch.sampler];
+        const std::vector<float> times = floats(m, s.input), v = floats(m, s.output);
+        const bool hand = ch.target_path == "translation";
+        EXPECT_EQ(hand ? "Hand" : "Stretched Arm", m.nodes[ch.target_node].name);
+        const std::vector<float> want = hand ? std::vector<float>{0, 10.0f / 30, 1, 40.0f / 30}
+                                             : std::vector<float>{0, 10.0f / 30, 20.0f / 30, 40.0f / 30};
+        ASSERT_EQ(want.size(), times.size());
+        for (size_t k = 0; k < times.size(); ++k) EXPECT_NEAR(want[k], times[k], 1e-6) << k;
+        const size_t w = hand ? 3 : 4;
+        // The held keys: the hand's first two and last two, the arm's last two.
+        if (hand) {
+            EXPECT_TRUE(std::equal(v.begin(), v.begin() + 3, v.begin() + 3));
+            EXPECT_NEAR(1.7942f, v[0], 1e-6);
+            EXPECT_NEAR(1.0847f, v[7], 1e-6);
+        }
+        EXPECT_TRUE(std::equal(v.end() - 2 * w, v.end() - w, v.end() - w));
+    }
 }
 
-// What cannot be converted says why, with its status.
+struct Ran {
+    int status;
+    std::string out, err;
+};
+
+// The program run in `dir`, the paths in `args` relative to it, as a user
+// types them.
+Ran aseconvert_in(const TempDir& dir, const std::string& args) {
+    const std::string err = dir / ".stderr";
+    const RunResult r = run_command("cd '" + dir.path.string() + "' && " + ASECONVERT_EXE + " " + args + " 2>" + err);
+    std::ifstream in(err);
+    return {r.status, r.out, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())};
+}
+
+const std::string kTriangle =
+    "*GEOMOBJECT { *NODE_NAME \"Tri\" *MESH { *MESH_VERTEX_LIST { *MESH_VERTEX 0 0 0 0 *MESH_VERTEX 1 1 0 0 "
+    "*MESH_VERTEX 2 0 0 1 } *MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 1 C: 2 } } }\n";
+const std::string kNotAse = ": not an ASE file: no *3DSMAX_ASCIIEXPORT header and no keyword of a model\n";
+
+// What cannot be converted says why, with its status: the whole of
+// standard error. A file that is not ASE gets the verdict every program
+// gives it; one cut short keeps its warning.
 TEST(Aseconvert, BadCasesAndTheirStatuses) {
     TempDir dir;
-    std::ofstream(dir / "empty.ase") << "*MATERIAL_LIST { }\n";
+    std::ofstream(dir / "no-object.ase") << "*MATERIAL_LIST { }\n";
     std::ofstream(dir / "faceless.ase") << "*GEOMOBJECT { *NODE_NAME \"Lone\" *MESH { *MESH_NUMVERTEX 0 } }\n";
-    std::ofstream(dir / "mixed.ase")
-        << "*GEOMOBJECT { *NODE_NAME \"Lone\" }\n*GEOMOBJECT { *NODE_NAME \"Tri\" *MESH { *MESH_VERTEX_LIST { "
-           "*MESH_VERTEX 0 0 0 0 *MESH_VERTEX 1 1 0 0 *MESH_VERTEX 2 0 0 1 } *MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 1 "
-           "C: 2 } } }\n";
+    std::ofstream(dir / "mixed.ase") << "*GEOMOBJECT { *NODE_NAME \"Lone\" }\n" << kTriangle;
+    std::ofstream(dir / "empty.ase");
+    std::ofstream(dir / "random.ase", std::ios::binary) << std::string("\x8f\x01\xff\x00\x7f\x1b\xc3(", 8);
+    std::ofstream(dir / "letter.ase") << "Dear reader,\nthis is not a model.\n";
+    std::ofstream(dir / "cut.ase") << kTriangle.substr(0, kTriangle.size() - 4) << "\n";
+    std::ofstream(dir / "cut-faceless.ase") << "*3DSMAX_ASCIIEXPORT 200\n*GEOMOBJECT { *NODE_NAME \"x\" *MESH {\n";
+    std::ofstream(dir / "x.bin") << kTriangle;
+    fs::create_directories(dir.path / "folder");
+    const std::string three = data("three-objects-three-colours.ase");
     const struct {
         const char* name;
         std::string args;
         int status;
-        std::string out;  // its first line
+        std::string err;
     } cases[] = {
-        {"a missing input", dir / "nowhere.ase" + " " + dir / "o.glb", 2,
-         "aseconvert: cannot open " + dir / "nowhere.ase" + ": No such file or directory"},
-        {"a folder as input", dir.path.string() + " " + dir / "o.glb", 2,
-         "aseconvert: cannot open " + dir.path.string() + ": is a directory"},
-        {"an output that cannot be written", data("three-objects-three-colours.ase") + " " + dir / "no/such/o.glb", 2,
-         "aseconvert: cannot write " + dir / "no/such/o.glb" + ":"},
-        {"an output that is neither .glb nor .gltf", data("three-objects-three-colours.ase") + " " + dir / "o.obj", 2,
-         "aseconvert: cannot write " + dir / "o.obj" + ": the name must end in .glb or .gltf"},
-        {"no object", dir / "empty.ase" + " " + dir / "o.glb", 1,
-         "aseconvert: " + dir / "empty.ase" + ": nothing to convert: no object"},
-        {"no object with a face", dir / "faceless.ase" + " " + dir / "o.glb", 1,
-         "aseconvert: " + dir / "faceless.ase" + ": nothing to convert: no object has a face"},
-        {"an object with no faces beside one with", dir / "mixed.ase" + " " + dir / "o.glb", 0,
-         "aseconvert: " + dir / "mixed.ase" + ": warning: object \"Lone\" has no faces; written as a node without a mesh"},
-        {"bad usage", "only-one.ase", 2, "usage: aseconvert IN.ase OUT.glb|OUT.gltf"},
-        {"--help", "--help", 0, "usage: aseconvert IN.ase OUT.glb|OUT.gltf"},
-        {"--version", "--version", 0, "aseconvert " ASEVIEWER_VERSION "\n"},
+        {"a missing input", "nowhere.ase o.glb", 2, "aseconvert: cannot open nowhere.ase: No such file or directory\n"},
+        {"a folder as input", "folder o.glb", 2, "aseconvert: cannot open folder: is a directory\n"},
+        {"an output that cannot be written", three + " no/such/o.glb", 2,
+         "aseconvert: cannot write no/such/o.glb: No such file or directory\n"},
+        {"an output that is neither .glb nor .gltf", three + " o.obj", 2,
+         "aseconvert: cannot write o.obj: the name must end in .glb or .gltf\n"},
+        {"an output over its input: the .gltf's buffer", "x.bin x.gltf", 2,
+         "aseconvert: x.bin would be written over the input x.bin; nothing written\n"},
+        {"no object", "no-object.ase o.glb", 1, "aseconvert: no-object.ase: nothing to convert: no object\n"},
+        {"no object with a face", "faceless.ase o.glb", 1,
+         "aseconvert: faceless.ase: nothing to convert: no object has a face\n"},
+        {"an object with no faces beside one with", "mixed.ase o.glb", 0,
+         "aseconvert: mixed.ase: warning: object \"Lone\" has no faces; written as a node without a mesh\n"},
+        {"an empty file", "empty.ase o.glb", 2, "aseconvert: empty.ase" + kNotAse},
+        {"random bytes", "random.ase o.glb", 2, "aseconvert: random.ase" + kNotAse},
+        {"other text", "letter.ase o.glb", 2, "aseconvert: letter.ase" + kNotAse},
+        {"a file cut short", "cut.ase o.glb", 0, "aseconvert: cut.ase: warning: the file ends inside 2 open blocks\n"},
+        {"a file cut short with no face", "cut-faceless.ase o.glb", 1,
+         "aseconvert: cut-faceless.ase: warning: the file ends inside 2 open blocks\n"
+         "aseconvert: cut-faceless.ase: nothing to convert: no object has a face\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const RunResult r = aseconvert(c.args);
-        EXPECT_EQ(c.status, r.status) << r.out;
-        EXPECT_EQ(0u, r.out.find(c.out)) << r.out;
+        fs::remove(dir / "o.glb");
+        const Ran r = aseconvert_in(dir, c.args);
+        EXPECT_EQ(c.status, r.status);
+        EXPECT_EQ(c.err, r.err);
+        EXPECT_EQ("", r.out);
+        EXPECT_EQ(c.status == 0, fs::exists(dir / "o.glb"));
     }
+    EXPECT_FALSE(fs::exists(dir / "x.gltf"));
 }
 
-// Many files, two at a time: a line each in the order given, a summary, the
-// worst status.
+// A bad command line is one line on standard error, status 2; --help and
+// --version print and succeed; after -- a name that starts with '-' is a file.
+TEST(Aseconvert, CommandLine) {
+    TempDir dir;
+    std::ofstream(dir / "a.ase") << kTriangle;
+    std::ofstream(dir / "--x.ase") << kTriangle;
+    const struct {
+        std::string args, err;  // err: the line's middle, between "aseconvert: " and " (see --help)"
+    } cases[] = {
+        {"", "give IN.ase OUT.glb|OUT.gltf, or -o DIR and the inputs"},
+        {"a.ase", "give IN.ase OUT.glb|OUT.gltf, or -o DIR and the inputs"},
+        {"a.ase b.glb c.glb", "give IN.ase OUT.glb|OUT.gltf, or -o DIR and the inputs"},
+        {"-x a.ase a.glb", "unknown option -x"},
+        {"--x.ase x.glb", "unknown option --x.ase"},
+        {"--frobnicate=1 a.ase a.glb", "unknown option --frobnicate"},
+        {"--help=1", "--help takes no value"},
+        {"-o", "-o needs a folder"},
+        {"-o ''", "-o needs a folder"},
+        {"-o out", "-o needs at least one FILE or FOLDER"},
+        {"-o out -o again a.ase", "-o given twice"},
+        {"-o out a.ase -j", "-j needs a number of jobs from 1 to 256"},
+        {"-o out -j 0 a.ase", "-j: not a number of jobs from 1 to 256: 0"},
+        {"-o out -j 2x a.ase", "-j: not a number of jobs from 1 to 256: 2x"},
+        {"-o out -j 257 a.ase", "-j: not a number of jobs from 1 to 256: 257"},
+        {"-o out --format obj a.ase", "--format: not glb or gltf: obj"},
+        {"-o out a.ase --format", "--format needs glb or gltf"},
+        {"a.ase a.glb --textures", "--textures needs a folder"},
+        {"--textures= a.ase a.glb", "--textures needs a folder"},
+        {"--textures nowhere a.ase a.glb", "--textures: not a folder: nowhere"},
+        {"--textures a.ase a.ase a.glb", "--textures: not a folder: a.ase"},
+        {"-r a.ase a.glb", "-r goes with -o DIR"},
+        {"--format gltf a.ase a.glb", "--format goes with -o DIR; one file's kind is OUT's extension"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Ran r = aseconvert_in(dir, c.args);
+        EXPECT_EQ(2, r.status);
+        EXPECT_EQ("aseconvert: " + c.err + " (see --help)\n", r.err);
+        EXPECT_EQ("", r.out);
+    }
+    EXPECT_FALSE(fs::exists(dir.path / "out"));
+    EXPECT_FALSE(fs::exists(dir / "a.glb"));
+
+    Ran r = aseconvert_in(dir, "--help");
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(0u, r.out.find("usage: aseconvert [--textures DIR] IN.ase OUT.glb|OUT.gltf\n")) << r.out;
+    r = aseconvert_in(dir, "--version");
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("aseconvert " ASEVIEWER_VERSION "\n", r.out);
+    r = aseconvert_in(dir, "-- --x.ase --x.glb");
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(1u, load(dir / "--x.glb").meshes.size());
+    r = aseconvert_in(dir, "-o out -- --x.ase");
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "out/--x.glb"));
+}
+
+// A batch's lines, in the order given: one per file, then the summary of
+// written, skipped and failed with the worst status, then a line per
+// failure. A folder gives its .ase files; a model with no face is skipped
+// (status 1), a file that is not ASE fails (status 2).
 TEST(Aseconvert, BatchOnAFolder) {
     TempDir dir;
     fs::create_directories(dir.path / "in");
-    fs::create_directories(dir.path / "out");
     for (const char* f : {"three-objects-three-colours.ase", "anim-hierarchy.ase", "vertex-colours.ase"})
         fs::copy_file(data(f), dir / (std::string("in/") + f));
+    std::ofstream(dir / "in/faceless.ase") << "*GEOMOBJECT { *NODE_NAME \"Lone\" }\n";
     std::ofstream(dir / "in/zz-empty.ase") << "\n";
-    const RunResult r = run_command(std::string(ASECONVERT_EXE) + " -j 2 -o " + dir / "out" + " " + dir / "in/*.ase" +
-                                    " 2>/dev/null");
-    EXPECT_EQ(1, r.status) << r.out;
+    std::ofstream(dir / "in/notes.txt") << kTriangle;
+    const Ran r = aseconvert_in(dir, "-j 2 -o out in");
+    EXPECT_EQ(2, r.status) << r.out;
     std::istringstream lines(r.out);
     std::string line;
     std::vector<std::string> got;
     while (std::getline(lines, line)) got.push_back(line);
-    ASSERT_EQ(5u, got.size()) << r.out;
-    EXPECT_EQ(0u, got[0].find(dir / "in/anim-hierarchy.ase" + ": status 0, 2 objects, 24 faces, ")) << got[0];
-    EXPECT_EQ(0u, got[1].find(dir / "in/three-objects-three-colours.ase" + ": status 0, 3 objects, ")) << got[1];
-    EXPECT_EQ(0u, got[3].find(dir / "in/zz-empty.ase" + ": status 1, 0 objects, 0 faces, ")) << got[3];
-    EXPECT_EQ(0u, got[4].find("3 of 4 files written to " + dir / "out" + ", ")) << got[4];
-    EXPECT_NE(std::string::npos, got[4].find(" on 2 threads")) << got[4];
+    ASSERT_EQ(7u, got.size()) << r.out;
+    EXPECT_EQ(0u, got[0].find("in/anim-hierarchy.ase: status 0, 2 objects, 24 faces, ")) << got[0];
+    EXPECT_NE(std::string::npos, got[0].find(" s, out/anim-hierarchy.glb")) << got[0];
+    EXPECT_EQ(0u, got[1].find("in/faceless.ase: status 1, 0 objects, 0 faces, ")) << got[1];
+    EXPECT_EQ(0u, got[2].find("in/three-objects-three-colours.ase: status 0, 3 objects, ")) << got[2];
+    EXPECT_EQ(0u, got[4].find("in/zz-empty.ase: status 2, 0 objects, 0 faces, ")) << got[4];
+    EXPECT_EQ(0u, got[5].find("3 written, 1 skipped, 1 failed of 5 inputs to out, status 2: ")) << got[5];
+    EXPECT_NE(std::string::npos, got[5].find(" on 2 threads")) << got[5];
+    EXPECT_EQ("failed: in/zz-empty.ase" + kNotAse, got[6] + "\n");
+    // Standard error holds the reasons, as the single form gives them.
+    EXPECT_EQ(0u, r.err.find("aseconvert: in/faceless.ase: nothing to convert: no object has a face\n")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("\naseconvert: in/zz-empty.ase" + kNotAse)) << r.err;
     for (const char* f : {"anim-hierarchy.glb", "three-objects-three-colours.glb", "vertex-colours.glb"})
         EXPECT_TRUE(fs::exists(dir.path / "out" / f)) << f;
     EXPECT_FALSE(fs::exists(dir.path / "out" / "zz-empty.glb"));
+    EXPECT_FALSE(fs::exists(dir.path / "out" / "faceless.glb"));
+    EXPECT_FALSE(fs::exists(dir.path / "out" / "notes.glb"));
+}
+
+// Outputs mirror the inputs' folders below their deepest common one, in an
+// output folder made with its parents: two m.ase give two m.glb; a folder
+// gives its files, with -r its sub-folders' too.
+TEST(Aseconvert, BatchMirrorsTheInputFolders) {
+    TempDir dir;
+    for (const char* f : {"a", "b", "models/sub/deeper"}) fs::create_directories(dir.path / f);
+    fs::copy_file(data("three-objects-three-colours.ase"), dir / "a/m.ase");
+    fs::copy_file(data("anim-hierarchy.ase"), dir / "b/m.ase");
+    fs::copy_file(data("two-objects-two-materials.ase"), dir / "models/x.ase");
+    fs::copy_file(data("vertex-colours.ase"), dir / "models/sub/deeper/y.ase");
+    std::ofstream(dir / "file") << "in the way\n";
+    const struct {
+        const char* name;
+        std::string args;
+        std::vector<std::string> written;  // every file under out/, in name order
+        std::string summary;              // its start
+    } cases[] = {
+        {"two files of one name, into a new folder's new folder", "-o out/new/deep a/m.ase b/m.ase",
+         {"out/new/deep/a/m.glb", "out/new/deep/b/m.glb"}, "2 written, 0 skipped, 0 failed of 2 inputs to out/new/deep,"},
+        {"a folder, its files only", "-o out models", {"out/x.glb"}, "1 written, 0 skipped, 0 failed of 1 input to out,"},
+        {"a folder and its sub-folders", "-r -o out models", {"out/sub/deeper/y.glb", "out/x.glb"},
+         "2 written, 0 skipped, 0 failed of 2 inputs to out,"},
+        {"as .gltf, with their buffers", "--format gltf -o out a/m.ase models/sub/deeper/y.ase",
+         {"out/a/m.bin", "out/a/m.gltf", "out/models/sub/deeper/y.bin", "out/models/sub/deeper/y.gltf"},
+         "2 written, 0 skipped, 0 failed of 2 inputs to out,"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir.path / "out");
+        const Ran r = aseconvert_in(dir, c.args);
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_NE(std::string::npos, r.out.find("\n" + c.summary)) << r.out;
+        std::vector<std::string> written;
+        for (const auto& e : fs::recursive_directory_iterator(dir.path / "out"))
+            if (e.is_regular_file()) written.push_back(e.path().lexically_relative(dir.path).generic_string());
+        std::sort(written.begin(), written.end());
+        EXPECT_EQ(c.written, written);
+    }
+    // Each its own model.
+    aseconvert_in(dir, "-o out a/m.ase b/m.ase");
+    EXPECT_EQ(3u, load(dir / "out/a/m.glb").meshes.size());
+    EXPECT_EQ(2u, load(dir / "out/b/m.glb").meshes.size());
+
+    Ran r = aseconvert_in(dir, "-o file/out a/m.ase");
+    EXPECT_EQ(2, r.status);
+    EXPECT_EQ("aseconvert: cannot make the folder file/out: Not a directory\n", r.err);
+    EXPECT_FALSE(fs::exists(dir.path / "file/out"));
+
+    // A sub-folder that cannot be made fails its files only.
+    fs::remove_all(dir.path / "out");
+    fs::create_directories(dir.path / "out");
+    std::ofstream(dir / "out/a") << "in the way\n";
+    r = aseconvert_in(dir, "-o out a/m.ase b/m.ase");
+    EXPECT_EQ(2, r.status);
+    EXPECT_NE(std::string::npos,
+              r.out.find("\n1 written, 0 skipped, 1 failed of 2 inputs to out, status 2: ")) << r.out;
+    EXPECT_NE(std::string::npos,
+              r.out.find("\nfailed: a/m.ase: cannot write out/a/m.glb: cannot make the folder out/a: Not a directory\n"))
+        << r.out;
+    EXPECT_TRUE(fs::exists(dir / "out/b/m.glb"));
+}
+
+// Two inputs with one output, or an output that would be written over an
+// input, stop the batch before anything is written; the message names both.
+TEST(Aseconvert, BatchClashesWriteNothing) {
+    TempDir dir;
+    fs::create_directories(dir.path / "in");
+    for (const char* f : {"in/m.ase", "in/m.ASE", "in/m_1.png"}) std::ofstream(dir / f) << kTriangle;
+    std::ofstream(dir / "in/x.glb") << "glTF, or so it says\n";
+    const struct {
+        const char* name;
+        std::string args, err;
+    } cases[] = {
+        {"one name in two letter cases", "-o out in/m.ase in/m.ASE",
+         "in/m.ase and in/m.ASE would both be written to out/m.glb"},
+        {"one file twice, once through its folder", "-o out in in/m.ase",
+         "in/m.ASE and in/m.ase would both be written to out/m.glb"},
+        {"an output over its input", "-o in in/x.glb", "in/x.glb would be written over the input in/x.glb"},
+        {"a .gltf's image over an input", "--format gltf -o in in/m.ase in/m_1.png",
+         "in/m.ase would have an image written over the input in/m_1.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ran r = aseconvert_in(dir, c.args);
+        EXPECT_EQ(2, r.status);
+        EXPECT_EQ("aseconvert: " + c.err + "; nothing written\n", r.err);
+        EXPECT_EQ("", r.out);
+        EXPECT_FALSE(fs::exists(dir.path / "out"));
+    }
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir.path / "in")) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ((std::vector<std::string>{"m.ASE", "m.ase", "m_1.png", "x.glb"}), left);
+}
+
+// The clash finder on its own: a .gltf's buffer and images count, a path
+// said two ways is one file.
+TEST(Aseconvert, ClashesFoundByPath) {
+    const struct {
+        const char* name;
+        std::vector<std::string> inputs, outputs;
+        std::string clash;
+    } cases[] = {
+        {"apart", {"a.ase", "b.ase"}, {"o/a.glb", "o/b.glb"}, ""},
+        {"a .glb and a .gltf of one stem", {"a.ase", "b.ase"}, {"o/m.glb", "o/m.gltf"}, ""},
+        {"one path said two ways", {"a.ase", "b.ase"}, {"o/m.glb", "o/./x/../m.glb"},
+         "a.ase and b.ase would both be written to o/./x/../m.glb"},
+        {"a buffer over an input", {"m.bin"}, {"m.gltf"}, "m.bin would be written over the input m.bin"},
+        {"an image over an input", {"m.ase", "m_12.jpg"}, {"m.gltf", "m_12.gltf"},
+         "m.ase would have an image written over the input m_12.jpg"},
+        {"a name like an image's that is not one", {"m.ase", "m_1x.png"}, {"m.gltf", "m_1x.gltf"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.clash, find_clash(c.inputs, c.outputs));
+    }
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // by smoothing groups around positions, texture coordinates through the
 // material's UVW transform, vertex colours), moved into each object's own
 // frame; the nodes keep the hierarchy and the transforms at export; the
-// tracks become one animation.
+// tracks become one animation over the scene's frame range.
 #include "convert.h"
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -173,15 +174,73 @@ bool image_for_gltf(const std::string& path, std::vector<unsigned char>& bytes, 
 
 std::vector<double> quat_values(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
 
+// The transform a glTF node holds, from its values as written.
+Mat4 node_matrix(const tinygltf::Node& n) {
+    Mat4 t, s;
+    if (n.translation.size() == 3)
+        for (int k = 0; k < 3; ++k) t.at(k, 3) = n.translation[k];
+    if (n.scale.size() == 3)
+        for (int k = 0; k < 3; ++k) s.at(k, k) = n.scale[k];
+    const Mat4 r = n.rotation.size() == 4 ? rotation_matrix(Quat{n.rotation[3], n.rotation[0], n.rotation[1], n.rotation[2]})
+                                          : Mat4{};
+    return t * r * s;
+}
+
+// A track's value at `tick`, `width` floats a key: held before the first
+// key and after the last, linear between keys, or spherical for rotations
+// (width 4, x y z w), as the viewer plays them.
+std::vector<float> value_at(const std::vector<double>& ticks, const std::vector<float>& values, int width,
+                            double tick) {
+    const size_t n = ticks.size();
+    size_t k = 0;
+    while (k + 1 < n && ticks[k + 1] <= tick) ++k;
+    const auto key = [&](size_t i) { return std::vector<float>(values.begin() + i * width, values.begin() + (i + 1) * width); };
+    if (k + 1 >= n || tick <= ticks[k]) return key(k);
+    const double t = (tick - ticks[k]) / (ticks[k + 1] - ticks[k]);
+    const float* a = &values[k * width];
+    const float* b = &values[(k + 1) * width];
+    std::vector<float> out(width);
+    if (width == 4) {
+        const Quat q = slerp(Quat{a[3], a[0], a[1], a[2]}, Quat{b[3], b[0], b[1], b[2]}, t);
+        for (int c = 0; c < 4; ++c) out[c] = static_cast<float>(quat_values(q)[c]);
+    } else {
+        for (int c = 0; c < width; ++c) out[c] = static_cast<float>(a[c] + (b[c] - a[c]) * t);
+    }
+    return out;
+}
+
+// A track over exactly the frame range [start, end] in ticks: a key at each
+// end with the value there (the first or last key held where the track
+// stops short, the value between keys where it runs past), and the keys in
+// between. A glTF player loops a clip from its first time to its last, so
+// every channel spans the range the viewer loops.
+void span_range(std::vector<double>& ticks, std::vector<float>& values, int width, double start, double end) {
+    std::vector<double> t = {start};
+    std::vector<float> v = value_at(ticks, values, width, start);
+    for (size_t k = 0; k < ticks.size(); ++k)
+        if (ticks[k] > start && ticks[k] < end) {
+            t.push_back(ticks[k]);
+            v.insert(v.end(), values.begin() + k * width, values.begin() + (k + 1) * width);
+        }
+    if (end > start) {
+        t.push_back(end);
+        const std::vector<float> last = value_at(ticks, values, width, end);
+        v.insert(v.end(), last.begin(), last.end());
+    }
+    ticks.swap(t);
+    values.swap(v);
+}
+
 class Converter {
 public:
     // `images_beside`: the stem of the files a .gltf's images are written to
     // (NAME_1.png, ...) beside it; empty for a .glb, which holds them.
     // `threads`: how many build the meshes.
+    // `textures`: a folder searched first for the images ("" for none).
     Converter(const std::string& in, const Scene& scene, Conversion& result, std::string images_beside,
-              unsigned threads)
+              unsigned threads, const std::string& textures)
         : in_(in), scene_(scene), result_(result), writer_(model_), images_beside_(std::move(images_beside)),
-          threads_(std::max(1u, threads)) {}
+          threads_(std::max(1u, threads)), textures_dir_(textures) {}
 
     void run();
     // The file's JSON, naming the buffer: at `uri`, or (empty) the .glb's own.
@@ -202,16 +261,22 @@ private:
     tinygltf::Model model_;
     Writer writer_;
     std::vector<int> node_of_transform_;
+    // Per transform, its node's world transform as glTF composes it from the
+    // values written (file axes, under the root): the frame its mesh is
+    // placed in, so that what a node's translation, rotation and scale
+    // cannot hold of NODE_TM (shear, axes not square) goes into the vertices.
+    std::vector<Mat4> node_world_;
     std::map<std::string, int> textures_;  // by bitmap; -1: none loads
     std::map<std::pair<std::string, int>, int> materials_;
     std::string images_beside_;
     unsigned threads_;
+    std::string textures_dir_;
 };
 
 int Converter::texture_for(const std::string& bitmap) {
     const auto known = textures_.find(bitmap);
     if (known != textures_.end()) return known->second;
-    const TextureFiles search = find_texture_files(in_, "", bitmap);
+    const TextureFiles search = find_texture_files(in_, textures_dir_, bitmap);
     int texture = -1;
     for (const std::string& file : search.files) {
         std::vector<unsigned char> bytes;
@@ -310,6 +375,7 @@ void Converter::meshes() {
                     continue;
                 }
                 find_slots(scene_, static_cast<int>(i), built[i]);
+                built[i].frame = node_world_[o.transform];
                 {
                     std::lock_guard<std::mutex> lock(mutex);
                     ++slots_found;
@@ -318,7 +384,8 @@ void Converter::meshes() {
                 for (const MeshSlot& slot : built[i].slots) {
                     const int material = material_for(slot, slot.vertex_colours);
                     materials[i].push_back(material);
-                    built[i].with_texcoords.push_back(model_.materials[material].pbrMetallicRoughness.baseColorTexture.index >= 0);
+                    // Whether or not the image is found: it may be found later, beside the .glb.
+                    built[i].with_texcoords.push_back(!o.tfaces.empty());
                 }
             }
             return;
@@ -394,6 +461,20 @@ void Converter::nodes() {
         const int parent = scene_.transforms[i].parent_index;
         model_.nodes[parent >= 0 ? node_of_transform_[parent] : 0].children.push_back(node_of_transform_[i]);
     }
+    // Parents before children: the reader never makes a cycle.
+    node_world_.assign(n, Mat4{});
+    std::vector<char> done(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        std::vector<int> chain;
+        for (int at = static_cast<int>(i); at >= 0 && !done[at]; at = scene_.transforms[at].parent_index)
+            chain.push_back(at);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            const int parent = scene_.transforms[*it].parent_index;
+            const Mat4 local = node_matrix(model_.nodes[node_of_transform_[*it]]);
+            node_world_[*it] = parent >= 0 ? node_world_[parent] * local : local;
+            done[*it] = 1;
+        }
+    }
     tinygltf::Scene s;
     s.nodes = {0};
     model_.scenes.push_back(s);
@@ -419,6 +500,9 @@ void Converter::cameras() {
 void Converter::animation() {
     const SceneTiming& timing = scene_.timing;
     const double seconds_per_tick = 1.0 / (timing.ticks_per_frame * timing.frame_speed);
+    // The clip starts at the first frame: time 0 is *SCENE_FIRSTFRAME.
+    const double start = frame_to_tick(timing, timing.first_frame);
+    const double end = std::max(start, frame_to_tick(timing, timing.last_frame));
     tinygltf::Animation anim;
     anim.name = "Take 001";
     bool scale_frames = false;
@@ -440,8 +524,10 @@ void Converter::animation() {
                     if (track.channel == SceneTrack::scale && k.v[6] != 0) scale_frames = true;
                 }
             }
+            if (ticks.empty()) continue;
+            span_range(ticks, values, width, start, end);
             std::vector<float> times;
-            for (double t : ticks) times.push_back(static_cast<float>(t * seconds_per_tick));
+            for (double t : ticks) times.push_back(static_cast<float>((t - start) * seconds_per_tick));
             // Times that round to one float would make the sampler invalid.
             bool increasing = true;
             for (size_t k = 1; k < times.size(); ++k) increasing = increasing && times[k] > times[k - 1];
@@ -542,7 +628,7 @@ std::string write_buffer(const std::string& path, const Writer& buffer) {
 
 }  // namespace
 
-Conversion convert_file(const std::string& in, const std::string& out, unsigned threads) {
+Conversion convert_file(const std::string& in, const std::string& out, unsigned threads, const std::string& textures) {
     Conversion result;
     const std::string why = cannot_open(in);
     if (!why.empty()) {
@@ -562,6 +648,14 @@ Conversion convert_file(const std::string& in, const std::string& out, unsigned 
         result.error = "cannot open " + in;
         return result;
     }
+    const std::string not_ase = not_ase_reason(scene);
+    if (!not_ase.empty()) {
+        result.status = 2;
+        result.error = in + ": " + not_ase;
+        return result;
+    }
+    // The reader's warnings first: a file cut short says so, converted or not.
+    for (const std::string& w : scene.warnings) result.warnings.push_back(w);
     long long faces = 0;
     for (const SceneObject& o : scene.objects) faces += static_cast<long long>(o.faces.size());
     if (faces == 0) {
@@ -570,12 +664,11 @@ Conversion convert_file(const std::string& in, const std::string& out, unsigned 
                        (scene.objects.empty() ? std::string("no object") : std::string("no object has a face"));
         return result;
     }
-    for (const std::string& w : scene.warnings) result.warnings.push_back(w);
 
     const bool binary = ext == "glb";
     const std::string stem = out.substr(0, out.size() - ext.size() - 1);
     if (threads == 0) threads = parse_threads();
-    Converter converter(in, scene, result, binary ? std::string() : stem, threads);
+    Converter converter(in, scene, result, binary ? std::string() : stem, threads, textures);
     converter.run();
     std::string written = out, failed;
     if (binary) {
@@ -594,4 +687,73 @@ Conversion convert_file(const std::string& in, const std::string& out, unsigned 
         result.error = "cannot write " + written + ": " + failed;
     }
     return result;
+}
+
+namespace {
+
+// One file, however its path is written: absolute, "." and ".." gone, links
+// followed as far as the path exists.
+std::string same_file(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::path(path), ec);
+    if (ec) p = fs::absolute(fs::path(path), ec).lexically_normal();
+    return p.generic_string();
+}
+
+// The stem of the .gltf whose image `path` would be (STEM_N.png or
+// STEM_N.jpg, N a number), or "" when it is no such name.
+std::string image_stem(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (path.compare(dot, 4, ".png") != 0 && path.compare(dot, 4, ".jpg") != 0) ||
+        dot + 4 != path.size())
+        return "";
+    size_t digits = dot;
+    while (digits > 0 && path[digits - 1] >= '0' && path[digits - 1] <= '9') --digits;
+    if (digits == dot || digits == 0 || path[digits - 1] != '_') return "";
+    return path.substr(0, digits - 1);
+}
+
+}  // namespace
+
+std::string find_clash(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs) {
+    // Every file an output writes, by the input it is from: the output, and a
+    // .gltf's buffer beside it. Its images share its stem, so two of them
+    // clash only where their .gltf files do.
+    std::map<std::string, std::pair<size_t, std::string>> written;  // file: input, the path as named
+    std::map<std::string, size_t> gltf_stems;  // a .gltf's path without its extension: its input
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        std::vector<std::string> files = {outputs[i]};
+        if (extension_of(outputs[i]) == "gltf") {
+            const std::string stem = outputs[i].substr(0, outputs[i].size() - 5);
+            files.push_back(stem + ".bin");
+            gltf_stems.emplace(same_file(stem), i);
+        }
+        for (const std::string& f : files) {
+            const auto at = written.emplace(same_file(f), std::make_pair(i, f));
+            if (!at.second)
+                return inputs[at.first->second.first] + " and " + inputs[i] + " would both be written to " + f;
+        }
+    }
+    for (size_t k = 0; k < inputs.size(); ++k) {
+        const std::string in = same_file(inputs[k]);
+        const auto at = written.find(in);
+        if (at != written.end())
+            return inputs[at->second.first] + " would be written over the input " + inputs[k];
+        const auto image_of = gltf_stems.find(image_stem(in));
+        if (image_of != gltf_stems.end())
+            return inputs[image_of->second] + " would have an image written over the input " + inputs[k];
+    }
+    return "";
+}
+
+BatchPlan plan_batch(const std::string& dir, const std::vector<std::string>& inputs, const std::string& format) {
+    BatchPlan plan;
+    for (const std::string& name : mirrored_names(inputs)) {
+        const size_t slash = name.rfind('/');
+        const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+        plan.outputs.push_back(join_path(dir, folder + file_stem(name) + "." + format));
+    }
+    plan.clash = find_clash(inputs, plan.outputs);
+    return plan;
 }

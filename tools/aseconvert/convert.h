@@ -1,5 +1,6 @@
 // aseconvert's conversion of one ASE file to glTF 2.0: the scene as the
 // viewer reads and draws it, written with tinygltf's model and our own buffer.
+// Also where a batch writes, found before anything is written.
 #ifndef ASECONVERT_CONVERT_H
 #define ASECONVERT_CONVERT_H
 
@@ -7,8 +8,9 @@
 #include <vector>
 
 struct Conversion {
-    // 0 written; 1 the input holds nothing that can be converted; 2 the input
-    // cannot be read or the output cannot be written.
+    // 0 written; 1 the input is a model with nothing that can be converted
+    // (skipped); 2 the input cannot be read or is not an ASE file, or the
+    // output cannot be written.
     int status = 0;
     std::string error;                  // why, for a status other than 0
     std::vector<std::string> warnings;  // what was converted with a loss
@@ -20,6 +22,26 @@ struct Conversion {
 // a .gltf with its buffer in NAME.bin and its images in NAME_1.png, ...
 // beside it. `threads` build the meshes: 1, or 2 and more for the two
 // threads of the readers' runner (0: as many as the readers take).
-Conversion convert_file(const std::string& in, const std::string& out, unsigned threads = 0);
+// `textures`: a folder searched first for the texture images, as the
+// viewer's --textures does ("" for none).
+Conversion convert_file(const std::string& in, const std::string& out, unsigned threads = 0,
+                        const std::string& textures = "");
+
+// A batch's outputs: each input's output path, and why they cannot all be
+// written ("" when they can).
+struct BatchPlan {
+    std::vector<std::string> outputs;
+    std::string clash;
+};
+
+// Where each input goes under `dir`: its place below the inputs' deepest
+// common folder, its extension `format` ("glb" or "gltf"). A clash is two
+// inputs with one output, counting a .gltf's NAME.bin and NAME_N images, or
+// an output that is an input; the message names both inputs.
+BatchPlan plan_batch(const std::string& dir, const std::vector<std::string>& inputs, const std::string& format);
+
+// The clash of the given outputs (one per input, each .glb or .gltf) among
+// themselves and with the inputs, or "".
+std::string find_clash(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs);
 
 #endif

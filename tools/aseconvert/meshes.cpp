@@ -70,8 +70,8 @@ void make_vertices(const Scene& scene, int object, ObjectMesh& mesh,
                    const std::vector<std::vector<uint32_t>>& first_corners, unsigned threads) {
     const SceneObject& o = scene.objects[object];
     // From the viewer's axes to the object's own frame: the file's axes,
-    // then the inverse of its transform at export.
-    const Mat4 tm = node_tm(scene.transforms[o.transform]);
+    // then the inverse of the frame.
+    const Mat4& tm = mesh.frame;
     const Mat4 to_local = affine_inverse(tm);
     mesh.vertices.assign(mesh.slots.size(), Vertices());
     for (size_t s = 0; s < mesh.slots.size(); ++s) {
@@ -175,6 +175,7 @@ void size_indices(ObjectMesh& mesh) {
 
 void find_slots(const Scene& scene, int object, ObjectMesh& mesh) {
     const SceneObject& o = scene.objects[object];
+    mesh.frame = node_tm(scene.transforms[o.transform]);
     mesh.face_slot.resize(o.faces.size());
     mesh.first_corner.resize(o.faces.size());
     std::vector<int> by_submaterial;  // 0 for a material without sub-materials

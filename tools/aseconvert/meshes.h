@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "animation.h"
 #include "aseScene.h"
 #include "sceneMesh.h"
 
@@ -41,6 +42,10 @@ struct ObjectMesh {
     std::vector<const SceneMaterial*> slot_material;  // null: the wireframe colour
     std::vector<int> face_slot;                       // per face, an index into slots
     std::vector<uint32_t> first_corner;  // per face, the place of its first corner in its slot's indices
+    // The frame the vertices are written in (file axes): the object's
+    // NODE_TM by find_slots; the caller may set its node's transform as
+    // glTF composes it, before weld.
+    Mat4 frame;
     // By the caller, before weld: whether each slot's texture coordinates are written.
     std::vector<bool> with_texcoords;
     // By find_normals: per corner, the viewer's normal.
