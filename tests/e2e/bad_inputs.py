@@ -105,6 +105,7 @@ def model_cases(data):
     rng = random.Random(9)
     nothing = b"Warning: no object or face found, so the viewer has nothing to show\n"
     not_ase = b"aseinfo: model.ase: " + NOT_ASE + b"\n"
+    view_not_ase = b"aseviewer: model.ase: " + NOT_ASE + b"\n"
     mismatch = b"!!! Erreur dans le fichier\n"
     no_arguments = b"Warning: run without arguments (`aseviewer` with this file as ./statue.ase), "
     picture = b"Picture: shot.png (200x150)\n"
@@ -119,13 +120,13 @@ def model_cases(data):
          2, b"aseviewer: cannot open model.ase: not a regular file\n"),
         ("an endless device (/dev/zero)", "devzero", 2, b"aseinfo: cannot open model.ase: not a regular file\n",
          2, b"aseviewer: cannot open model.ase: not a regular file\n"),
-        ("an empty file", b"", 2, not_ase, 0, picture),
-        ("binary garbage", bytes(rng.randrange(256) for _ in range(4096)), 2, not_ase, 0, picture),
+        ("an empty file", b"", 2, not_ase, 2, view_not_ase),
+        ("binary garbage", bytes(rng.randrange(256) for _ in range(4096)), 2, not_ase, 2, view_not_ase),
         ("UTF-16 with its byte-order mark", b"\xff\xfe" + ex.decode("latin-1").encode("utf-16-le"), 0,
          b"Faces: 1\n", 0, picture),
         ("UTF-16 without a byte-order mark", ex.decode("latin-1").encode("utf-16-be"), 2,
          b"aseinfo: model.ase: it looks like UTF-16 without a byte-order mark; save it as 8-bit text or as UTF-16 "
-         b"with its byte-order mark\n", 0, picture),
+         b"with its byte-order mark\n", 2, view_not_ase),
         ("huge declared counts", ex.replace(b"*MESH_NUMVERTEX 3", b"*MESH_NUMVERTEX 2147483647")
          .replace(b"*MESH_NUMFACES 1", b"*MESH_NUMFACES 2147483647"), 1, mismatch, 0, picture),
         ("a token of 10 MB", ex.replace(b'"stone"', b'"' + b"x" * (10 << 20) + b'"'), 0,
@@ -142,7 +143,7 @@ def model_cases(data):
         ("numbers 99999999999", every_number(ex, b"99999999999"), 0,
          b"the viewer reads 0 of object 1's vertices (*MESH_NUMVERTEX says 2147483647, the vertex list holds 3)\n",
          0, picture),
-        ("100,000 { tokens", b"{ " * 100000, 2, not_ase, 0, picture),
+        ("100,000 { tokens", b"{ " * 100000, 2, not_ase, 2, view_not_ase),
         ("a model with no object", b"*3DSMAX_ASCIIEXPORT 200\n" + b"{ " * 100000, 0, nothing, 0, picture),
         ("corners 2147483647 and -2147483648",
          face + b"*MESH_FACE 0: A: 2147483647 B: -2147483648 C: 2\n} } }\n", 0,

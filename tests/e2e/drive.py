@@ -1151,8 +1151,9 @@ def scenario_scene_flat_cube(a, c, viewers):
 
 
 def band_pixels(image):
-    """Lit pixels in the status band along the bottom: how much text it holds."""
-    band = image.crop(0, image.height - STATUS_BAND, image.width, image.height)
+    """Lit pixels in the status band along the bottom and the message line above
+    it: how much text they hold."""
+    band = image.crop(0, image.height - 2 * STATUS_BAND, image.width, image.height)
     return silhouette(band, LIT)
 
 
@@ -1237,8 +1238,8 @@ def scenario_folder(a, c, viewers):
     hues = hues_until(v, "page-down", lambda h: h["red"] + h["green"] + h["blue"] < 50 and h["other"] > 2000)
     print("Page Down: %s" % hues)
     c.expect(hues["other"] > 2000 and hues["red"] < 50, "Page Down: the sphere, the broken file skipped")
-    c.expect(b"aseviewer: skipped shelf/b-broken.ASE: shelf/b-broken.ASE: no object or face found\n" in v.stderr()
-             or b"aseviewer: skipped shelf/b-broken.ASE: no object or face found\n" in v.stderr(),
+    c.expect(b"aseviewer: skipped shelf/b-broken.ASE: not an ASE file: no *3DSMAX_ASCIIEXPORT header and no keyword "
+             b"of a model\n" in v.stderr(),
              "Page Down: says which file was skipped and why (%r)" % v.stderr()[-160:])
     v.key("Prior")
     c.expect(coloured(hues_until(v, "page-up", coloured)), "Page Up: back to the cubes")
