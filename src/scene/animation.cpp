@@ -193,6 +193,18 @@ Animator::Animator(const Scene& scene) {
         const Mat4 local = node.parent >= 0 ? nodes_[node.parent].tm_inverse * node.tm : node.tm;
         decompose(local, node.position, node.rotation, node.scale);
     }
+    // Where posing puts each node with no track applied: parents first, as pose() goes.
+    std::vector<Mat4> rest(n);
+    for (int i : order_) {
+        Node& node = nodes_[i];
+        if (!node.moves) {
+            rest[i] = node.tm;
+        } else {
+            const Mat4 parts = translation(node.position) * rotation_matrix(node.rotation) * scaling(node.scale);
+            rest[i] = node.parent >= 0 ? rest[node.parent] * parts : parts;
+        }
+        node.rest_inverse = affine_inverse(rest[i]);
+    }
 }
 
 void decompose(const Mat4& m, SceneVec3& translation, Quat& rotation, SceneVec3& scale) {
@@ -289,7 +301,7 @@ Mat4 Animator::object_motion(int transform) const {
     if (transform < 0 || transform >= static_cast<int>(nodes_.size()) || !nodes_[transform].moves) return Mat4{};
     static const Mat4 a = file_to_viewer();
     static const Mat4 a_inverse = affine_inverse(a);
-    return a * world_[transform] * nodes_[transform].tm_inverse * a_inverse;
+    return a * world_[transform] * nodes_[transform].rest_inverse * a_inverse;
 }
 
 void pose_mesh(const Animator& animator, const Scene& scene, const std::vector<float>& rest_positions,

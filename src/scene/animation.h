@@ -82,6 +82,10 @@ private:
     struct Node {
         int parent = -1;
         Mat4 tm, tm_inverse;
+        // The inverse of where the parts below put it at rest: a mesh moves
+        // from there, so that what the parts cannot hold (a shear) stays in
+        // the mesh and its rest pose is the file's.
+        Mat4 rest_inverse;
         // Its transform in its parent's frame at export, taken apart.
         SceneVec3 position{0, 0, 0}, scale{1, 1, 1};
         Quat rotation;
