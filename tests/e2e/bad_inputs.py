@@ -464,19 +464,103 @@ def group_textures(a, c):
             shutil.rmtree(where, ignore_errors=True)
 
 
-GROUPS = {"models": group_models, "truncations": group_truncations, "textures": group_textures}
+def group_verdicts(a, c):
+    """One verdict from the three programs on the same bad file: a file that is
+    not ASE refused by all with status 2 and the same reason; a file cut short
+    read as far as it goes by all, each warning of the open blocks; a count
+    that does not match stops the exact reader (aseinfo's status 1, after
+    which it still sums up what the scene reader sees) while the viewer and
+    the converter show and write what the lists hold, as aseinfo's summary
+    counts it."""
+    ex = example(a.data)
+    cut = ex[:ex.index(b"*MESH_FACE 0:")]  # inside *GEOMOBJECT, *MESH and the face list
+    opened = b"the file ends inside 3 open blocks"
+    mismatch = ex.replace(b"*MESH_NUMFACES 1", b"*MESH_NUMFACES 2")
+    cases = [
+        # name, content, {program: (status, line)}
+        ("an empty file", b"", 2, 2, 2, b"model.ase: " + NOT_ASE + b"\n"),
+        ("a text that is not a model", b"Dear reader,\n*this* is { not } a model.\n", 2, 2, 2,
+         b"model.ase: " + NOT_ASE + b"\n"),
+        ("binary garbage", bytes(random.Random(3).randrange(256) for _ in range(2048)), 2, 2, 2,
+         b"model.ase: " + NOT_ASE + b"\n"),
+        ("cut short", cut, 0, 0, 1, opened),
+        ("a face count that does not match", mismatch, 1, 0, 0, b""),
+    ]
+    for name, content, info_status, view_status, convert_status, line in cases:
+        print("-- %s" % name)
+        where = tempfile.mkdtemp(prefix="verdict-")
+        try:
+            lay_out(where, content)
+            info = run([a.aseinfo, "model.ase"], where)
+            view = run_viewer(a.viewer, ["model.ase"], where)
+            conv = run([a.aseconvert, "model.ase", "model.glb"], where)
+            for who, r, status in (("aseinfo", info, info_status), ("aseviewer", view, view_status),
+                                   ("aseconvert", conv, convert_status)):
+                c.clean(r, who)
+                c.expect(r.status == status, "%s: exit status %s (%s)" % (who, status, r.status))
+                if status == 2:
+                    c.expect(r.err == who.encode() + b": " + line, "%s refuses it: %r" % (who, r.err[-200:]))
+                elif line:
+                    c.expect(line in r.out + r.err, "%s warns %r" % (who, line.decode()))
+            if name.startswith("a face count"):
+                # What aseinfo's summary counts after the reader stops is what the others draw and write.
+                c.expect(b"!!! Erreur dans le fichier\n" in info.out and b"Faces: 1\n" in info.out,
+                         "aseinfo: the exact reader stops, the summary still counts 1 face")
+                c.expect(b"Picture: shot.png" in view.out, "aseviewer: draws it")
+                c.expect(b"1 face" in conv.out + conv.err or conv.status == 0, "aseconvert: writes it")
+        finally:
+            shutil.rmtree(where, ignore_errors=True)
+
+
+def group_status_line(a, c):
+    """The status line of a model with a long name, cut short (so a warning
+    stands on the message line above it), in a small window and the default
+    one: the text never runs off the window's right edge, and the message
+    shows."""
+    ex = example(a.data)
+    name = "level_07_courtyard_fountain_statue_final_v12_with_a_name_longer_than_any_window.ase"
+    band = 24  # a 13-point line and its margins
+    for size in ("320x240", "800x600"):
+        print("-- %s" % size)
+        where = tempfile.mkdtemp(prefix="status-line-")
+        try:
+            with open(os.path.join(where, name), "wb") as f:
+                f.write(ex[:ex.rindex(b"}")])
+            argv = [a.viewer, "--size", size, "--status", "--output", "shot.png", name]
+            r = run(argv, where, drive.viewer_env())
+            c.clean(r, "aseviewer")
+            c.expect(r.status == 0, "exit status 0 (%s)" % r.status)
+            with open(os.path.join(where, "shot.png"), "rb") as f:
+                shot = drive.Image.from_png(f.read())
+            w, h = shot.width, shot.height
+            lit = lambda x0, y0, x1, y1: drive.silhouette(shot.crop(x0, y0, x1, y1), drive.LIT)
+            c.expect(lit(0, h - band, w // 2, h) > 100, "the status line has text (%d lit pixels)"
+                     % lit(0, h - band, w // 2, h))
+            c.expect(lit(w - 3, h - band, w, h) == 0, "the status line ends inside the window (%d lit pixels at "
+                     "its right edge)" % lit(w - 3, h - band, w, h))
+            c.expect(lit(0, h - 2 * band, w, h - band) > 50, "the warning on the line above (%d lit pixels)"
+                     % lit(0, h - 2 * band, w, h - band))
+            c.expect(lit(w - 3, h - 2 * band, w, h - band) == 0, "the warning ends inside the window")
+        finally:
+            shutil.rmtree(where, ignore_errors=True)
+
+
+GROUPS = {"models": group_models, "status_line": group_status_line, "truncations": group_truncations, "textures": group_textures,
+          "verdicts": group_verdicts}
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--aseinfo", required=True)
     parser.add_argument("--viewer", required=True)
+    parser.add_argument("--aseconvert", help="for the verdicts group")
     parser.add_argument("--data", required=True, help="tests/data")
     parser.add_argument("--group", required=True, choices=sorted(GROUPS))
     parser.add_argument("--viewer-preload", help="libraries for LD_PRELOAD in the viewer, joined by colons "
                         "(the frame pacer; in the sanitized build, the GL driver too)")
     a = parser.parse_args()
     a.aseinfo, a.viewer = os.path.abspath(a.aseinfo), os.path.abspath(a.viewer)
+    a.aseconvert = a.aseconvert and os.path.abspath(a.aseconvert)
     drive.VIEWER_PRELOAD = a.viewer_preload
     c = Checks()
     try:
