@@ -278,4 +278,26 @@ TEST_F(SessionTest, WatchFollowsTheTextures) {
     EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), "reloaded"));
 }
 
+// A reload of a file cut short (an export caught half written) shows what it
+// holds and says so, as the first load would.
+TEST_F(SessionTest, ReloadOfAFileCutShortSaysSo) {
+    TempDir dir;
+    dir.write("statue.ase", kStatue);
+    fake::script().ticks = [&](int read) {
+        if (read == 10) dir.write("statue.ase", kStatue.substr(0, kStatue.rfind('}')));
+        return static_cast<Uint32>(100 * read);
+    };
+    fake::idle_frames(20);
+    fake::frame({fake::key_down(SDLK_ESCAPE)});
+    ArgsRun run = run_args(dir, {"statue.ase", "--watch"});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ((std::vector<std::string>{"statue.ase", "statue.ase"}), filenames(run.out));
+    EXPECT_NE(std::string::npos,
+              run.err.find("aseviewer: statue.ase: warning: the file ends inside 1 open block\n"))
+        << run.err;
+    const std::vector<std::string> texts = status_texts();
+    EXPECT_NE(texts.end(),
+              std::find(texts.begin(), texts.end(), "reloaded with warnings: the file ends inside 1 open block"));
+}
+
 }  // namespace
