@@ -51,7 +51,7 @@ void SceneReader::run() {
     if (bad_values_ > 0)
         warn(std::to_string(bad_values_) + " value" + (bad_values_ == 1 ? " is" : "s are") +
              " missing or not a number (the first after " + first_bad_after_ + ")");
-    for (size_t i = 0; i < scene.objects.size(); ++i) finish_object(scene.objects[i], notes_[i]);
+    for (size_t i = 0; i < scene.objects.size(); ++i) finish_object(static_cast<int>(i));
     finish_animation();
 }
 
@@ -73,11 +73,15 @@ void SceneReader::open_block() {
     b.kind = pending_;
     b.arg = pending_arg_;
     b.keywords = kind.keywords;
+    b.part = stack_.back().part;
     if (kind.open) kind.open(*this, b, stack_.back());
     stack_.push_back(b);
+    set_part();
     pending_ = Kind::skip;
     if (b.kind == Kind::list && line_parsing() && !tok.holding()) read_plain_lines(b.arg);
 }
+
+void SceneReader::set_part() { part_ = stack_.back().part >= 0 ? &parts_[stack_.back().part] : nullptr; }
 
 void SceneReader::close_block() {
     if (stack_.size() == 1) {
@@ -86,6 +90,7 @@ void SceneReader::close_block() {
     }
     const Block b = stack_.back();
     stack_.pop_back();
+    set_part();
     pending_ = Kind::skip;
     const BlockKind& kind = block_kind(b.kind);
     if (kind.close) kind.close(*this, b);
@@ -114,8 +119,11 @@ std::string not_ase_reason(const Scene& scene) {
 }
 
 void release_geometry(Scene& scene) {
-    for (SceneObject& o : scene.objects)
+    for (SceneObject& o : scene.objects) {
         for (const scene_reader::MeshList& list : scene_reader::kMeshLists) list.access.release(o);
+        std::vector<SceneChannel>().swap(o.channels);
+        std::vector<SceneMeshFrame>().swap(o.frames);
+    }
 }
 
 const SceneMaterial* face_material(const Scene& scene, const SceneObject& object, const SceneFace& face,

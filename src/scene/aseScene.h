@@ -40,6 +40,23 @@ struct SceneFace {
     int mtlid = 0;            // sub-material id as written
 };
 
+// A mapping channel besides the first (*MESH_MAPPINGCHANNEL N, N >= 2: a
+// lightmap's coordinates, say): its texture vertices and faces, as
+// SceneObject::tvertices and tfaces are for the first.
+struct SceneChannel {
+    int number = 2;
+    std::vector<SceneVec2> tvertices;
+    std::vector<std::array<int, 3>> tfaces;  // face i's corners; each index inside tvertices
+};
+
+// A frame of *MESH_ANIMATION: the object's mesh at one time. Only what moves
+// is kept: its vertices, numbered as the object's, and its written normals.
+struct SceneMeshFrame {
+    int tick = 0;  // *TIMEVALUE
+    std::vector<SceneVec3> vertices;
+    std::vector<SceneVec3> normals;  // as SceneObject::normals
+};
+
 struct SceneObject {
     std::string name;
     std::vector<SceneVec3> vertices;  // world space, in the viewer's axes
@@ -53,6 +70,15 @@ struct SceneObject {
     // when the object has none.
     std::vector<SceneVec3> cvertices;
     std::vector<std::array<int, 3>> cfaces;
+    // *MESH_NORMALS: three per face, corner by corner (*MESH_VERTEXNORMAL),
+    // unit length, in the viewer's axes; empty when the file writes none or
+    // leaves a face or corner out.
+    std::vector<SceneVec3> normals;
+    // Each written face normal (*MESH_FACENORMAL) on the side the face's
+    // corners wind to, but for a few faces with no area of their own.
+    bool normals_agree = false;
+    std::vector<SceneChannel> channels;  // in the order written
+    std::vector<SceneMeshFrame> frames;  // ticks strictly increasing; each frame's vertex count the object's
     int material_ref = -1;  // index into Scene::materials, -1: none
     float wireframe[3] = {1.0f, 1.0f, 1.0f};
     int transform = -1;  // its place in Scene::transforms

@@ -38,7 +38,7 @@ constexpr size_t kTrackCount = std::size(kTracks);
 
 // The tables whose rows come from kMeshLists and kTracks, built at the first read.
 struct Derived {
-    std::vector<Keyword> mesh, tm_animation;
+    std::vector<Keyword> mesh, channel, frame, tm_animation;
     std::vector<Keyword> lists[kMeshListCount];
     std::vector<Keyword> tracks[kTrackCount];
     Derived();
@@ -169,6 +169,7 @@ const Keyword kObjectKeywords[] = {
     {"*TM_ANIMATION", nullptr, Kind::tm_animation},
     {"*NODE_NAME", object_name},
     {"*MESH", nullptr, Kind::mesh},
+    {"*MESH_ANIMATION", nullptr, Kind::mesh_animation},
     {"*MATERIAL_REF", material_ref},
     {"*WIREFRAME_COLOR", wireframe_colour},
 };
@@ -272,6 +273,30 @@ void list_record(SceneReader& r, Block& b, int arg) {
 void open_mesh(SceneReader&, Block& b, Block&) { b.keywords = derived().mesh; }
 void open_list(SceneReader&, Block& b, Block&) { b.keywords = derived().lists[b.arg]; }
 
+// *MESH_MAPPINGCHANNEL N: the number, then its block of texture lists.
+void channel_number(SceneReader& r, Block&, int) {
+    r.pending_number = 2;
+    r.integer(r.pending_number);
+}
+void open_channel(SceneReader& r, Block& b, Block& parent) {
+    // A frame's channels are passed over: a frame keeps what moves.
+    if (parent.kind != Kind::mesh || parent.part >= 0 || r.scene.objects.empty()) return;
+    b.keywords = derived().channel;
+    b.part = r.add_part(ObjectPart::channel, r.pending_number);
+}
+
+// *MESH_ANIMATION: a *MESH per frame, each with its *TIMEVALUE.
+const Keyword kMeshAnimationKeywords[] = {
+    {"*MESH", nullptr, Kind::frame},
+};
+void frame_time(SceneReader& r, Block& b, int) {
+    if (b.part >= 0) r.integer(r.part(b.part).number);
+}
+void open_frame(SceneReader& r, Block& b, Block& parent) {
+    b.keywords = derived().frame;
+    if (parent.part < 0 && !r.scene.objects.empty()) b.part = r.add_part(ObjectPart::frame, 0);
+}
+
 // ---- *TM_ANIMATION and its tracks --------------------------------------------
 
 void animation_node(SceneReader& r, Block& b, int) { r.animations[b.anim].node = r.text(); }
@@ -305,16 +330,24 @@ void open_track(SceneReader& r, Block& b, Block& parent) {
 }
 
 Derived::Derived() {
-    // The mesh has no keywords of its own (*MESH_NORMALS, *MESH_MAPPINGCHANNEL...
-    // are passed over): a table of them would come first.
+    // The mesh's keywords are its lists' and their counts', and a block or two.
     for (size_t i = 0; i < kMeshListCount; ++i) {
         const int list = static_cast<int>(i);
         mesh.push_back({kMeshLists[i].block, nullptr, Kind::list, list});
-        mesh.push_back({kMeshLists[i].count, list_count, Kind::skip, list});
+        if (kMeshLists[i].count) mesh.push_back({kMeshLists[i].count, list_count, Kind::skip, list});
+        // A channel holds texture lists (rows 2 and 3) as the mesh does.
+        if (i == 2 || i == 3) {
+            channel.push_back(mesh[mesh.size() - 2]);
+            channel.push_back(mesh.back());
+        }
         lists[i].push_back({kMeshLists[i].record, list_record, Kind::skip, list});
         const KeywordTable& words = kMeshLists[i].words;
         lists[i].insert(lists[i].end(), words.rows, words.rows + words.size);
     }
+    frame = mesh;
+    frame.push_back({"*TIMEVALUE", frame_time});
+    mesh.push_back({"*MESH_MAPPINGCHANNEL", channel_number, Kind::channel});
+    mesh.push_back({"*MESH_ANIMATION", nullptr, Kind::mesh_animation});
     tm_animation.assign(std::begin(kTmAnimationKeywords), std::end(kTmAnimationKeywords));
     for (size_t i = 0; i < kTrackCount; ++i) {
         tm_animation.push_back({kTracks[i].block, nullptr, Kind::track, static_cast<int>(i)});
@@ -343,6 +376,9 @@ constexpr KindRow kKinds[] = {
     {Kind::light, {{}, open_settings}},
     {Kind::tm_animation, {{}, open_tm_animation}},
     {Kind::track, {{}, open_track}},
+    {Kind::channel, {{}, open_channel}},
+    {Kind::mesh_animation, {kMeshAnimationKeywords}},
+    {Kind::frame, {{}, open_frame}},
     {Kind::skip, {}},
 };
 

@@ -76,6 +76,29 @@ LineKind corners_line(LineCursor& line, std::string_view record, const char*, Li
     return LineKind::record;
 }
 
+// "*MESH_FACENORMAL f x y z" and "*MESH_VERTEXNORMAL v x y z": one list,
+// each face's line then its corners'. A face normal's number is kept as
+// face_normal_id(f) among the ids, so that the two tell apart.
+LineKind normal_line(LineCursor& line, std::string_view, const char*, LineRecords& out) {
+    if (line.at_line_end()) return LineKind::blank;
+    LineCursor probe = line;
+    bool face = true;
+    if (!probe.is("*MESH_FACENORMAL")) {
+        probe = line;
+        if (!probe.is("*MESH_VERTEXNORMAL")) return LineKind::other;
+        face = false;
+    }
+    int index;
+    float v[3];
+    if (!int_value(probe, index) || !float_value(probe, v[0]) || !float_value(probe, v[1]) ||
+        !float_value(probe, v[2]) || !probe.at_line_end())
+        return LineKind::other;
+    line = probe;
+    out.of<SceneVec3>().push_back(SceneVec3{v[0], v[2], -v[1]});
+    out.ids.push_back(face ? face_normal_id(index) : index);
+    return LineKind::record;
+}
+
 // The first token in [p, limit), over line ends; empty when there is none.
 std::string_view first_token_from(const char* p, const char* limit) {
     while (p < limit && ase_is_space(*p)) ++p;
@@ -238,6 +261,25 @@ void read_corners(SceneReader& r, std::vector<std::array<int, 3>>& faces, std::v
     ids.push_back(index);
 }
 
+// A face normal or a corner's, after its keyword.
+void read_normal(SceneReader& r, std::vector<SceneVec3>& normals, std::vector<int>& ids, bool face) {
+    int index = -1;
+    float v[3] = {0.0f, 0.0f, 0.0f};
+    r.integer(index);
+    for (float& c : v) r.number(c);
+    normals.push_back(SceneVec3{v[0], v[2], -v[1]});
+    ids.push_back(face ? face_normal_id(index) : index);
+}
+void read_face_normal(SceneReader& r, std::vector<SceneVec3>& normals, std::vector<int>& ids) {
+    read_normal(r, normals, ids, true);
+}
+void corner_normal(SceneReader& r, Block&, int) {
+    read_normal(r, r.object().normals, r.notes().lists[kNormalList].ids, false);
+}
+const Keyword kNormalWords[] = {
+    {"*MESH_VERTEXNORMAL", corner_normal},
+};
+
 // Inside a face line: "A:" 0 "B:" 1 "C:" 2, edge flags "AB:" 1..., also
 // written without the space ("A:0").
 void face_corner(SceneReader& r, SceneFace& face, std::string_view t) {
@@ -320,7 +362,8 @@ T record_of(std::vector<T> SceneObject::*);
 
 // The work on the list held in Member, with Line parsing its plain lines
 // (inlined into the loop over a chunk's lines) and Read its other records.
-template <auto Member, auto Line, auto Read>
+// A list whose ids are not its records' places (Placed false) keeps file order.
+template <auto Member, auto Line, auto Read, bool Placed = true>
 constexpr ListAccess list_of() {
     using T = decltype(record_of(Member));
     return ListAccess{
@@ -341,7 +384,7 @@ constexpr ListAccess list_of() {
             (o.*Member).insert((o.*Member).end(), records.begin(), records.end());
         },
         [](SceneReader& r, std::vector<int>& ids) { Read(r, r.object().*Member, ids); },
-        [](SceneObject& o, const std::vector<int>& ids) { return place_by_index(o.*Member, ids); },
+        [](SceneObject& o, const std::vector<int>& ids) { return !Placed || place_by_index(o.*Member, ids); },
         [](SceneObject& o) { std::vector<T>().swap(o.*Member); },
     };
 }
@@ -365,6 +408,9 @@ constexpr MeshList kMeshLists[] = {
      list_of<&SceneObject::cvertices, colour_line, read_colour>()},
     {"*MESH_CFACELIST", "*MESH_CFACE", "*MESH_NUMCVFACES", "colour face list",
      list_of<&SceneObject::cfaces, corners_line, read_corners>()},
+    // No count: the faces' say how many. Resolved per corner in finish_object.
+    {"*MESH_NORMALS", "*MESH_FACENORMAL", nullptr, "normal list",
+     list_of<&SceneObject::normals, normal_line, read_face_normal, false>(), kNormalWords},
 };
 static_assert(std::size(kMeshLists) == kMeshListCount && kMeshLists[kMeshListCount - 1].block,
               "kMeshListCount is the number of rows of kMeshLists");

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -129,6 +130,9 @@ enum class Kind {
     light,          // *LIGHT_SETTINGS
     tm_animation,   // *TM_ANIMATION
     track,          // *CONTROL_POS_TRACK...: its row of kTracks is the block's arg
+    channel,        // *MESH_MAPPINGCHANNEL N
+    mesh_animation, // *MESH_ANIMATION
+    frame,          // a *MESH in *MESH_ANIMATION
     skip,
     count
 };
@@ -170,6 +174,7 @@ struct Block {
     int transform = -1;                     // object, node, node_tm: the transform node it sets
     int node = -1;                      // node, node_tm, camera, light: the index in Scene::nodes
     int anim = -1;                      // tm_animation, track: the index in the reader's animations
+    int part = -1;                      // inside a channel or a frame: its index in the reader's parts
     bool record_open = false;           // list: a record was read, which the words after it go on
 };
 
@@ -223,7 +228,7 @@ struct ListAccess {
 struct MeshList {
     const char* block;   // the keyword in *MESH that opens it
     const char* record;  // the keyword of each of its records
-    const char* count;   // the keyword in *MESH that says how many records it holds
+    const char* count;   // the keyword in *MESH that says how many records it holds; null: none
     const char* name;    // in warnings
     ListAccess access;   // its SceneObject member, its line parser, its token reader
     // Keywords that go on the last record (a face's smoothing groups and
@@ -231,7 +236,12 @@ struct MeshList {
     KeywordTable words = {};
     void (*label)(SceneReader& r, Block& b, std::string_view token) = nullptr;
 };
-constexpr size_t kMeshListCount = 6;
+constexpr size_t kMeshListCount = 7;
+// The row of *MESH_NORMALS, whose face and corner lines share one list.
+constexpr int kNormalList = 6;
+// A face normal's number among the normal list's ids: below zero, where
+// corners' vertex numbers are not; a negative number stays outside.
+constexpr int face_normal_id(int face) { return face >= 0 ? ~face : ~0x7fffffff; }
 extern const MeshList kMeshLists[kMeshListCount];
 
 // What the reader learns of an object besides its data: per mesh list (in
@@ -246,6 +256,17 @@ struct ObjectNotes {
 };
 
 // ---- the reader (aseScene.cpp) -----------------------------------------------
+
+// A mapping channel or a mesh frame while it is read: its lists go into an
+// object of its own, which finish_object takes into the object it belongs to.
+struct ObjectPart {
+    enum Kind { channel, frame };
+    Kind kind = channel;
+    int owner = 0;   // its object's index in Scene::objects
+    int number = 0;  // a channel's number, a frame's tick
+    SceneObject lists;
+    ObjectNotes notes;
+};
 
 // A *TM_ANIMATION block: its tracks wait for the end of the file, where the
 // node it names is looked up.
@@ -278,8 +299,19 @@ public:
         scene.objects.emplace_back();
         notes_.emplace_back();
     }
-    SceneObject& object() { return scene.objects.back(); }
-    ObjectNotes& notes() { return notes_.back(); }
+    // What the mesh lists read into: the last object, or the channel or
+    // frame of it being read.
+    SceneObject& object() { return part_ ? part_->lists : scene.objects.back(); }
+    ObjectNotes& notes() { return part_ ? part_->notes : notes_.back(); }
+    int add_part(ObjectPart::Kind kind, int number) {
+        parts_.emplace_back();
+        parts_.back().kind = kind;
+        parts_.back().owner = static_cast<int>(scene.objects.size()) - 1;
+        parts_.back().number = number;
+        return static_cast<int>(parts_.size()) - 1;
+    }
+    ObjectPart& part(int i) { return parts_[i]; }
+    int pending_number = 0;  // the value of the keyword that opens the next block (a channel's number)
     int new_transform() {
         scene.transforms.emplace_back();
         return static_cast<int>(scene.transforms.size()) - 1;
@@ -296,12 +328,19 @@ private:
     void keyword(std::string_view t);
     void read_plain_lines(int list);                        // aseSceneLists.cpp
     void take_lines(int list, LineRecords& r);              // aseSceneLists.cpp
-    void finish_object(SceneObject& o, ObjectNotes& n);     // aseSceneChecks.cpp
+    void set_part();
+    // aseSceneChecks.cpp
+    void finish_object(int index);
+    void finish_lists(SceneObject& o, ObjectNotes& n, const std::string& who, bool frame);
+    void take_normals(SceneObject& o, const std::vector<int>& ids, const std::string& who);
     void finish_animation();                                // aseSceneChecks.cpp
 
     std::vector<LineRecords> chunks_;  // reused from list to list
     std::vector<Block> stack_;
     std::vector<ObjectNotes> notes_;
+    std::deque<ObjectPart> parts_;  // a deque: part_ stays where it points
+    ObjectPart* part_ = nullptr;
+    size_t next_part_ = 0;  // the first part finish_object has not come to
     // The block the next "{" opens, set by the keyword before it.
     Kind pending_ = Kind::skip;
     int pending_arg_ = 0;

@@ -234,12 +234,53 @@ std::vector<SceneVec3> corner_normals(const SceneObject& o) {
     return out;
 }
 
+bool uses_written_normals(const SceneObject& o, MeshChoices::Normals how) {
+    if (how == MeshChoices::Normals::groups || o.normals.size() != 3 * o.faces.size() || o.faces.empty()) return false;
+    return how == MeshChoices::Normals::file || o.normals_agree;
+}
+
+std::vector<SceneVec3> drawn_normals(const SceneObject& o, MeshChoices::Normals how) {
+    return uses_written_normals(o, how) ? o.normals : corner_normals(o);
+}
+
+void morph_mesh(const SceneMesh& mesh, double tick, std::vector<float>& positions, std::vector<float>& normals) {
+    for (const MeshMorph& m : mesh.morphs) {
+        if (m.ticks.empty()) continue;
+        // The frames around the tick, and how far it is from the first to the second.
+        size_t a = 0;
+        while (a + 1 < m.ticks.size() && m.ticks[a + 1] <= tick) ++a;
+        size_t b = a;
+        double t = 0.0;
+        if (a + 1 < m.ticks.size() && tick > m.ticks[a]) {
+            b = a + 1;
+            t = (tick - m.ticks[a]) / static_cast<double>(m.ticks[b] - m.ticks[a]);
+        }
+        const float s = static_cast<float>(t);
+        size_t at = 0;
+        for (const size_t r : m.runs) {
+            const MeshRun& run = mesh.runs[r];
+            for (size_t v = 0; v < 3 * run.vertex_count; v += 3, at += 3) {
+                float* p = &positions[3 * run.vertex_first + v];
+                float* n = &normals[3 * run.vertex_first + v];
+                for (int i = 0; i < 3; ++i) {
+                    p[i] = m.positions[a][at + i] + s * (m.positions[b][at + i] - m.positions[a][at + i]);
+                    n[i] = m.normals[a][at + i] + s * (m.normals[b][at + i] - m.normals[a][at + i]);
+                }
+                const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+                if (len > 0.0f)
+                    for (int i = 0; i < 3; ++i) n[i] /= len;
+            }
+        }
+    }
+}
+
 namespace {
 
 // The mesh, per corner. Given corner_vertices, each corner's vertex number
 // in its object goes there in place of its position, which the positions
 // array is left without (index_corners then fills it).
-SceneMesh build_mesh(const Scene& scene, int only_object, std::vector<uint32_t>* corner_vertices) {
+SceneMesh build_mesh(const Scene& scene, int only_object, std::vector<uint32_t>* corner_vertices,
+                     const MeshChoices& choices) {
     SceneMesh mesh;
     const int nobj = static_cast<int>(scene.objects.size());
     if (only_object >= nobj) return mesh;
@@ -312,10 +353,17 @@ SceneMesh build_mesh(const Scene& scene, int only_object, std::vector<uint32_t>*
     mesh.normals.resize(3 * total);
     for (int i = first; i < last; ++i) {
         const std::vector<uint32_t>& at = face_at[i - first];
-        each_corner_normal(scene.objects[i], [&](size_t f, int k, const SceneVec3& n) {
+        const SceneObject& o = scene.objects[i];
+        auto put = [&](size_t f, int k, const SceneVec3& n) {
             float* nor = &mesh.normals[3 * (at[f] + static_cast<size_t>(k))];
             nor[0] = n.x, nor[1] = n.y, nor[2] = n.z;
-        });
+        };
+        if (uses_written_normals(o, choices.normals)) {
+            for (size_t f = 0; f < o.faces.size(); ++f)
+                for (int k = 0; k < 3; ++k) put(f, k, o.normals[3 * f + k]);
+        } else {
+            each_corner_normal(o, put);
+        }
     }
 
     // Pass 4: every corner's position, texture coordinate and colour, face
@@ -326,6 +374,12 @@ SceneMesh build_mesh(const Scene& scene, int only_object, std::vector<uint32_t>*
         mesh.positions.resize(3 * total);
     mesh.texcoords.resize(2 * total);
     if (any_colours) mesh.colours.resize(4 * total);
+    for (int i = first; i < last; ++i)
+        for (const SceneChannel& c : scene.objects[i].channels)
+            if (std::find(mesh.channels.begin(), mesh.channels.end(), c.number) == mesh.channels.end())
+                mesh.channels.push_back(c.number);
+    std::sort(mesh.channels.begin(), mesh.channels.end());
+    mesh.channel_texcoords.assign(mesh.channels.size(), std::vector<float>(2 * total, 0.0f));
     for (int i = first; i < last; ++i) {
         const SceneObject& o = scene.objects[i];
         const std::vector<uint32_t>& face_first = face_at[i - first];
@@ -359,6 +413,16 @@ SceneMesh build_mesh(const Scene& scene, int only_object, std::vector<uint32_t>*
                         float* rgba = &mesh.colours[4 * at];
                         rgba[0] = c.x, rgba[1] = c.y, rgba[2] = c.z, rgba[3] = 1.0f;
                     }
+                    // Other channels as written: a lightmap's layout has no
+                    // material transform of its own here.
+                    for (const SceneChannel& c : o.channels) {
+                        if (f >= c.tfaces.size()) continue;
+                        const size_t slot = static_cast<size_t>(
+                            std::find(mesh.channels.begin(), mesh.channels.end(), c.number) - mesh.channels.begin());
+                        const SceneVec2& t = c.tvertices[c.tfaces[f][k]];
+                        mesh.channel_texcoords[slot][2 * at] = t.u;
+                        mesh.channel_texcoords[slot][2 * at + 1] = 1.0f - t.v;
+                    }
                 }
             }
         });
@@ -368,14 +432,57 @@ SceneMesh build_mesh(const Scene& scene, int only_object, std::vector<uint32_t>*
         run.vertex_first = run.first;
         run.vertex_count = run.count;
     }
+
+    // Pass 5: each frame of the objects with mesh frames, corner by corner
+    // along their runs, as the corners at rest are.
+    for (int i = first; i < last; ++i) {
+        const SceneObject& o = scene.objects[i];
+        if (o.frames.empty()) continue;
+        MeshMorph morph;
+        morph.object = i;
+        std::vector<size_t> corners;  // mesh corner -> 3 * face + corner, along the runs
+        std::vector<uint32_t> face_of(total, UINT32_MAX);
+        const std::vector<uint32_t>& at = face_at[i - first];
+        for (size_t f = 0; f < o.faces.size(); ++f)
+            for (uint32_t k = 0; k < 3; ++k) face_of[at[f] + k] = static_cast<uint32_t>(3 * f + k);
+        for (size_t r = 0; r < mesh.runs.size(); ++r) {
+            if (mesh.runs[r].object != i) continue;
+            morph.runs.push_back(r);
+            for (size_t c = mesh.runs[r].first; c < mesh.runs[r].first + mesh.runs[r].count; ++c)
+                corners.push_back(face_of[c]);
+        }
+        const bool written = uses_written_normals(o, choices.normals);
+        SceneObject shape;  // the object's faces at a frame's vertices
+        shape.faces = o.faces;
+        for (const SceneMeshFrame& frame : o.frames) {
+            shape.vertices = frame.vertices;
+            const std::vector<SceneVec3> normals =
+                written && frame.normals.size() == 3 * o.faces.size() ? frame.normals : corner_normals(shape);
+            std::vector<float> p(3 * corners.size()), n(3 * corners.size());
+            for (size_t c = 0; c < corners.size(); ++c) {
+                const SceneVec3& v = frame.vertices[o.faces[corners[c] / 3].v[corners[c] % 3]];
+                const SceneVec3& w = normals[corners[c]];
+                p[3 * c] = v.x, p[3 * c + 1] = v.y, p[3 * c + 2] = v.z;
+                n[3 * c] = w.x, n[3 * c + 1] = w.y, n[3 * c + 2] = w.z;
+            }
+            morph.ticks.push_back(frame.tick);
+            morph.positions.push_back(std::move(p));
+            morph.normals.push_back(std::move(n));
+        }
+        mesh.morphs.push_back(std::move(morph));
+    }
     return mesh;
 }
 
 // Two corners' values but their positions, bit for bit.
 inline bool alike(const SceneMesh& mesh, bool coloured, size_t a, size_t b) {
-    return std::memcmp(&mesh.normals[3 * a], &mesh.normals[3 * b], 3 * sizeof(float)) == 0 &&
-           std::memcmp(&mesh.texcoords[2 * a], &mesh.texcoords[2 * b], 2 * sizeof(float)) == 0 &&
-           (!coloured || std::memcmp(&mesh.colours[4 * a], &mesh.colours[4 * b], 4 * sizeof(float)) == 0);
+    if (std::memcmp(&mesh.normals[3 * a], &mesh.normals[3 * b], 3 * sizeof(float)) != 0 ||
+        std::memcmp(&mesh.texcoords[2 * a], &mesh.texcoords[2 * b], 2 * sizeof(float)) != 0 ||
+        (coloured && std::memcmp(&mesh.colours[4 * a], &mesh.colours[4 * b], 4 * sizeof(float)) != 0))
+        return false;
+    for (const std::vector<float>& t : mesh.channel_texcoords)
+        if (std::memcmp(&t[2 * a], &t[2 * b], 2 * sizeof(float)) != 0) return false;
+    return true;
 }
 
 template <size_t N>
@@ -394,8 +501,11 @@ std::vector<float> gathered(const std::vector<float>& values, const std::vector<
 // coordinate and colour are alike, bit for bit, one mesh vertex, its
 // position that of the object's vertex. A run's vertices stay together, so
 // that an object moves on its own.
-void index_corners(const std::vector<std::vector<SceneVec3>>& object_vertices, SceneMesh& mesh,
-                   std::vector<uint32_t> corner_vertices) {
+// The corners of a morphing object (`morphing`, by object) stay a vertex
+// each: corners alike at rest may part in a frame, and a frame's arrays
+// follow the corners.
+void index_corners(const std::vector<std::vector<SceneVec3>>& object_vertices, const std::vector<char>& morphing,
+                   SceneMesh& mesh, std::vector<uint32_t> corner_vertices) {
     const bool coloured = !mesh.colours.empty();
     // The welder's place is the vertex number; a vertex is known by its
     // first corner, whose values alike compares. Their hash is wanted only
@@ -417,11 +527,13 @@ void index_corners(const std::vector<std::vector<SceneVec3>>& object_vertices, S
             const std::vector<SceneVec3>& vertices = object_vertices[run.object];
             const size_t start = welder.size();
             welder.restart(vertices.size());
+            const bool alone = morphing[run.object];
             for (size_t c = run.first; c < run.first + run.count; ++c) {
                 const uint32_t number = index[c];
                 const size_t made = welder.size();
                 const uint32_t v = welder.weld(
-                    number, static_cast<uint32_t>(c), [&](uint32_t u) { return alike(mesh, coloured, made_from[u], c); },
+                    number, static_cast<uint32_t>(c),
+                    [&](uint32_t u) { return !alone && alike(mesh, coloured, made_from[u], c); },
                     [&] { return hash(c); }, [&](uint32_t u) { return hash(made_from[u]); });
                 if (v == made) {
                     const SceneVec3& p = vertices[number];
@@ -454,20 +566,27 @@ void index_corners(const std::vector<std::vector<SceneVec3>>& object_vertices, S
     mesh.normals = gathered<3>(mesh.normals, first);
     mesh.texcoords = gathered<2>(mesh.texcoords, first);
     if (coloured) mesh.colours = gathered<4>(mesh.colours, first);
+    for (std::vector<float>& t : mesh.channel_texcoords) t = gathered<2>(t, first);
     mesh.indices.swap(index);
 }
 
 }  // namespace
 
-SceneMesh build_scene_mesh(const Scene& scene, int only_object) { return build_mesh(scene, only_object, nullptr); }
+SceneMesh build_scene_mesh(const Scene& scene, int only_object, const MeshChoices& choices) {
+    return build_mesh(scene, only_object, nullptr, choices);
+}
 
-SceneMesh build_drawn_mesh(Scene& scene, int only_object) {
+SceneMesh build_drawn_mesh(Scene& scene, int only_object, const MeshChoices& choices) {
     std::vector<uint32_t> corner_vertices;
-    SceneMesh mesh = build_mesh(scene, only_object, &corner_vertices);
+    SceneMesh mesh = build_mesh(scene, only_object, &corner_vertices, choices);
     // What the welding needs of the scene is each object's vertices.
     std::vector<std::vector<SceneVec3>> vertices;
-    for (SceneObject& o : scene.objects) vertices.push_back(std::move(o.vertices));
+    std::vector<char> morphing;
+    for (SceneObject& o : scene.objects) {
+        vertices.push_back(std::move(o.vertices));
+        morphing.push_back(!o.frames.empty());
+    }
     release_geometry(scene);
-    index_corners(vertices, mesh, std::move(corner_vertices));
+    index_corners(vertices, morphing, mesh, std::move(corner_vertices));
     return mesh;
 }

@@ -41,6 +41,28 @@ struct MeshRun {
     size_t vertex_first = 0, vertex_count = 0;
 };
 
+// An object's mesh frames (*MESH_ANIMATION) as its runs' vertices take
+// them: per frame, x, y, z per vertex of each of its runs in turn, and the
+// normals alike.
+struct MeshMorph {
+    int object = -1;                // index into Scene::objects
+    std::vector<size_t> runs;       // its runs, indices into SceneMesh::runs
+    std::vector<int> ticks;         // each frame's time, increasing
+    std::vector<std::vector<float>> positions, normals;  // per frame
+};
+
+// What the builder takes from the file where the file leaves a choice.
+struct MeshChoices {
+    // Written normals (*MESH_NORMALS): used when they agree with their
+    // faces' winding (automatic), whenever every corner has one (file), or
+    // never (groups: the smoothing groups, as for a file without them).
+    enum class Normals { automatic, file, groups };
+    Normals normals = Normals::automatic;
+};
+
+// Whether the object is shaded by its written normals under `how`.
+bool uses_written_normals(const SceneObject& object, MeshChoices::Normals how);
+
 // Per vertex a position, a normal, a texture coordinate and (maybe) a
 // colour. As built, a vertex is a corner; once indexed, corners alike share
 // one vertex and `indices` gives each corner's.
@@ -54,6 +76,12 @@ struct SceneMesh {
     std::vector<uint32_t> indices;  // each corner's vertex; empty: vertex i is corner i
     std::vector<MeshSlot> slots;   // in order of first use; their corners are contiguous
     std::vector<MeshRun> runs;     // in order of their corners
+    // The mapping channels besides the first that some object has, by
+    // number, and their s, t per vertex as texcoords has the first's (a
+    // corner of an object without the channel gets (0, 0)).
+    std::vector<int> channels;
+    std::vector<std::vector<float>> channel_texcoords;
+    std::vector<MeshMorph> morphs;  // the objects with mesh frames
     SceneBox bounds;               // of the drawn objects' vertices
     size_t vertices() const { return positions.size() / 3; }
     size_t corners() const { return indices.empty() ? vertices() : indices.size(); }
@@ -61,7 +89,7 @@ struct SceneMesh {
 
 // All objects, or the one at index only_object (0-based); an index outside
 // the scene gives an empty mesh. A vertex per corner.
-SceneMesh build_scene_mesh(const Scene& scene, int only_object = -1);
+SceneMesh build_scene_mesh(const Scene& scene, int only_object = -1, const MeshChoices& choices = {});
 
 // The mesh the viewer draws: the same corners, but those of an object that
 // name one of its vertices and have their normal, texture coordinate and
@@ -71,13 +99,22 @@ SceneMesh build_scene_mesh(const Scene& scene, int only_object = -1);
 // a vertex per corner, with no indices. The scene's lists go (release_geometry) as soon as
 // the mesh no longer needs them, so that they and the mesh's arrays take
 // as little memory side by side as they can.
-SceneMesh build_drawn_mesh(Scene& scene, int only_object = -1);
+SceneMesh build_drawn_mesh(Scene& scene, int only_object = -1, const MeshChoices& choices = {});
+
+// The mesh's morphing objects' vertices at `tick`, between the two frames
+// around it (the first before the first, the last after the last), into
+// positions and normals laid out as the mesh's.
+void morph_mesh(const SceneMesh& mesh, double tick, std::vector<float>& positions, std::vector<float>& normals);
 
 // Three normals per face, in face order. A corner averages the normals of
 // the faces around its position that share a smoothing group with its face
 // (masks with a common bit); a face in no group keeps its own normal.
 // Vertices with exactly equal coordinates are one position.
 std::vector<SceneVec3> corner_normals(const SceneObject& object);
+
+// The normals the object is drawn with: its written ones when
+// uses_written_normals, else corner_normals.
+std::vector<SceneVec3> drawn_normals(const SceneObject& object, MeshChoices::Normals how);
 
 // For each vertex, the lowest-numbered vertex at exactly its coordinates
 // (its own number when it stands alone): the position it shades as.

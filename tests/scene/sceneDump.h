@@ -55,7 +55,9 @@ SCENE_DUMP_WRITES(SceneVec3, 3);       // x, y, z
 SCENE_DUMP_WRITES(SceneVec2, 2);       // u, v
 SCENE_DUMP_WRITES(SceneMaterial, 12);  // name, diffuse[3], bitmap, the map's five, transparency, submaterials
 SCENE_DUMP_WRITES(SceneFace, 5);       // v[3], smoothing, mtlid
-SCENE_DUMP_WRITES(SceneObject, 12);    // name, the six lists, material_ref, wireframe[3], transform
+SCENE_DUMP_WRITES(SceneChannel, 3);    // number, tvertices, tfaces
+SCENE_DUMP_WRITES(SceneMeshFrame, 3);  // tick, vertices, normals
+SCENE_DUMP_WRITES(SceneObject, 16);    // name, the six lists, normals, normals_agree, channels, frames, material_ref, wireframe[3], transform
 SCENE_DUMP_WRITES(SceneCamera, 4);     // fov, near_clip, far_clip, target_distance
 SCENE_DUMP_WRITES(SceneNode, 5);       // kind, name, transform, target, settings
 SCENE_DUMP_WRITES(SceneKey, 8);        // tick, v[7]
@@ -112,6 +114,18 @@ inline std::string dump_scene(const Scene& s) {
         for (const auto& t : ob.tfaces) o << " tf " << t[0] << ' ' << t[1] << ' ' << t[2] << "\n";
         for (const SceneVec3& c : ob.cvertices) o << " c " << bits(c.x) << ' ' << bits(c.y) << ' ' << bits(c.z) << "\n";
         for (const auto& c : ob.cfaces) o << " cf " << c[0] << ' ' << c[1] << ' ' << c[2] << "\n";
+        o << " normals agree " << ob.normals_agree << "\n";
+        for (const SceneVec3& n : ob.normals) o << " n " << bits(n.x) << ' ' << bits(n.y) << ' ' << bits(n.z) << "\n";
+        for (const SceneChannel& c : ob.channels) {
+            o << " channel " << c.number << "\n";
+            for (const SceneVec2& t : c.tvertices) o << "  t " << bits(t.u) << ' ' << bits(t.v) << "\n";
+            for (const auto& t : c.tfaces) o << "  tf " << t[0] << ' ' << t[1] << ' ' << t[2] << "\n";
+        }
+        for (const SceneMeshFrame& f : ob.frames) {
+            o << " frame " << f.tick << "\n";
+            for (const SceneVec3& v : f.vertices) o << "  v " << bits(v.x) << ' ' << bits(v.y) << ' ' << bits(v.z) << "\n";
+            for (const SceneVec3& n : f.normals) o << "  n " << bits(n.x) << ' ' << bits(n.y) << ' ' << bits(n.z) << "\n";
+        }
     }
     for (const SceneNode& n : s.nodes) {
         o << "node " << n.kind << " \"" << n.name << "\" transform " << n.transform << " target " << n.target;

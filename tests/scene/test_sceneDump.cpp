@@ -66,6 +66,10 @@ Scene one_of_everything() {
     o.tfaces = {{0, 0, 0}};
     o.cvertices = {{0.5f, 0.5f, 0.5f}};
     o.cfaces = {{0, 0, 0}};
+    o.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    o.normals_agree = true;
+    o.channels = {SceneChannel{2, {{0.25f, 0.5f}}, {{0, 0, 0}}}};
+    o.frames = {SceneMeshFrame{160, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {}}};
     o.material_ref = 0;
     o.wireframe[0] = 0.5f, o.wireframe[1] = 0.25f, o.wireframe[2] = 0.125f;
     o.transform = 0;
@@ -144,6 +148,16 @@ std::vector<Change> every_change() {
     c.push_back({"SceneObject", "tfaces", [=](Scene& s) { object(s).tfaces[0][1] = 1; }});
     c.push_back({"SceneObject", "cvertices", [=](Scene& s) { object(s).cvertices[0].y = 1; }});
     c.push_back({"SceneObject", "cfaces", [=](Scene& s) { object(s).cfaces[0][2] = 1; }});
+    c.push_back({"SceneObject", "normals", [=](Scene& s) { object(s).normals[1].x = 1; }});
+    c.push_back({"SceneObject", "normals_agree", [=](Scene& s) { object(s).normals_agree = false; }});
+    c.push_back({"SceneObject", "channels", [=](Scene& s) { object(s).channels.clear(); }});
+    c.push_back({"SceneObject", "frames", [=](Scene& s) { object(s).frames.clear(); }});
+    c.push_back({"SceneChannel", "number", [=](Scene& s) { object(s).channels[0].number = 3; }});
+    c.push_back({"SceneChannel", "tvertices", [=](Scene& s) { object(s).channels[0].tvertices[0].v = 1; }});
+    c.push_back({"SceneChannel", "tfaces", [=](Scene& s) { object(s).channels[0].tfaces[0][2] = 1; }});
+    c.push_back({"SceneMeshFrame", "tick", [=](Scene& s) { object(s).frames[0].tick = 320; }});
+    c.push_back({"SceneMeshFrame", "vertices", [=](Scene& s) { object(s).frames[0].vertices[2].z = 1; }});
+    c.push_back({"SceneMeshFrame", "normals", [=](Scene& s) { object(s).frames[0].normals = {{1, 0, 0}}; }});
     c.push_back({"SceneObject", "material_ref", [=](Scene& s) { object(s).material_ref = -1; }});
     for (int i = 0; i < 3; ++i)
         c.push_back({"SceneObject", "wireframe" + std::to_string(i), [=](Scene& s) { object(s).wireframe[i] = 1; }});
@@ -214,6 +228,7 @@ TEST(SceneDump, EveryFieldShows) {
         {"SceneNode", field_count<SceneNode>()},     {"SceneKey", field_count<SceneKey>()},
         {"SceneTrack", field_count<SceneTrack>()},   {"SceneTransform", field_count<SceneTransform>()},
         {"SceneTiming", field_count<SceneTiming>()}, {"Scene", field_count<Scene>()},
+        {"SceneChannel", field_count<SceneChannel>()}, {"SceneMeshFrame", field_count<SceneMeshFrame>()},
     };
     EXPECT_EQ(changes, fields);
 }
