@@ -1,6 +1,9 @@
 // A named model's window acting on the view's commands.
 #include "commands.h"
 
+#include <algorithm>
+#include <string>
+
 #include "playback.h"
 #include "projection.h"
 
@@ -24,6 +27,19 @@ bool act_on(Session& s, ViewCommand command, ViewState& view, Fitting& fitting, 
             view.elevation = s.model.elevation;
             view.distance = static_cast<float>(kDistance);
             return false;
+        case ViewCommand::NextUvChannel: {
+            // Channel 1, then each other channel the model has, and round.
+            SceneView& shown = *s.model.view;
+            const std::vector<int>& channels = shown.mesh.channels;
+            if (channels.empty()) {
+                say(s, "one mapping channel: the texture is drawn through it");
+                return false;
+            }
+            const auto next = std::upper_bound(channels.begin(), channels.end(), shown.uv_channel);
+            shown.uv_channel = next == channels.end() ? 1 : *next;
+            say(s, "texture through mapping channel " + std::to_string(shown.uv_channel));
+            return false;
+        }
         case ViewCommand::NextModel:
         case ViewCommand::PreviousModel:
             step_model(s, command == ViewCommand::NextModel ? 1 : -1, view, fitting, look);

@@ -52,12 +52,22 @@ ModelProblem read_named_model(const std::string& path, const Options& opts, bool
     fresh.objects = objects;
     fresh.camera = camera;
     fresh.view.reset(new SceneView);
-    fresh.view->mesh = build_drawn_mesh(read, opts.object - 1);
+    MeshChoices choices;
+    if (opts.normals == "file") choices.normals = MeshChoices::Normals::file;
+    if (opts.normals == "groups") choices.normals = MeshChoices::Normals::groups;
+    bool morphs = false;
+    for (const SceneObject& o : read.objects) morphs = morphs || !o.frames.empty();
+    fresh.view->mesh = build_drawn_mesh(read, opts.object - 1, choices);
+    fresh.view->uv_channel = opts.uv_channel;
+    const std::vector<int>& channels = fresh.view->mesh.channels;
+    if (opts.uv_channel != 1 && std::find(channels.begin(), channels.end(), opts.uv_channel) == channels.end())
+        std::cerr << "aseviewer: " << path << " has no mapping channel " << opts.uv_channel
+                  << "; the texture is drawn through channel 1\n";
     if (need_faces && fresh.view->mesh.corners() == 0) {
         why = path + ": no object or face found";
         return ModelProblem::Empty;
     }
-    bool animated = false;
+    bool animated = morphs;
     for (const SceneTransform& x : read.transforms) animated = animated || !x.tracks.empty();
     // Only a scene that moves, or is seen through its own camera, is kept.
     if (animated || camera >= 0) {

@@ -182,6 +182,12 @@ const char* const kOptions =
     "                                   turn goes on with the frames (a turntable)\n"
     "  --camera NAME                    look through the scene camera NAME (--angle\n"
     "                                   and --elevation do not apply)\n"
+    "  --normals file|groups            shade by the normals the file writes wherever\n"
+    "                                   it gives every corner one, or by the smoothing\n"
+    "                                   groups (default: the written ones where they\n"
+    "                                   agree with their faces' winding)\n"
+    "  --uv-channel N                   draw the texture through mapping channel N (a\n"
+    "                                   lightmap's layout, say; default 1)\n"
     "  --help                           print this help and exit\n"
     "  --version                        print the version and exit\n";
 
@@ -288,6 +294,13 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         } else if (name == "--textures") {
             if (!take_value() || value.empty()) return fail("--textures needs a folder");
             o.textures = value;
+        } else if (name == "--normals") {
+            if (!take_value()) return fail("--normals needs a value: file or groups");
+            if (value != "file" && value != "groups") return fail("--normals: not file or groups: " + value);
+            o.normals = value;
+        } else if (name == "--uv-channel") {
+            if (!take_value()) return fail("--uv-channel needs a channel number, 1 for the first");
+            if (!parse_count(value, &o.uv_channel)) return fail("--uv-channel: not a number from 1: " + value);
         } else if (name == "--object") {
             if (!take_value()) return fail("--object needs a number, 1 for the first object");
             if (!parse_count(value, &o.object)) return fail("--object: not a number from 1: " + value);
@@ -301,6 +314,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     if (!o.textures.empty() && o.model.empty()) return fail("--textures needs a MODEL");
     if (o.frame_given && o.model.empty()) return fail("--frame needs a MODEL");
     if (!o.camera.empty() && o.model.empty()) return fail("--camera needs a MODEL");
+    if (!o.normals.empty() && o.model.empty()) return fail("--normals needs a MODEL");
+    if (o.uv_channel != 1 && o.model.empty()) return fail("--uv-channel needs a MODEL");
     if (o.frames_given && o.model.empty()) return fail("--frames needs a MODEL");
     if (o.frames_given && o.frame_given) return fail("--frame and --frames do not go together");
     if (o.watch && o.model.empty()) return fail("--watch needs a MODEL");

@@ -30,6 +30,11 @@ struct Options {
     double frame = 0;         // --frame: the animation's frame to start at (or to draw)
     bool frame_given = false;
     std::string camera;       // --camera: look through the scene camera of this name
+    // --normals file|groups: shade by the written normals wherever every
+    // corner has one, or by the smoothing groups; empty: the written ones
+    // where they agree with their faces.
+    std::string normals;
+    int uv_channel = 1;       // --uv-channel: the mapping channel the texture is drawn through
     // --frames A:B[:STEP]: one picture per frame, to the --output pattern.
     bool frames_given = false;
     double frames_first = 0, frames_last = 0, frames_step = 1;

@@ -32,6 +32,7 @@ enum class ViewCommand {
     PreviousModel,
     ToggleHelp,
     ResetView,  // Home or 0: the camera back where the model started
+    NextUvChannel,  // U: the texture through the model's next mapping channel
     Resize,  // the window was resized: the event holds the new size
 };
 

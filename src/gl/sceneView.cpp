@@ -101,6 +101,12 @@ void load_scene_textures(SceneView& view, const std::string& model_path, const s
     }
 }
 
+const std::vector<float>& drawn_texcoords(const SceneView& view) {
+    const std::vector<int>& channels = view.mesh.channels;
+    const auto at = std::find(channels.begin(), channels.end(), view.uv_channel);
+    return at == channels.end() ? view.mesh.texcoords : view.mesh.channel_texcoords[at - channels.begin()];
+}
+
 void drawGL_scene(const SceneView& view, int mode, bool lit) {
     if (lit) glEnable(GL_LIGHTING);
     if (mode < 0 || mode > 2) {
@@ -109,6 +115,7 @@ void drawGL_scene(const SceneView& view, int mode, bool lit) {
     }
 
     const SceneMesh& mesh = view.mesh;
+    const std::vector<float>& texcoords = drawn_texcoords(view);
     // Only the textured mode shows colours, and only under the light does
     // the material need to follow them.
     const bool tracked = mode == 0 && lit;
@@ -154,7 +161,7 @@ void drawGL_scene(const SceneView& view, int mode, bool lit) {
                 const size_t v = mesh.indices.empty() ? at : 0;
                 const bool coloured = mode == 0 && slot.vertex_colours;
                 const Corners k{&mesh.positions[3 * v], &mesh.normals[3 * v],
-                                texture != 0 ? &mesh.texcoords[2 * v] : nullptr,
+                                texture != 0 ? &texcoords[2 * v] : nullptr,
                                 coloured ? &mesh.colours[4 * v] : nullptr,
                                 mesh.indices.empty() ? nullptr : &mesh.indices[at]};
                 if (mode == 1) {

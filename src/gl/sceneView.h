@@ -18,7 +18,13 @@ struct SceneView {
     SceneMesh mesh;
     std::vector<GLuint> textures;  // one per slot of mesh; 0: the slot is drawn in its colour
     std::vector<std::string> texture_files;  // the image files the textures came from, each once
+    // The mapping channel textures are drawn through: 1, or one of mesh.channels.
+    int uv_channel = 1;
 };
+
+// The texture coordinates of the view's channel: the first channel's when
+// the mesh has not the one asked for.
+const std::vector<float>& drawn_texcoords(const SceneView& view);
 
 // What went wrong with a bitmap, in one line for the user without the
 // program's name: handed over as soon as it is known, so that the caller

@@ -19,6 +19,7 @@ Playback::Playback(Scene scene, const SceneMesh& rest)
     rest_.positions = rest.positions;
     rest_.normals = rest.normals;
     rest_.runs = rest.runs;
+    rest_.morphs = rest.morphs;
 }
 
 void Playback::set_frame(double frame) {
@@ -45,14 +46,41 @@ void Playback::step(int frames) {
 void Playback::pose(SceneMesh& mesh) {
     if (frame_ == posed_) return;
     posed_ = frame_;
-    animator_.pose(frame_to_tick(scene_.timing, frame_));
-    pose_mesh(animator_, scene_, rest_.positions, rest_.normals, mesh);
+    const double tick = frame_to_tick(scene_.timing, frame_);
+    animator_.pose(tick);
+    if (rest_.morphs.empty()) {
+        pose_mesh(animator_, scene_, rest_.positions, rest_.normals, mesh);
+        return;
+    }
+    morphed_positions_ = rest_.positions;
+    morphed_normals_ = rest_.normals;
+    morph_mesh(rest_, tick, morphed_positions_, morphed_normals_);
+    pose_mesh(animator_, scene_, morphed_positions_, morphed_normals_, mesh);
 }
 
 SceneBox Playback::bounds() {
     // Every frame of a short animation; some 200 spread over a long one.
     const double step = std::max(1.0, (last_ - first_) / 200.0);
-    SceneBox box = animation_bounds(animator_, scene_, rest_, first_, last_, step);
+    SceneBox box;
+    if (rest_.morphs.empty()) {
+        box = animation_bounds(animator_, scene_, rest_, first_, last_, step);
+    } else {
+        // The mesh changes shape from frame to frame: each frame's own.
+        SceneMesh shape;
+        shape.runs = rest_.runs;
+        for (double frame = first_;; frame += step) {
+            if (frame > last_) frame = last_;
+            shape.positions = rest_.positions;
+            shape.normals = rest_.normals;
+            morph_mesh(rest_, frame_to_tick(scene_.timing, frame), shape.positions, shape.normals);
+            const SceneBox at = animation_bounds(animator_, scene_, shape, frame, frame, 1.0);
+            if (!at.empty) {
+                box.add(at.lo);
+                box.add(at.hi);
+            }
+            if (frame >= last_) break;
+        }
+    }
     animator_.pose(frame_to_tick(scene_.timing, frame_));
     return box;
 }

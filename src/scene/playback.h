@@ -22,7 +22,8 @@ public:
     Playback& operator=(const Playback&) = delete;
 
     const Scene& scene() const { return scene_; }
-    bool animated() const { return animator_.animated(); }
+    // Whether any node has a track or any object mesh frames.
+    bool animated() const { return animator_.animated() || !rest_.morphs.empty(); }
     double first_frame() const { return first_; }
     double last_frame() const { return last_; }
     double frame_speed() const { return speed_; }
@@ -45,7 +46,9 @@ public:
 private:
     Scene scene_;
     Animator animator_;
-    SceneMesh rest_;  // the corners at rest and their objects' runs
+    SceneMesh rest_;  // the corners at rest, their objects' runs and mesh frames
+    // The corners at rest as the frame shown morphs them.
+    std::vector<float> morphed_positions_, morphed_normals_;
     double first_, last_, speed_;
     double frame_;
     double posed_;  // the frame the mesh was last posed at; NaN: none yet

@@ -300,6 +300,53 @@ TEST_F(NamedModelTest, DrawsTheFrameAskedFor) {
     EXPECT_EQ(1, fake::count("glScalef"));
 }
 
+// Mesh frames play as node tracks do: --frame draws the shape between the
+// two frames around it, and an object with no mesh but its frames shows.
+TEST_F(NamedModelTest, DrawsTheMeshFrameAskedFor) {
+    TempDir dir;
+    dir.write("rising.ase", fixture_text("krximpexp-morph-frames-only.ase"));
+    auto apex = [] {
+        double top = -1e9;
+        for (const std::vector<double>& v : vertices_of_frame(0)) top = std::max(top, v[1]);
+        return top;
+    };
+    // 192 ticks a frame: the frames stand at frames 0, 10 and 20.
+    for (const auto& [frame, height] : {std::pair<const char*, double>{"0", 1.0}, {"5", 1.5}, {"15", 3.0}}) {
+        SCOPED_TRACE(frame);
+        reset();
+        ArgsRun run = run_args(dir, {"rising.ase", "--no-fit", "--frame", frame, "--output", "r.png"});
+        ASSERT_EQ(0, run.status) << run.err;
+        EXPECT_NEAR(height, apex(), 1e-5);
+    }
+}
+
+// U draws the texture through the model's next mapping channel, and round
+// again to the first; the status line says which.
+TEST_F(NamedModelTest, NextMappingChannelByKey) {
+    TempDir dir;
+    dir.write("floor.ase", fixture_text("unreal-lightmap-second-channel.ase"));
+    fs::create_directories(dir.path / "media");
+    dir.write("media/checker.bmp");
+    fake::script().images["./media/checker.bmp"] =
+        fake::make_surface("checker", fake::Layout::RGB24, 2, 2, {kImage.begin(), kImage.begin() + 4});
+    fake::frame({});
+    fake::frame({fake::key_down(SDLK_u)});
+    fake::frame({fake::key_down(SDLK_u)});
+    fake::frame({fake::key_down(SDLK_ESCAPE)});
+    ArgsRun run = run_args(dir, {"floor.ase"});
+    ASSERT_EQ(0, run.status) << run.err;
+    // The widest s drawn in each frame: the first channel is tiled twice, the second packed in a half.
+    std::vector<double> widest;
+    for (const fake::Call& c : fake::calls()) {
+        if (c.name == "glClear") widest.push_back(0);
+        if (c.name == "glTexCoord2f" && !widest.empty()) widest.back() = std::max(widest.back(), c.args[0]);
+    }
+    ASSERT_GE(widest.size(), 3u);
+    EXPECT_EQ(2.0, widest[0]);
+    EXPECT_EQ(0.5, widest[1]);
+    EXPECT_EQ(2.0, widest[2]);
+}
+
 // --camera looks through the scene's camera at its target, with its field of
 // view across the width; a name the scene lacks stops the run before a window.
 TEST_F(NamedModelTest, LooksThroughASceneCamera) {

@@ -133,6 +133,33 @@ TEST(Options, FramesAndCameras) {
     }
 }
 
+// How another writer's model is drawn: its written normals or its groups,
+// a mapping channel other than the first.
+TEST(Options, NormalsAndMappingChannel) {
+    const ParsedOptions p = parse_options({"m.ase", "--normals", "groups", "--uv-channel=2"});
+    ASSERT_EQ(ParsedOptions::Run, p.status) << p.error;
+    EXPECT_EQ("groups", p.options.normals);
+    EXPECT_EQ(2, p.options.uv_channel);
+    EXPECT_EQ("", parse_options({"m.ase"}).options.normals);
+    EXPECT_EQ(1, parse_options({"m.ase"}).options.uv_channel);
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } mistakes[] = {
+        {{"m.ase", "--normals", "smooth"}, "--normals: not file or groups: smooth"},
+        {{"m.ase", "--normals"}, "--normals needs a value: file or groups"},
+        {{"--normals", "file"}, "--normals needs a MODEL"},
+        {{"m.ase", "--uv-channel", "0"}, "--uv-channel: not a number from 1: 0"},
+        {{"--uv-channel", "2"}, "--uv-channel needs a MODEL"},
+    };
+    for (const auto& row : mistakes) {
+        SCOPED_TRACE(row.error);
+        const ParsedOptions q = parse_options(row.args);
+        EXPECT_EQ(ParsedOptions::Error, q.status);
+        EXPECT_EQ(row.error, q.error);
+    }
+}
+
 TEST(Options, VersionAndPngNames) {
     EXPECT_EQ(ParsedOptions::Version, parse_options({"--version"}).status);
     EXPECT_EQ(ParsedOptions::Version, parse_options({"m.ase", "--version"}).status);
@@ -152,7 +179,8 @@ TEST(Options, HelpWinsWhereverItStands) {
     EXPECT_EQ(0u, usage.find("usage: aseviewer [OPTIONS] [MODEL|FOLDER]...\n"));
     for (const char* option :
          {"--mode", "--unlit", "--size", "--no-fit", "--output", "--status", "--watch", "--angle", "--elevation",
-          "--textures", "--frame", "--frames", "--camera", "--help", "--version", "H or F1", "Page Down", "F12"})
+          "--textures", "--frame", "--frames", "--camera", "--normals", "--uv-channel", "--help", "--version", "H or F1",
+          "Page Down", "F12"})
         EXPECT_NE(std::string::npos, usage.find(option)) << option;
 }
 
