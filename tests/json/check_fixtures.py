@@ -130,6 +130,17 @@ def compare(text, doc):
         same(take(lines, "  Bitmaps: "), quoted_list(o["bitmaps"]), what + " bitmaps")
         groups = ", ".join(str(g) for g in o["smoothing_groups"]) or "none"
         same(take(lines, "  Smoothing groups: "), groups, what + " smoothing groups")
+        written = {"agree": "written (*MESH_NORMALS)",
+                   "against_winding": "smoothing groups; the written ones face against the faces' winding"}
+        if o["written_normals"] != "none":
+            same(take(lines, "  Normals: "), written[o["written_normals"]], what + " normals")
+        same(o["normals"], "file" if o["written_normals"] == "agree" else "groups", what + " normals used")
+        for c in o["mapping_channels"]:
+            same(take(lines, f'  Mapping channel {c["number"]}: '),
+                 f'{c["texture_vertices"]} texture vertices, {c["texture_faces"]} texture faces', what + " channel")
+        if o["mesh_frames"]:
+            frames = take(lines, "  Mesh frames: ")
+            expect(frames.startswith(f'{len(o["mesh_frames"])}, frames '), f"{what} mesh frames {frames!r}")
         same_box(take(lines, "  Bounding box: "), o["bounding_box"], what + " box")
 
     same(take(lines, "Helpers: "), quoted_list(doc["helpers"]), "helpers")

@@ -1116,3 +1116,35 @@ TEST(Aseinfo, DocumentedCubeIsTheFixtureAndLoadsClean) {
               "\n"
               "No problems found\n");
 }
+
+// What other writers put in a mesh, object by object in --json: which
+// normals shade it and whether the written ones were trusted, its other
+// mapping channels, its mesh frames.
+TEST(Aseinfo, OtherWritersMeshesInJson) {
+    struct Case {
+        const char* fixture;
+        const char* normals;
+        const char* written;
+        const char* channels;  // the mapping_channels array, dumped
+        const char* frames;    // the mesh_frames array, dumped
+    };
+    const Case cases[] = {
+        {"darkradiant-box-hard-edges-in-normals.ase", "file", "agree", "[]", "[]"},
+        {"q3map2-pillar-smooth-normals-group-zero.ase", "file", "agree", "[]", "[]"},
+        {"unreal-normals-not-turned-with-vertices.ase", "groups", "against_winding", "[]", "[]"},
+        {"unreal-lightmap-second-channel.ase", "groups", "none",
+         R"([{"number":2,"texture_faces":2,"texture_vertices":4}])", "[]"},
+        {"krximpexp-morph-frames-only.ase", "groups", "none", "[]", "[0.0,10.0,20.0]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::vector<nlohmann::json> docs = documents(aseinfo("--json " + quote(data_path(c.fixture))).out);
+        ASSERT_EQ(docs.size(), 1u);
+        const nlohmann::json& o = docs[0]["objects"][0];
+        EXPECT_EQ(o["normals"], c.normals);
+        EXPECT_EQ(o["written_normals"], c.written);
+        EXPECT_EQ(o["mapping_channels"].dump(), c.channels);
+        EXPECT_EQ(o["mesh_frames"].dump(), c.frames);
+        EXPECT_EQ(docs[0]["counts"]["faces"].get<int>() > 0, true) << "a frames-only object shows its first frame";
+    }
+}

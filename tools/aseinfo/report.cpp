@@ -105,9 +105,17 @@ void print_cameras_and_lights(const Scene& scene, const char* label, SceneNode::
 
 // The frame range, then one line per track of every node that has one. A
 // still scene has no such part.
+// Whether any node has a track or any object mesh frames.
+bool is_animated(const Scene& scene) {
+    for (const SceneTransform& x : scene.transforms)
+        if (!x.tracks.empty()) return true;
+    for (const SceneObject& o : scene.objects)
+        if (!o.frames.empty()) return true;
+    return false;
+}
+
 void print_animation(const Scene& scene) {
-    bool animated = false;
-    for (const SceneTransform& x : scene.transforms) animated = animated || !x.tracks.empty();
+    const bool animated = is_animated(scene);
     if (!animated) return;
     const SceneTiming& t = scene.timing;
     std::cout << "Animation: frames " << t.first_frame << " to " << t.last_frame << " at " << t.frame_speed
@@ -194,6 +202,19 @@ void print_object(const Scene& scene, size_t i, const ObjectUse& use) {
     for (int g = 1, n = 0; g <= 32; ++g)
         if (use.smoothing & (1u << (g - 1))) std::cout << (n++ ? ", " : "") << g;
     std::cout << "\n";
+    // What other writers put in a mesh, said only where the file has it.
+    if (!o.normals.empty())
+        std::cout << "  Normals: " << (o.normals_agree ? "written (*MESH_NORMALS)" : "smoothing groups; the written ones "
+                                                                                      "face against the faces' winding")
+                  << "\n";
+    for (const SceneChannel& c : o.channels)
+        std::cout << "  Mapping channel " << c.number << ": " << c.tvertices.size() << " texture vertices, "
+                  << c.tfaces.size() << " texture faces\n";
+    if (!o.frames.empty()) {
+        const double per = scene.timing.ticks_per_frame;
+        std::cout << "  Mesh frames: " << o.frames.size() << ", frames " << o.frames.front().tick / per << " to "
+                  << o.frames.back().tick / per << "\n";
+    }
     print_box("  Bounding box: ", object_bounds(o));
 }
 
@@ -397,6 +418,12 @@ Json object_json(const Scene& scene, size_t i, const ObjectUse& use) {
     for (int g = 1; g <= 32; ++g)
         if (use.smoothing & (1u << (g - 1))) groups.push_back(g);
     const int parent = o.transform >= 0 ? scene.transforms[o.transform].parent_index : -1;
+    Json channels = Json::array(), frames = Json::array();
+    for (const SceneChannel& c : o.channels)
+        channels.push_back(
+            Json{{"number", c.number}, {"texture_vertices", c.tvertices.size()}, {"texture_faces", c.tfaces.size()}});
+    for (const SceneMeshFrame& f : o.frames)
+        frames.push_back(static_cast<double>(f.tick) / scene.timing.ticks_per_frame);
     return Json{{"number", i + 1},
                 {"name", o.name},
                 {"parent", parent >= 0 ? Json(scene.transforms[parent].name) : Json(nullptr)},
@@ -410,6 +437,10 @@ Json object_json(const Scene& scene, size_t i, const ObjectUse& use) {
                 {"wireframe_colour", {number(o.wireframe[0]), number(o.wireframe[1]), number(o.wireframe[2])}},
                 {"bitmaps", use.bitmaps},
                 {"smoothing_groups", groups},
+                {"normals", o.normals_agree && !o.normals.empty() ? "file" : "groups"},
+                {"written_normals", o.normals.empty() ? "none" : o.normals_agree ? "agree" : "against_winding"},
+                {"mapping_channels", channels},
+                {"mesh_frames", frames},
                 {"bounding_box", box_json(object_bounds(o))}};
 }
 
@@ -446,8 +477,7 @@ Json cameras_or_lights(const Scene& scene, SceneNode::Kind kind) {
 }
 
 Json animation_json(const Scene& scene) {
-    bool animated = false;
-    for (const SceneTransform& x : scene.transforms) animated = animated || !x.tracks.empty();
+    const bool animated = is_animated(scene);
     if (!animated) return nullptr;
     const SceneTiming& t = scene.timing;
     static const char* const kChannel[] = {"position", "rotation", "scale"};
