@@ -28,6 +28,7 @@ struct MeshSlot {
     std::string bitmap;    // as the file names it; empty: untextured
     float opacity = 1.0f;  // 1 - the material's transparency, in [0, 1]
     bool vertex_colours = false;  // some of its corners carry a vertex colour
+    bool collision = false;  // its faces are collision hulls' (collision.h): drawn only when asked, as lines
     size_t first = 0;      // first corner of the slot in the arrays
     size_t count = 0;      // its corners, three per triangle
 };
@@ -54,14 +55,23 @@ struct SceneMesh {
     std::vector<uint32_t> indices;  // each corner's vertex; empty: vertex i is corner i
     std::vector<MeshSlot> slots;   // in order of first use; their corners are contiguous
     std::vector<MeshRun> runs;     // in order of their corners
-    SceneBox bounds;               // of the drawn objects' vertices
+    // The collision hulls' slots come after all others, their runs and
+    // vertices too.
+    SceneBox bounds;               // of the drawn objects' vertices, the hulls' left out
     size_t vertices() const { return positions.size() / 3; }
+    // The vertices drawn: all, or (hulls hidden) those before the hulls'.
+    size_t shown_vertices(bool hulls) const;
     size_t corners() const { return indices.empty() ? vertices() : indices.size(); }
 };
 
+// How faces in no smoothing group (mask 0) are shaded: each with its own
+// normal, as 3ds Max means it; or, as exporters that number groups from 0
+// mean it (--smoothing zero-is-group), smoothed together as one more group.
+enum class ZeroSmoothing { flat, group };
+
 // All objects, or the one at index only_object (0-based); an index outside
 // the scene gives an empty mesh. A vertex per corner.
-SceneMesh build_scene_mesh(const Scene& scene, int only_object = -1);
+SceneMesh build_scene_mesh(const Scene& scene, int only_object = -1, ZeroSmoothing zero = ZeroSmoothing::flat);
 
 // The mesh the viewer draws: the same corners, but those of an object that
 // name one of its vertices and have their normal, texture coordinate and
@@ -71,13 +81,14 @@ SceneMesh build_scene_mesh(const Scene& scene, int only_object = -1);
 // a vertex per corner, with no indices. The scene's lists go (release_geometry) as soon as
 // the mesh no longer needs them, so that they and the mesh's arrays take
 // as little memory side by side as they can.
-SceneMesh build_drawn_mesh(Scene& scene, int only_object = -1);
+SceneMesh build_drawn_mesh(Scene& scene, int only_object = -1, ZeroSmoothing zero = ZeroSmoothing::flat);
 
 // Three normals per face, in face order. A corner averages the normals of
 // the faces around its position that share a smoothing group with its face
-// (masks with a common bit); a face in no group keeps its own normal.
-// Vertices with exactly equal coordinates are one position.
-std::vector<SceneVec3> corner_normals(const SceneObject& object);
+// (masks with a common bit); a face in no group keeps its own normal, unless
+// `zero` makes them a group. Vertices with exactly equal coordinates are one
+// position.
+std::vector<SceneVec3> corner_normals(const SceneObject& object, ZeroSmoothing zero = ZeroSmoothing::flat);
 
 // For each vertex, the lowest-numbered vertex at exactly its coordinates
 // (its own number when it stands alone): the position it shades as.
