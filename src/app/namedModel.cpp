@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "collision.h"
 #include "fitting.h"
 #include "paths.h"
 #include "sceneCamera.h"
@@ -51,8 +52,13 @@ ModelProblem read_named_model(const std::string& path, const Options& opts, bool
         if (w.rfind("the file ends inside ", 0) == 0) fresh.warnings.push_back(w);
     fresh.objects = objects;
     fresh.camera = camera;
+    for (int i = 0; i < objects; ++i)
+        if ((opts.object == 0 || opts.object == i + 1) && !read.objects[i].faces.empty() &&
+            is_collision_name(read.objects[i].name))
+            ++fresh.hulls;
     fresh.view.reset(new SceneView);
-    fresh.view->mesh = build_drawn_mesh(read, opts.object - 1);
+    fresh.view->mesh =
+        build_drawn_mesh(read, opts.object - 1, opts.zero_is_group ? ZeroSmoothing::group : ZeroSmoothing::flat);
     if (need_faces && fresh.view->mesh.corners() == 0) {
         why = path + ": no object or face found";
         return ModelProblem::Empty;

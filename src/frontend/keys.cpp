@@ -25,6 +25,8 @@ const std::vector<KeyLine>& key_table() {
          "previous model", true},
         {{{SDLK_HOME, "Home", C::ResetView}, {SDLK_0, "0", C::ResetView}}, "back to the start view",
          "back to the start view", true},
+        {{{SDLK_c, "C", C::ToggleCollision}}, "collision hulls (UCX_...) as lines, on and off",
+         "collision hulls", true},
         {{{SDLK_F12, "F12", C::Screenshot}, {SDLK_s, "S", C::Screenshot}}, "screenshot to MODEL-NNN.png",
          "a screenshot (MODEL-NNN.png, without the help panel)", true},
         {{{SDLK_ESCAPE, "Escape", C::Quit}}, "quit", "quit", false},

@@ -30,6 +30,9 @@ struct Options {
     double frame = 0;         // --frame: the animation's frame to start at (or to draw)
     bool frame_given = false;
     std::string camera;       // --camera: look through the scene camera of this name
+    bool collision = false;   // --collision: the collision hulls shown from the start (C turns them)
+    bool zero_is_group = false;  // --smoothing zero-is-group: faces in no smoothing group smooth together
+    bool smoothing_given = false;
     // --frames A:B[:STEP]: one picture per frame, to the --output pattern.
     bool frames_given = false;
     double frames_first = 0, frames_last = 0, frames_step = 1;

@@ -32,6 +32,7 @@ enum class ViewCommand {
     PreviousModel,
     ToggleHelp,
     ResetView,  // Home or 0: the camera back where the model started
+    ToggleCollision,  // C: the collision hulls shown as lines, or hidden
     Resize,  // the window was resized: the event holds the new size
 };
 

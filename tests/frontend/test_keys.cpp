@@ -156,6 +156,7 @@ TEST(KeyTable, TheTextsAsShown) {
                   "  Page Down, N    next model",
                   "  Page Up, P      previous model",
                   "  Home, 0         back to the start view",
+                  "  C               collision hulls (UCX_...) as lines, on and off",
                   "  F12, S          screenshot to MODEL-NNN.png",
                   "  Escape          quit",
                   "Mouse",
@@ -171,8 +172,8 @@ TEST(KeyTable, TheTextsAsShown) {
               "Keys: R next render mode, L lighting, F framing, Space pause the turn and the\n"
               "animation, comma and period one frame back and on, Escape quit. With MODEL\n"
               "also: H or F1 help, Page Down or N next model, Page Up or P previous model,\n"
-              "Home or 0 back to the start view, F12 or S a screenshot (MODEL-NNN.png,\n"
-              "without the help panel).\n"
+              "Home or 0 back to the start view, C collision hulls, F12 or S a screenshot\n"
+              "(MODEL-NNN.png, without the help panel).\n"
               "Mouse: drag with the left button to turn the model (up and down: look from higher\n"
               "or lower), wheel to move nearer or farther. With MODEL the window can be resized.\n",
               usage.substr(keys, usage.find("Exit status: ") - keys));

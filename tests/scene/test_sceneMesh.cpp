@@ -225,7 +225,7 @@ TEST(SceneMesh, CollisionHullsComeLastInSlotsOfTheirOwn) {
     ASSERT_EQ(in_order.objects.size(), 2u);
     Scene hull_first = in_order;
     std::swap(hull_first.objects[0], hull_first.objects[1]);
-    for (const Scene* s : {&in_order, static_cast<const Scene*>(&hull_first)}) {
+    for (const Scene* s : {static_cast<const Scene*>(&in_order), static_cast<const Scene*>(&hull_first)}) {
         const size_t hull = s->objects[0].name == "UCX_Barrel" ? 0 : 1;
         SCOPED_TRACE("hull is object " + std::to_string(hull));
         Scene copy = *s;
