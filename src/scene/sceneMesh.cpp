@@ -290,25 +290,27 @@ SceneMesh build_mesh(const Scene& scene, int only_object, ZeroSmoothing zero, st
     };
 
     // Pass 1: the slot of every face, and the size of every slot; the
-    // hulls' after the rest.
+    // hulls' objects last, so that their slots are.
+    std::vector<int> order;
     for (int hulls = 0; hulls < 2; ++hulls)
-        for (int i = first; i < last; ++i) {
-            if (hull[i - first] != hulls) continue;
-            const SceneObject& o = scene.objects[i];
-            for (size_t f = 0; f < o.faces.size(); ++f) {
-                const SceneMaterial* m = nullptr;
-                int sub = -1;
-                int& slot = slot_of(i, o.faces[f], m, sub);
-                if (slot < 0) {
-                    slot = new_slot(mesh_slot(o, static_cast<int>(i), m, sub));
-                    mesh.slots[slot].collision = hulls != 0;
-                }
-                mesh.slots[slot].count += 3;
-                if (f < o.cfaces.size()) mesh.slots[slot].vertex_colours = true;
+        for (int i = first; i < last; ++i)
+            if (hull[i - first] == hulls) order.push_back(i);
+    for (int i : order) {
+        const SceneObject& o = scene.objects[i];
+        for (size_t f = 0; f < o.faces.size(); ++f) {
+            const SceneMaterial* m = nullptr;
+            int sub = -1;
+            int& slot = slot_of(i, o.faces[f], m, sub);
+            if (slot < 0) {
+                slot = new_slot(mesh_slot(o, static_cast<int>(i), m, sub));
+                mesh.slots[slot].collision = hull[i - first];
             }
-            if (!hulls)
-                for (const SceneVec3& p : o.vertices) mesh.bounds.add(p);
+            mesh.slots[slot].count += 3;
+            if (f < o.cfaces.size()) mesh.slots[slot].vertex_colours = true;
         }
+        if (!hull[i - first])
+            for (const SceneVec3& p : o.vertices) mesh.bounds.add(p);
+    }
     size_t total = 0;
     for (MeshSlot& s : mesh.slots) {
         s.first = total;
