@@ -956,6 +956,35 @@ TEST(Aseconvert, CollisionHullsAndGroupZero) {
     }
     EXPECT_EQ(corner, 36u);
 
+    // A hull that is a parent keeps its node in the scene for its child,
+    // without a mesh; with --collision its mesh goes on a twin outside it.
+    std::ofstream(dir / "parent.ase")
+        << "*GEOMOBJECT { *NODE_NAME \"UCX_Rock\" *MESH { *MESH_NUMVERTEX 3 *MESH_NUMFACES 1\n"
+           "*MESH_VERTEX_LIST { *MESH_VERTEX 0 0 0 0 *MESH_VERTEX 1 1 0 0 *MESH_VERTEX 2 0 0 1 }\n"
+           "*MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 1 C: 2 } } }\n"
+           "*GEOMOBJECT { *NODE_NAME \"Rock\" *NODE_PARENT \"UCX_Rock\" *MESH { *MESH_NUMVERTEX 3 *MESH_NUMFACES 1\n"
+           "*MESH_VERTEX_LIST { *MESH_VERTEX 0 0 0 0 *MESH_VERTEX 1 1 0 0 *MESH_VERTEX 2 0 0 1 }\n"
+           "*MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 1 C: 2 } } }\n";
+    // Each node as "name" (in the scene) or "(name)" (outside it), with "+mesh" when it has one.
+    auto layout = [](const tinygltf::Model& m) {
+        std::vector<char> reached(m.nodes.size(), 0);
+        std::function<void(int)> walk = [&](int i) {
+            reached[i] = 1;
+            for (int k : m.nodes[i].children) walk(k);
+        };
+        for (int root : m.scenes[0].nodes) walk(root);
+        std::string out;
+        for (size_t i = 0; i < m.nodes.size(); ++i)
+            if (m.nodes[i].name.rfind("UCX", 0) == 0 || m.nodes[i].name == "Rock")
+                out += std::string(out.empty() ? "" : " ") + (reached[i] ? "" : "(") + m.nodes[i].name +
+                       (m.nodes[i].mesh >= 0 ? "+mesh" : "") + (reached[i] ? "" : ")");
+        return out;
+    };
+    ASSERT_EQ(0, convert_file(dir / "parent.ase", dir / "parent.glb").status);
+    EXPECT_EQ(layout(load(dir / "parent.glb")), "UCX_Rock Rock+mesh");
+    ASSERT_EQ(0, convert_file(dir / "parent.ase", dir / "parent.glb", 0, "", choices).status);
+    EXPECT_EQ(layout(load(dir / "parent.glb")), "UCX_Rock Rock+mesh (UCX_Rock+mesh)");
+
     // The sides in group 0: flat by default, smooth as the viewer's with the choice.
     choices = ConvertChoices();
     choices.zero_is_group = true;

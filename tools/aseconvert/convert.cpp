@@ -274,6 +274,7 @@ private:
     std::string textures_dir_;
     ConvertChoices choices_;
     std::vector<char> hull_;  // per transform: a collision hull's
+    std::vector<int> mesh_node_;  // per transform: the node its object's mesh goes on
 };
 
 // Whether the object's mesh is written: a collision hull's only when asked.
@@ -435,7 +436,7 @@ void Converter::meshes() {
             result_.faces += static_cast<long long>(slot.count / 3);
         }
         model_.meshes.push_back(gm);
-        model_.nodes[node_of_transform_[o.transform]].mesh = static_cast<int>(model_.meshes.size()) - 1;
+        model_.nodes[mesh_node_[o.transform]].mesh = static_cast<int>(model_.meshes.size()) - 1;
         ++result_.objects;
         // Done with: the normals and the tables, before the next object's arrays are handed over.
         mesh = ObjectMesh();
@@ -450,9 +451,12 @@ void Converter::nodes() {
     model_.nodes.push_back(root);
     const size_t n = scene_.transforms.size();
     // A collision hull's node is left out with its mesh, unless a child
-    // needs it. With --collision it hangs under a root of its own that the
-    // scene does not list: glTF has no hidden flag, and a node outside the
-    // scene is one no viewer draws, yet its mesh and name are in the file.
+    // needs it (it then stays, without a mesh). With --collision its mesh
+    // hangs under a root of its own that the scene does not list: glTF has
+    // no hidden flag, and a node outside the scene is one no viewer draws,
+    // yet its mesh and name are in the file. A hull without children moves
+    // there whole; one with children leaves them its node in the scene, and
+    // its mesh goes on a twin of that node under the hulls' root.
     hull_.assign(n, 0);
     for (const SceneObject& o : scene_.objects)
         if (o.transform >= 0 && is_collision_name(o.name)) hull_[o.transform] = 1;
@@ -465,7 +469,8 @@ void Converter::nodes() {
         root.name = "collision hulls, not in the scene";
         model_.nodes.push_back(root);
     }
-    auto parent_of = [&](size_t i) { return apart && hull_[i] ? -1 : scene_.transforms[i].parent_index; };
+    auto moved = [&](size_t i) { return apart && hull_[i] && !parent_of_some[i]; };
+    auto parent_of = [&](size_t i) { return moved(i) ? -1 : scene_.transforms[i].parent_index; };
     node_of_transform_.assign(n, -1);
     for (size_t i = 0; i < n; ++i) {
         if (hull_[i] && !choices_.collision && !parent_of_some[i]) continue;
@@ -489,7 +494,7 @@ void Converter::nodes() {
     for (size_t i = 0; i < n; ++i) {
         if (node_of_transform_[i] < 0) continue;
         const int parent = parent_of(i);
-        const int holder = parent >= 0 ? node_of_transform_[parent] : hull_[i] && apart ? hull_root : 0;
+        const int holder = parent >= 0 ? node_of_transform_[parent] : moved(i) ? hull_root : 0;
         model_.nodes[holder].children.push_back(node_of_transform_[i]);
     }
     // Parents before children: the reader never makes a cycle. A node left
@@ -506,6 +511,23 @@ void Converter::nodes() {
             node_world_[*it] = parent >= 0 ? node_world_[parent] * local : local;
             done[*it] = 1;
         }
+    }
+    mesh_node_ = node_of_transform_;
+    for (size_t i = 0; i < n; ++i) {
+        if (!apart || !hull_[i] || moved(i)) continue;
+        tinygltf::Node twin;
+        twin.name = model_.nodes[node_of_transform_[i]].name;
+        SceneVec3 t, s;
+        Quat r;
+        decompose(node_world_[i], t, r, s);
+        if (t.x != 0 || t.y != 0 || t.z != 0) twin.translation = {t.x, t.y, t.z};
+        if (r.w != 1) twin.rotation = quat_values(r);
+        if (s.x != 1 || s.y != 1 || s.z != 1) twin.scale = {s.x, s.y, s.z};
+        // The mesh is written in the frame the twin really gives.
+        node_world_[i] = node_matrix(twin);
+        model_.nodes.push_back(twin);
+        mesh_node_[i] = static_cast<int>(model_.nodes.size()) - 1;
+        model_.nodes[hull_root].children.push_back(mesh_node_[i]);
     }
     tinygltf::Scene s;
     s.nodes = {0};
