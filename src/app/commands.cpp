@@ -20,6 +20,13 @@ bool act_on(Session& s, ViewCommand command, ViewState& view, Fitting& fitting, 
             }
             return false;
         case ViewCommand::ToggleHelp: s.help = !s.help; return false;
+        case ViewCommand::ToggleCollision:
+            s.hulls = !s.hulls;
+            say(s, hulls_message(s));
+            // The framing follows what is drawn.
+            fitting.forget(s.model.path);
+            if (view.fit) view.fit = turn_fitting(fitting, true);
+            return false;
         case ViewCommand::ResetView:
             // Where the model started: its turn, its height, its distance;
             // framing and the pause are the user's and stay.

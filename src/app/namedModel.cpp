@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "collision.h"
 #include "fitting.h"
 #include "paths.h"
 #include "sceneCamera.h"
@@ -51,8 +52,13 @@ ModelProblem read_named_model(const std::string& path, const Options& opts, bool
         if (w.rfind("the file ends inside ", 0) == 0) fresh.warnings.push_back(w);
     fresh.objects = objects;
     fresh.camera = camera;
+    for (int i = 0; i < objects; ++i)
+        if ((opts.object == 0 || opts.object == i + 1) && !read.objects[i].faces.empty() &&
+            is_collision_name(read.objects[i].name))
+            ++fresh.hulls;
     fresh.view.reset(new SceneView);
     MeshChoices choices;
+    if (opts.zero_is_group) choices.zero = ZeroSmoothing::group;
     if (opts.normals == "file") choices.normals = MeshChoices::Normals::file;
     if (opts.normals == "groups") choices.normals = MeshChoices::Normals::groups;
     bool morphs = false;

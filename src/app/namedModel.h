@@ -18,6 +18,7 @@ struct NamedModel {
     // Kept for an animation or a scene camera: the scene to play.
     std::unique_ptr<Playback> playback;
     int objects = 0;
+    int hulls = 0;          // collision hulls among the objects drawn (collision.h)
     int camera = -1;        // --camera: its index in the scene's nodes
     SceneBox bounds;        // of every frame's mesh
     float elevation = 0.0f;  // where the view starts: a flat model is seen from above

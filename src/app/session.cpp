@@ -47,6 +47,7 @@ void FpsClock::report() {
 
 void start_named(Session& s) {
     const Options& opts = s.opts;
+    s.hulls = opts.collision;
     load_named_textures(s.model, opts);
     std::string why;
     if ((opts.output.empty() || opts.status) && !s.overlay.open(ASEVIEWER_FONT, kFontPoints, &why))
@@ -95,11 +96,19 @@ void show_status(Session& s, const FpsClock& clock, Look look, const ViewState& 
         f.last_frame = std::lround(p.last_frame());
     }
     f.paused = view.paused;
+    f.hulls = s.model.hulls;
+    f.hulls_shown = s.hulls;
     f.fps = clock.fps;
     const bool fresh = !s.opts.output.empty() || SDL_GetTicks() - s.message_tick < kMessageMs;
     if (fresh) f.message = s.message;
     const size_t columns = s.overlay.columns(s.opts.width);
     s.overlay.draw_status(status_line(f, columns), s.opts.width, s.opts.height, message_line(f, columns));
+}
+
+std::string hulls_message(const Session& s) {
+    const int n = s.model.hulls;
+    if (n == 0) return std::string("collision hulls ") + (s.hulls ? "on" : "off") + ": this model has none";
+    return std::to_string(n) + (n == 1 ? " collision hull " : " collision hulls ") + (s.hulls ? "shown" : "hidden");
 }
 
 void show_help(Session& s) {

@@ -30,6 +30,7 @@ struct Session {
 
     Overlay overlay;
     bool help = false;
+    bool hulls = false;  // the collision hulls are drawn (--collision, C), for every model shown
     std::string message;  // the last thing the status line has to say
     Uint32 message_tick = 0;  // when it was said: it shows for a few seconds
     std::unique_ptr<FileWatch> watch;
@@ -69,6 +70,9 @@ void say(Session& s, const std::string& message);
 // The status line of the model shown, fitted to the window, with the last
 // message while it is fresh (in a picture, always).
 void show_status(Session& s, const FpsClock& clock, Look look, const ViewState& view);
+
+// What C says: the hulls of the model shown, now shown or hidden.
+std::string hulls_message(const Session& s);
 
 // The help panel fitted to the window.
 void show_help(Session& s);

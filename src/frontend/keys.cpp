@@ -27,6 +27,8 @@ const std::vector<KeyLine>& key_table() {
          "back to the start view", true},
         {{{SDLK_u, "U", C::NextUvChannel}}, "texture through the next mapping channel",
          "the texture through the next mapping channel (a lightmap's layout, say)", true},
+        {{{SDLK_c, "C", C::ToggleCollision}}, "collision hulls (UCX_...) as lines, on and off",
+         "collision hulls", true},
         {{{SDLK_F12, "F12", C::Screenshot}, {SDLK_s, "S", C::Screenshot}}, "screenshot to MODEL-NNN.png",
          "a screenshot (MODEL-NNN.png, without the help panel)", true},
         {{{SDLK_ESCAPE, "Escape", C::Quit}}, "quit", "quit", false},

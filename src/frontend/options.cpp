@@ -188,6 +188,12 @@ const char* const kOptions =
     "                                   agree with their faces' winding)\n"
     "  --uv-channel N                   draw the texture through mapping channel N (a\n"
     "                                   lightmap's layout, say; default 1)\n"
+    "  --collision                      show the collision hulls (objects named UCX_,\n"
+    "                                   UBX_, USP_, UCP_, MCDCX_, MCDBX_, MCDSP_...) as\n"
+    "                                   lines from the start; C shows and hides them\n"
+    "  --smoothing zero-is-group        faces in smoothing group 0 (or none) smooth\n"
+    "                                   together, as exporters that number groups from\n"
+    "                                   0 mean it (default zero-is-flat: each flat)\n"
     "  --help                           print this help and exit\n"
     "  --version                        print the version and exit\n";
 
@@ -249,12 +255,20 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         } else if (name == "-r" || name == "--recursive") {
             if (!flag()) return fail(name + " takes no value");
             o.recursive = true;
-        } else if (name == "--no-fit" || name == "--unlit" || name == "--watch" || name == "--status") {
+        } else if (name == "--no-fit" || name == "--unlit" || name == "--watch" || name == "--status" ||
+                   name == "--collision") {
             if (!flag()) return fail(name + " takes no value");
             if (name == "--no-fit") no_fit = true;
             else if (name == "--unlit") o.lit = false;
             else if (name == "--watch") o.watch = true;
+            else if (name == "--collision") o.collision = true;
             else o.status = true;
+        } else if (name == "--smoothing") {
+            if (!take_value()) return fail("--smoothing needs zero-is-group or zero-is-flat");
+            if (value != "zero-is-group" && value != "zero-is-flat")
+                return fail("--smoothing: not zero-is-group or zero-is-flat: " + value);
+            o.zero_is_group = value == "zero-is-group";
+            o.smoothing_given = true;
         } else if (name == "--mode") {
             if (!take_value()) return fail("--mode needs a value: " + mode_names(", ", " or "));
             if (!mode_from_name(value, &o.mode)) return fail("--mode: not " + mode_names(", ", " or ") + ": " + value);
@@ -321,6 +335,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     if (o.watch && o.model.empty()) return fail("--watch needs a MODEL");
     if (o.recursive && o.model.empty()) return fail("-r needs a FOLDER");
     if (o.status && o.model.empty()) return fail("--status needs a MODEL");
+    if (o.collision && o.model.empty()) return fail("--collision needs a MODEL");
+    if (o.smoothing_given && o.model.empty()) return fail("--smoothing needs a MODEL");
     if (o.models.size() > 1 && !o.output.empty() && !o.output_each)
         return fail("--output FILE.png draws one model: name one file or folder, not " +
                     std::to_string(o.models.size()) + " (--output DIR/ draws each)");

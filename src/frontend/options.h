@@ -35,6 +35,9 @@ struct Options {
     // where they agree with their faces.
     std::string normals;
     int uv_channel = 1;       // --uv-channel: the mapping channel the texture is drawn through
+    bool collision = false;   // --collision: the collision hulls shown from the start (C turns them)
+    bool zero_is_group = false;  // --smoothing zero-is-group: faces in no smoothing group smooth together
+    bool smoothing_given = false;
     // --frames A:B[:STEP]: one picture per frame, to the --output pattern.
     bool frames_given = false;
     double frames_first = 0, frames_last = 0, frames_step = 1;

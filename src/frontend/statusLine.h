@@ -18,12 +18,14 @@ struct StatusFacts {
     bool animated = false;
     long frame = 0, first_frame = 0, last_frame = 0;
     bool paused = false;       // Space: the turn and the animation wait
+    int hulls = 0;             // collision hulls in the model
+    bool hulls_shown = false;  // C: they are drawn
     float fps = -1.0f;         // below 0: not measured yet
     std::string message;       // the last thing worth saying (a skipped file, a failed reload)
 };
 
-// One line: file (n/m), objects and faces, frame, paused, mode and light,
-// fps. Within `columns` characters (0: no limit) what matters stays: the fps
+// One line: file (n/m), objects and faces, its collision hulls shown or
+// hidden, frame, paused, mode and light, fps. Within `columns` characters (0: no limit) what matters stays: the fps
 // goes first, then the mode, then the file's name is shortened in the middle;
 // the counts and the frame are kept while the window holds them.
 std::string status_line(const StatusFacts& facts, size_t columns = 0);

@@ -33,6 +33,7 @@ enum class ViewCommand {
     ToggleHelp,
     ResetView,  // Home or 0: the camera back where the model started
     NextUvChannel,  // U: the texture through the model's next mapping channel
+    ToggleCollision,  // C: the collision hulls shown as lines, or hidden
     Resize,  // the window was resized: the event holds the new size
 };
 

@@ -20,6 +20,10 @@ const float kDefaultDiffuse = 0.8f;
 // bins. A flush now and then lets it draw and free them as it goes.
 const size_t kFlushCorners = 3 * 65536;
 
+// The collision hulls' lines: a green that neither the white wireframe nor
+// a usual material is, as game editors show collision.
+const float kHullColour[3] = {0.3f, 1.0f, 0.4f};
+
 // Where a chunk of corners finds its values: the arrays, and the vertex of
 // each corner (none: vertex i is corner i, the arrays start at the chunk).
 struct Corners {
@@ -107,7 +111,7 @@ const std::vector<float>& drawn_texcoords(const SceneView& view) {
     return at == channels.end() ? view.mesh.texcoords : view.mesh.channel_texcoords[at - channels.begin()];
 }
 
-void drawGL_scene(const SceneView& view, int mode, bool lit) {
+void drawGL_scene(const SceneView& view, int mode, bool lit, bool hulls) {
     if (lit) glEnable(GL_LIGHTING);
     if (mode < 0 || mode > 2) {
         if (lit) glDisable(GL_LIGHTING);
@@ -141,7 +145,7 @@ void drawGL_scene(const SceneView& view, int mode, bool lit) {
         }
         for (size_t s = 0; s < mesh.slots.size(); ++s) {
             const MeshSlot& slot = mesh.slots[s];
-            if (slot.count == 0) continue;
+            if (slot.count == 0 || slot.collision) continue;
             const bool blended = mode == 0 && slot.opacity < 1.0f;
             see_through = see_through || blended;
             if (blended != (pass == 1)) continue;
@@ -190,4 +194,22 @@ void drawGL_scene(const SceneView& view, int mode, bool lit) {
     }
     if (mode == 0) glDisable(GL_TEXTURE_2D);
     if (lit) glDisable(GL_LIGHTING);
+
+    // The hulls over the model, its light and texture off already.
+    bool any_hull = false;
+    for (const MeshSlot& slot : mesh.slots) any_hull = any_hull || (slot.collision && slot.count > 0);
+    if (!hulls || !any_hull) return;
+    glColor3f(kHullColour[0], kHullColour[1], kHullColour[2]);
+    for (const MeshSlot& slot : mesh.slots) {
+        if (!slot.collision || slot.count == 0) continue;
+        glBegin(GL_LINES);
+        const size_t v = mesh.indices.empty() ? slot.first : 0;
+        send_lines(Corners{&mesh.positions[3 * v], &mesh.normals[3 * v], nullptr, nullptr,
+                           mesh.indices.empty() ? nullptr : &mesh.indices[slot.first]},
+                   slot.count);
+        glEnd();
+    }
+    // The colour the drawing leaves otherwise.
+    const float after = tracked ? kDefaultDiffuse : 1.0f;
+    glColor4f(after, after, after, 1.0f);
 }

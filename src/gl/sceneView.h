@@ -42,7 +42,9 @@ void load_scene_textures(SceneView& view, const std::string& model_path, const s
 
 // One frame of the scene in mode 0 (textured, or the slot's colour), 1
 // (white wireframe) or 2 (plain white); lighting switched on for the time of
-// the drawing when `lit`, as drawGL_ase does.
-void drawGL_scene(const SceneView& view, int mode, bool lit);
+// the drawing when `lit`, as drawGL_ase does. The collision hulls' slots
+// only when `hulls`: last, as unlit lines in a colour of their own, in
+// every mode.
+void drawGL_scene(const SceneView& view, int mode, bool lit, bool hulls = false);
 
 #endif

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "collision.h"
 #include "mathlib.h"
 #include "parallel.h"
 #include "weld.h"
@@ -57,6 +58,19 @@ MeshSlot mesh_slot(const SceneObject& o, int object, const SceneMaterial* m, int
     return s;
 }
 
+size_t SceneMesh::shown_vertices(bool hulls) const {
+    if (hulls) return vertices();
+    size_t hull_corners = corners();
+    for (const MeshSlot& s : slots)
+        if (s.collision) {
+            hull_corners = s.first;
+            break;
+        }
+    for (const MeshRun& r : runs)
+        if (r.first >= hull_corners) return r.vertex_first;
+    return vertices();
+}
+
 namespace {
 
 // A coordinate by its bits, -0 taken as 0.
@@ -91,7 +105,7 @@ struct Ranges {
 // averages the normals of the faces around its position that share a
 // smoothing group with its face, summed in face order.
 template <class Out>
-void each_corner_normal(const SceneObject& o, Out out) {
+void each_corner_normal(const SceneObject& o, ZeroSmoothing zero, Out out) {
     const size_t nf = o.faces.size(), nv = o.vertices.size();
     assert(nf < UINT32_MAX && "a face list fits 32-bit face numbers");
     const Ranges face_ranges{nf, mesh_chunk_faces()};
@@ -134,25 +148,31 @@ void each_corner_normal(const SceneObject& o, Out out) {
                 if (names(f, k)) around[at[at_corner(f, k)]++] = static_cast<uint32_t>(f);
     }
 
+    // A face's groups, group 0 (mask 0) as a 33rd when it is one.
+    auto groups_of = [&o, zero](size_t f) -> uint64_t {
+        const unsigned m = o.faces[f].smoothing;
+        return m != 0 ? m : zero == ZeroSmoothing::group ? uint64_t(1) << 32 : 0;
+    };
+
     // Each position's corners on their own: ranges of positions side by side.
     const Ranges vertex_ranges{nv, std::max<size_t>(1, mesh_chunk_faces() / 2)};
     for_each_parallel(vertex_ranges.count(), [&](size_t r) {
         // One sum per distinct smoothing mask seen at a vertex: a vertex meets
         // few masks, so the work stays in proportion to the faces around it.
-        std::vector<unsigned> masks;
+        std::vector<uint64_t> masks;
         std::vector<SceneVec3> sums;
         for (size_t v = vertex_ranges.begin(r); v < vertex_ranges.end(r); ++v) {
             masks.clear();
             sums.clear();
             for (size_t i = start[v]; i < start[v + 1]; ++i) {
-                const unsigned m = o.faces[around[i]].smoothing;
+                const uint64_t m = groups_of(around[i]);
                 if (m != 0 && std::find(masks.begin(), masks.end(), m) == masks.end()) masks.push_back(m);
             }
-            for (unsigned m : masks) {
+            for (uint64_t m : masks) {
                 float sum[3] = {0.0f, 0.0f, 0.0f};
                 for (size_t i = start[v]; i < start[v + 1]; ++i) {
                     const size_t g = around[i];
-                    if ((o.faces[g].smoothing & m) == 0) continue;
+                    if ((groups_of(g) & m) == 0) continue;
                     sum[0] += face_normal[g].x;
                     sum[1] += face_normal[g].y;
                     sum[2] += face_normal[g].z;
@@ -162,7 +182,7 @@ void each_corner_normal(const SceneObject& o, Out out) {
             }
             for (size_t i = start[v]; i < start[v + 1]; ++i) {
                 const size_t f = around[i];
-                const unsigned m = o.faces[f].smoothing;
+                const uint64_t m = groups_of(f);
                 SceneVec3 n = face_normal[f];
                 if (m != 0) {
                     const SceneVec3& s = sums[std::find(masks.begin(), masks.end(), m) - masks.begin()];
@@ -228,9 +248,9 @@ std::vector<int> position_ids(const SceneObject& o) {
     return ids;
 }
 
-std::vector<SceneVec3> corner_normals(const SceneObject& o) {
+std::vector<SceneVec3> corner_normals(const SceneObject& o, ZeroSmoothing zero) {
     std::vector<SceneVec3> out(3 * o.faces.size());
-    each_corner_normal(o, [&out](size_t f, int k, const SceneVec3& n) { out[3 * f + k] = n; });
+    each_corner_normal(o, zero, [&out](size_t f, int k, const SceneVec3& n) { out[3 * f + k] = n; });
     return out;
 }
 
@@ -239,8 +259,8 @@ bool uses_written_normals(const SceneObject& o, MeshChoices::Normals how) {
     return how == MeshChoices::Normals::file || o.normals_agree;
 }
 
-std::vector<SceneVec3> drawn_normals(const SceneObject& o, MeshChoices::Normals how) {
-    return uses_written_normals(o, how) ? o.normals : corner_normals(o);
+std::vector<SceneVec3> drawn_normals(const SceneObject& o, const MeshChoices& choices) {
+    return uses_written_normals(o, choices.normals) ? o.normals : corner_normals(o, choices.zero);
 }
 
 void morph_mesh(const SceneMesh& mesh, double tick, std::vector<float>& positions, std::vector<float>& normals) {
@@ -297,25 +317,40 @@ SceneMesh build_mesh(const Scene& scene, int only_object, std::vector<uint32_t>*
     for (size_t m = 0; m < scene.materials.size(); ++m)
         material_slots[m].assign(std::max<size_t>(1, scene.materials[m].submaterials.size()), -1);
     std::vector<int> own_slots(last - first, -1);
+    // Collision hulls have slots of their own, after all others, so that
+    // their corners and vertices come last and the drawing can leave them.
+    std::vector<std::vector<int>> hull_slots = material_slots;
+    std::vector<char> hull(last - first);
+    for (int i = first; i < last; ++i) hull[i - first] = is_collision_name(scene.objects[i].name);
     // The slot a face goes to, with its material and sub-material.
     auto slot_of = [&](int i, const SceneFace& face, const SceneMaterial*& m, int& sub) -> int& {
         const SceneObject& o = scene.objects[i];
         m = face_material(scene, o, face, &sub);
-        return m ? material_slots[o.material_ref][sub < 0 ? 0 : sub] : own_slots[i - first];
+        if (!m) return own_slots[i - first];
+        return (hull[i - first] ? hull_slots : material_slots)[o.material_ref][sub < 0 ? 0 : sub];
     };
 
-    // Pass 1: the slot of every face, and the size of every slot.
-    for (int i = first; i < last; ++i) {
+    // Pass 1: the slot of every face, and the size of every slot; the
+    // hulls' objects last, so that their slots are.
+    std::vector<int> order;
+    for (int hulls = 0; hulls < 2; ++hulls)
+        for (int i = first; i < last; ++i)
+            if (hull[i - first] == hulls) order.push_back(i);
+    for (int i : order) {
         const SceneObject& o = scene.objects[i];
         for (size_t f = 0; f < o.faces.size(); ++f) {
             const SceneMaterial* m = nullptr;
             int sub = -1;
             int& slot = slot_of(i, o.faces[f], m, sub);
-            if (slot < 0) slot = new_slot(mesh_slot(o, static_cast<int>(i), m, sub));
+            if (slot < 0) {
+                slot = new_slot(mesh_slot(o, static_cast<int>(i), m, sub));
+                mesh.slots[slot].collision = hull[i - first];
+            }
             mesh.slots[slot].count += 3;
             if (f < o.cfaces.size()) mesh.slots[slot].vertex_colours = true;
         }
-        for (const SceneVec3& p : o.vertices) mesh.bounds.add(p);
+        if (!hull[i - first])
+            for (const SceneVec3& p : o.vertices) mesh.bounds.add(p);
     }
     size_t total = 0;
     for (MeshSlot& s : mesh.slots) {
@@ -362,7 +397,7 @@ SceneMesh build_mesh(const Scene& scene, int only_object, std::vector<uint32_t>*
             for (size_t f = 0; f < o.faces.size(); ++f)
                 for (int k = 0; k < 3; ++k) put(f, k, o.normals[3 * f + k]);
         } else {
-            each_corner_normal(o, put);
+            each_corner_normal(o, choices.zero, put);
         }
     }
 
@@ -457,7 +492,7 @@ SceneMesh build_mesh(const Scene& scene, int only_object, std::vector<uint32_t>*
         for (const SceneMeshFrame& frame : o.frames) {
             shape.vertices = frame.vertices;
             const std::vector<SceneVec3> normals =
-                written && frame.normals.size() == 3 * o.faces.size() ? frame.normals : corner_normals(shape);
+                written && frame.normals.size() == 3 * o.faces.size() ? frame.normals : corner_normals(shape, choices.zero);
             std::vector<float> p(3 * corners.size()), n(3 * corners.size());
             for (size_t c = 0; c < corners.size(); ++c) {
                 const SceneVec3& v = frame.vertices[o.faces[corners[c] / 3].v[corners[c] % 3]];

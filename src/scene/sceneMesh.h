@@ -28,6 +28,7 @@ struct MeshSlot {
     std::string bitmap;    // as the file names it; empty: untextured
     float opacity = 1.0f;  // 1 - the material's transparency, in [0, 1]
     bool vertex_colours = false;  // some of its corners carry a vertex colour
+    bool collision = false;  // its faces are collision hulls' (collision.h): drawn only when asked, as lines
     size_t first = 0;      // first corner of the slot in the arrays
     size_t count = 0;      // its corners, three per triangle
 };
@@ -51,6 +52,11 @@ struct MeshMorph {
     std::vector<std::vector<float>> positions, normals;  // per frame
 };
 
+// How faces in no smoothing group (mask 0) are shaded: each with its own
+// normal, as 3ds Max means it; or, as exporters that number groups from 0
+// mean it (--smoothing zero-is-group), smoothed together as one more group.
+enum class ZeroSmoothing { flat, group };
+
 // What the builder takes from the file where the file leaves a choice.
 struct MeshChoices {
     // Written normals (*MESH_NORMALS): used when they agree with their
@@ -58,6 +64,7 @@ struct MeshChoices {
     // never (groups: the smoothing groups, as for a file without them).
     enum class Normals { automatic, file, groups };
     Normals normals = Normals::automatic;
+    ZeroSmoothing zero = ZeroSmoothing::flat;
 };
 
 // Whether the object is shaded by its written normals under `how`.
@@ -82,8 +89,12 @@ struct SceneMesh {
     std::vector<int> channels;
     std::vector<std::vector<float>> channel_texcoords;
     std::vector<MeshMorph> morphs;  // the objects with mesh frames
-    SceneBox bounds;               // of the drawn objects' vertices
+    // The collision hulls' slots come after all others, their runs and
+    // vertices too.
+    SceneBox bounds;               // of the drawn objects' vertices, the hulls' left out
     size_t vertices() const { return positions.size() / 3; }
+    // The vertices drawn: all, or (hulls hidden) those before the hulls'.
+    size_t shown_vertices(bool hulls) const;
     size_t corners() const { return indices.empty() ? vertices() : indices.size(); }
 };
 
@@ -108,13 +119,14 @@ void morph_mesh(const SceneMesh& mesh, double tick, std::vector<float>& position
 
 // Three normals per face, in face order. A corner averages the normals of
 // the faces around its position that share a smoothing group with its face
-// (masks with a common bit); a face in no group keeps its own normal.
-// Vertices with exactly equal coordinates are one position.
-std::vector<SceneVec3> corner_normals(const SceneObject& object);
+// (masks with a common bit); a face in no group keeps its own normal, unless
+// `zero` makes them a group. Vertices with exactly equal coordinates are one
+// position.
+std::vector<SceneVec3> corner_normals(const SceneObject& object, ZeroSmoothing zero = ZeroSmoothing::flat);
 
 // The normals the object is drawn with: its written ones when
 // uses_written_normals, else corner_normals.
-std::vector<SceneVec3> drawn_normals(const SceneObject& object, MeshChoices::Normals how);
+std::vector<SceneVec3> drawn_normals(const SceneObject& object, const MeshChoices& choices);
 
 // For each vertex, the lowest-numbered vertex at exactly its coordinates
 // (its own number when it stands alone): the position it shades as.

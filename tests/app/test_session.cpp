@@ -301,3 +301,69 @@ TEST_F(SessionTest, ReloadOfAFileCutShortSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The green lines of the collision hulls, counted by frame: each frame's
+// "1" when it drew them, "0" when it did not.
+std::string hull_frames() {
+    std::string out;
+    bool hulls = false;
+    for (const fake::Call& c : fake::calls()) {
+        if (c.name == "glColor3f" && c.args == std::vector<double>{0.3f, 1.0f, 0.4f}) hulls = true;
+        if (c.name == "SDL_GL_SwapBuffers") {
+            out += hulls ? "1" : "0";
+            hulls = false;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// C shows and hides the collision hulls of the barrel, --collision shows
+// them from the start, and the status line says which; a model with none
+// says so when C is pressed.
+TEST_F(SessionTest, CollisionHullsOnC) {
+    TempDir dir;
+    dir.write("statue.ase", kStatue);
+    fs::copy_file(data_path("unreal-barrel-with-hull.ase"), dir.path / "barrel.ase");
+    dir.write("plain.ase", kStatue);
+    fake::frame({});
+    fake::frame({fake::key_down(SDLK_c)});
+    fake::frame({fake::key_down(SDLK_c)});
+    fake::frame({fake::key_down(SDLK_ESCAPE)});
+    ArgsRun run = run_args(dir, {"barrel.ase"});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ("0100", hull_frames());
+    // The framing follows what is drawn: the hull, a little larger than
+    // the barrel, makes the model smaller while it shows.
+    std::vector<double> scales;
+    for (const fake::Call& c : fake::calls_named("glScalef")) scales.push_back(c.args[0]);
+    ASSERT_EQ(scales.size(), 4u);
+    EXPECT_LT(scales[1], scales[0]);
+    EXPECT_EQ(scales[2], scales[0]);
+    EXPECT_EQ(scales[3], scales[0]);
+    EXPECT_EQ((std::vector<std::string>{"barrel.ase  |  2 objects, 40 faces  |  1 hull hidden  |  textured, lit",
+                                        "barrel.ase  |  2 objects, 40 faces  |  1 hull shown  |  textured, lit",
+                                        "1 collision hull shown", "1 collision hull hidden"}),
+              status_texts());
+
+    reset();
+    fake::frame({});
+    fake::frame({fake::key_down(SDLK_c)});
+    fake::frame({fake::key_down(SDLK_ESCAPE)});
+    run = run_args(dir, {"--collision", "barrel.ase"});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ("100", hull_frames());
+
+    reset();
+    fake::frame({fake::key_down(SDLK_c)});
+    fake::frame({fake::key_down(SDLK_ESCAPE)});
+    run = run_args(dir, {"plain.ase"});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ("00", hull_frames());
+    EXPECT_EQ((std::vector<std::string>{"plain.ase  |  1 object, 1 face  |  textured, lit",
+                                        "collision hulls on: this model has none"}),
+              status_texts());
+}

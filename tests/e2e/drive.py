@@ -1651,6 +1651,30 @@ COMMAND_LINE_SCENARIOS.update({
 })
 
 
+def scenario_collision(a, c, viewers):
+    """unreal-barrel-with-hull.ase: a brown barrel and its box hull, UCX_Barrel.
+    By default the hull is not drawn: no green anywhere. --collision draws it
+    as green lines around the barrel, and the barrel, framed with its hull,
+    comes out smaller."""
+    fixture = os.path.basename(a.model)
+    v, status, hidden = scene_run(a, viewers, fixture, ["--angle", "30", "--elevation", "20"], "hidden.png")
+    hues_hidden = hue_counts(hidden)
+    v, status_shown, shown = scene_run(a, viewers, fixture, ["--angle", "30", "--elevation", "20", "--collision"],
+                                       "shown.png")
+    hues_shown = hue_counts(shown)
+    print("hull hidden: %s; shown: %s" % (hues_hidden, hues_shown))
+    c.expect(status == 0 and status_shown == 0, "pictures written (%s, %s)" % (status, status_shown))
+    c.expect(hues_hidden["green"] == 0, "hidden: no green line (%d green pixels)" % hues_hidden["green"])
+    c.expect(hues_shown["green"] > 500, "--collision: the hull's green lines (%d green pixels > 500)" % hues_shown["green"])
+    barrel_hidden = hues_hidden["red"] + hues_hidden["other"] + hues_hidden["yellow"]
+    barrel_shown = hues_shown["red"] + hues_shown["other"] + hues_shown["yellow"]
+    c.expect(barrel_shown < barrel_hidden, "--collision: framed with its hull, the barrel is smaller (%d < %d pixels)"
+             % (barrel_shown, barrel_hidden))
+
+
+COMMAND_LINE_SCENARIOS["collision"] = scenario_collision
+
+
 # ---- animated scenes: the frame drawn, --frames, --camera, playing in the window ---
 # Where a box should land is worked out here from the geometry: the viewer's
 # own camera (45 degrees vertical field of view, the framed model 15 units in

@@ -157,6 +157,7 @@ TEST(KeyTable, TheTextsAsShown) {
                   "  Page Up, P      previous model",
                   "  Home, 0         back to the start view",
         "  U               texture through the next mapping channel",
+                  "  C               collision hulls (UCX_...) as lines, on and off",
                   "  F12, S          screenshot to MODEL-NNN.png",
                   "  Escape          quit",
                   "Mouse",
@@ -173,8 +174,8 @@ TEST(KeyTable, TheTextsAsShown) {
               "animation, comma and period one frame back and on, Escape quit. With MODEL\n"
               "also: H or F1 help, Page Down or N next model, Page Up or P previous model,\n"
               "Home or 0 back to the start view, U the texture through the next mapping\n"
-        "channel (a lightmap's layout, say), F12 or S a screenshot (MODEL-NNN.png,\n"
-              "without the help panel).\n"
+              "channel (a lightmap's layout, say), C collision hulls, F12 or S a screenshot\n"
+              "(MODEL-NNN.png, without the help panel).\n"
               "Mouse: drag with the left button to turn the model (up and down: look from higher\n"
               "or lower), wheel to move nearer or farther. With MODEL the window can be resized.\n",
               usage.substr(keys, usage.find("Exit status: ") - keys));

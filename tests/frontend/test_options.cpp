@@ -222,6 +222,11 @@ TEST(Options, MistakesAreErrorsThatSayWhat) {
         {{"--watch"}, "--watch needs a MODEL"},
         {{"--status"}, "--status needs a MODEL"},
         {{"--watch=1", "m.ase"}, "--watch takes no value"},
+        {{"--collision"}, "--collision needs a MODEL"},
+        {{"--collision=yes", "m.ase"}, "--collision takes no value"},
+        {{"--smoothing", "zero-is-group"}, "--smoothing needs a MODEL"},
+        {{"m.ase", "--smoothing"}, "--smoothing needs zero-is-group or zero-is-flat"},
+        {{"m.ase", "--smoothing", "zero"}, "--smoothing: not zero-is-group or zero-is-flat: zero"},
         {{""}, "empty model path"},
     };
     for (const auto& row : cases) {
@@ -284,6 +289,20 @@ TEST(Options, SeveralModelsWatchAndStatus) {
     const ParsedOptions plain = parse_options({});
     EXPECT_TRUE(plain.options.models.empty());
     EXPECT_FALSE(plain.options.watch || plain.options.status);
+    EXPECT_FALSE(plain.options.collision || plain.options.zero_is_group);
+}
+
+// The collision hulls from the start, and group 0 as a group; the last
+// --smoothing counts.
+TEST(Options, CollisionAndSmoothing) {
+    const ParsedOptions p = parse_options({"m.ase", "--collision", "--smoothing", "zero-is-group"});
+    ASSERT_EQ(ParsedOptions::Run, p.status) << p.error;
+    EXPECT_TRUE(p.options.collision);
+    EXPECT_TRUE(p.options.zero_is_group);
+    const ParsedOptions back = parse_options({"m.ase", "--smoothing=zero-is-group", "--smoothing=zero-is-flat"});
+    ASSERT_EQ(ParsedOptions::Run, back.status) << back.error;
+    EXPECT_FALSE(back.options.zero_is_group);
+    EXPECT_FALSE(back.options.collision);
 }
 
 // --output DIR/ or a %n pattern: each model's picture after its name, the

@@ -31,6 +31,17 @@ TEST(StatusLine, SaysWhatIsShown) {
               "59.9 fps",
               status_line(f));
     EXPECT_EQ("skipped models/x.ase: no object or face found", message_line(f));
+
+    // A model with collision hulls says whether they are drawn; one without says nothing of them.
+    StatusFacts hulls;
+    hulls.file = "barrel.ase";
+    hulls.objects = 2;
+    hulls.faces = 40;
+    hulls.hulls = 1;
+    EXPECT_EQ("barrel.ase  |  2 objects, 40 faces  |  1 hull hidden  |  textured, lit", status_line(hulls));
+    hulls.hulls = 2;
+    hulls.hulls_shown = true;
+    EXPECT_EQ("barrel.ase  |  2 objects, 40 faces  |  2 hulls shown  |  textured, lit", status_line(hulls));
 }
 
 // A window narrower than the line: the fps goes, then the mode, then the

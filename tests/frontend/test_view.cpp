@@ -30,6 +30,7 @@ const char* name_of(ViewCommand c) {
         case ViewCommand::PreviousModel: return "previous model";
         case ViewCommand::ToggleHelp: return "toggle help";
         case ViewCommand::ResetView: return "reset view";
+        case ViewCommand::ToggleCollision: return "toggle collision";
         case ViewCommand::Resize: return "resize";
     }
     return "?";

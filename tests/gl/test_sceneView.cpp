@@ -164,5 +164,58 @@ TEST_F(SceneViewTest, IndexedAsEveryCorner) {
         }
 }
 
+// A collision hull's slot is left out unless asked; asked, it comes last, as
+// green unlit lines whatever the mode, indexed or not, and the colour the
+// drawing leaves is the one it leaves without hulls.
+TEST_F(SceneViewTest, CollisionHullsLastAsLinesWhenAsked) {
+    SceneView view = two_slot_view();
+    view.mesh.slots[1].collision = true;  // the coloured slot is the hull
+    const std::string green = call("glColor3f", {0.3f, 1.0f, 0.4f});
+    const std::vector<std::string> hull_lines = {green, call("glBegin", {GL_LINES}), SN(3), SV(3), SN(4), SV(4),
+                                                 SN(4), SV(4), SN(5), SV(5), SN(5), SV(5), SN(3), SV(3), kEnd};
+    const float lit_white = 0.8f;
+    const struct {
+        const char* name;
+        int mode;
+        bool lit;
+        std::vector<std::string> model;  // the drawing without hulls
+        std::string after;               // the colour left after the hulls
+    } cases[] = {
+        {"textured, lit", 0, true,
+         {kLightOn, call("glEnable", {GL_TEXTURE_2D}), call("glColorMaterial", {GL_FRONT_AND_BACK, GL_DIFFUSE}),
+          call("glEnable", {GL_COLOR_MATERIAL}), call("glBindTexture", {GL_TEXTURE_2D, 5}),
+          call("glColor4f", {lit_white, lit_white, lit_white, 1}), call("glBegin", {GL_TRIANGLES}), SN(0), ST(0),
+          SV(0), SN(1), ST(1), SV(1), SN(2), ST(2), SV(2), kEnd, call("glColor4f", {lit_white, lit_white, lit_white, 1}),
+          call("glDisable", {GL_COLOR_MATERIAL}), call("glDisable", {GL_TEXTURE_2D}), kLightOff},
+         call("glColor4f", {lit_white, lit_white, lit_white, 1})},
+        {"wireframe", 1, false,
+         {kWhite, call("glBegin", {GL_LINES}), SN(0), SV(0), SN(1), SV(1), SN(1), SV(1), SN(2), SV(2), SN(2), SV(2),
+          SN(0), SV(0), kEnd},
+         call("glColor4f", {1, 1, 1, 1})},
+    };
+    SceneView indexed = view;
+    indexed.mesh.indices = {0, 1, 2, 3, 4, 5};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const SceneView* v : {static_cast<const SceneView*>(&view), static_cast<const SceneView*>(&indexed)}) {
+            fake::reset();
+            drawGL_scene(*v, c.mode, c.lit);
+            EXPECT_EQ(lines(c.model), fake::log());
+            fake::reset();
+            drawGL_scene(*v, c.mode, c.lit, true);
+            std::vector<std::string> with = c.model;
+            with.insert(with.end(), hull_lines.begin(), hull_lines.end());
+            with.push_back(c.after);
+            EXPECT_EQ(lines(with), fake::log());
+        }
+    }
+    // Asked for, but none in the mesh: nothing more is drawn.
+    fake::reset();
+    drawGL_scene(two_slot_view(), 1, false, true);
+    const std::string without = fake::log();
+    fake::reset();
+    drawGL_scene(two_slot_view(), 1, false);
+    EXPECT_EQ(without, fake::log());
+}
 
 }  // namespace

@@ -10,8 +10,9 @@ face: a model with nothing to convert (status 1), or a file that is not ASE
 summary of the same fixture:
 
   objects    nodes with a mesh = aseinfo's objects that have a face (an object
-             with none is written as a node without a mesh)
-  triangles  = aseinfo's Faces
+             with none is written as a node without a mesh), collision hulls
+             left out
+  triangles  = aseinfo's Faces, but the collision hulls'
   materials  glTF materials = the material slots that objects with faces use
              (a material, or each sub-material used of a multi-material) + one
              per such object drawn in its wireframe colour (no material);
@@ -20,7 +21,11 @@ summary of the same fixture:
              of the objects with faces (aseinfo's axes are Y-up too:
              (x, z, -y) of the file's, as the converter's root turns them)
 
-The .gltf's figures must equal the .glb's. Prints a table of every fixture.
+The .gltf's figures must equal the .glb's. A fixture with a collision hull
+is converted with --collision too: that .glb is valid as well, its scene's
+figures the same (the hulls hang outside the scene), and it holds a mesh
+node for each hull, named as in the file, that the scene does not reach.
+Prints a table of every fixture.
 """
 import argparse
 import concurrent.futures
@@ -63,7 +68,9 @@ def parse_aseinfo(out):
     obj = None
     for line in text.splitlines():
         if re.match(r"^Object \d+ ", line):
-            obj = {"faces": 0, "slots": set(), "wireframe": False, "box": None}
+            name = re.match(r'^Object \d+ "(.*)"(, collision hull)?$', line)
+            obj = {"faces": 0, "slots": set(), "wireframe": False, "box": None,
+                   "hull": bool(name and name.group(2)), "name": name.group(1) if name else None}
             info["object_list"].append(obj)
             continue
         if not line.startswith("  "):
@@ -96,7 +103,7 @@ def parse_aseinfo(out):
 
 
 def expected_figures(info):
-    drawn = [o for o in info["object_list"] if o["faces"] > 0]
+    drawn = [o for o in info["object_list"] if o["faces"] > 0 and not o["hull"]]
     slots = set()
     for o in drawn:
         slots |= o["slots"]
@@ -111,7 +118,7 @@ def expected_figures(info):
             box = ([min(a, b) for a, b in zip(box[0], lo)], [max(a, b) for a, b in zip(box[1], hi)])
     return {
         "objects": len(drawn),
-        "triangles": info["faces"],
+        "triangles": info["faces"] - sum(o["faces"] for o in info["object_list"] if o["hull"]),
         "materials": len(slots) + sum(1 for o in drawn if o["wireframe"]),
         "box": box,
     }
@@ -164,7 +171,30 @@ def convert(args, tmp, index, fixture):
     p = run([args.aseinfo, fixture])
     r["aseinfo_status"] = "timeout" if p is None else p.returncode
     r["aseinfo"] = None if p is None else parse_aseinfo(p.stdout.decode("utf-8", "replace"))
+    if r["aseinfo"] is not None and any(o["hull"] for o in r["aseinfo"]["object_list"]):
+        out = os.path.join(folder, name + "-collision.glb")
+        p = run([args.aseconvert, "--collision", fixture, out])
+        r["collision"] = {"out": out, "status": "timeout" if p is None else p.returncode,
+                          "stderr": "" if p is None else p.stderr.decode("utf-8", "replace")}
+        if r["collision"]["status"] == 0:
+            r["collision"]["hull_nodes"] = hull_nodes(out)
     return r
+
+
+def hull_nodes(path):
+    """The names of the mesh nodes of a .glb that no scene reaches."""
+    with open(path, "rb") as f:
+        data = f.read()
+    length = int.from_bytes(data[12:16], "little")
+    doc = json.loads(data[20:20 + length])
+    nodes = doc.get("nodes", [])
+    reached, todo = set(), [n for s in doc.get("scenes", []) for n in s.get("nodes", [])]
+    while todo:
+        n = todo.pop()
+        if n not in reached:
+            reached.add(n)
+            todo += nodes[n].get("children", [])
+    return sorted(nodes[i].get("name", "") for i in range(len(nodes)) if i not in reached and "mesh" in nodes[i])
 
 
 def same_figures(a, b):
@@ -237,6 +267,12 @@ def main():
                                     % (r["fixture"], ext, run_["status"], run_["stderr"].strip()[-2000:]))
                 if run_["status"] == 0 and run_["written"]:
                     outputs.append(run_["out"])
+            if "collision" in r:
+                c = r["collision"]
+                if c["status"] != 0:
+                    failures.append("%s: --collision: status %s: %s" % (r["fixture"], c["status"], c["stderr"].strip()))
+                else:
+                    outputs.append(c["out"])
             r["not_ase"] = not_ase
             if r["aseinfo_status"] not in ((0, 1, 2) if not_ase else (0, 1)):
                 failures.append("%s: aseinfo status %s" % (r["fixture"], r["aseinfo_status"]))
@@ -335,6 +371,19 @@ def main():
             continue
         if not same_figures(a, b):
             failures.append("%s: the .glb and the .gltf differ:\n    %s\n    %s" % (r["fixture"], a, b))
+        if r.get("collision", {}).get("status") == 0:
+            c = checked.get(r["collision"]["out"])
+            v = c and c["validator"]
+            hulls = sorted(o["name"] for o in r["aseinfo"]["object_list"] if o["hull"] and o["faces"] > 0)
+            if not v or v["errors"] or v["warnings"]:
+                failures.append("%s: --collision: not valid: %s" % (r["fixture"], v and [
+                    "%s %s %s" % (m["severity"], m["code"], m["pointer"]) for m in v["messages"]
+                    if m["severity"] in ("error", "warning")]))
+            elif c["summary"] is None or c["summary"]["objects"] != a["objects"] or c["summary"]["triangles"] != a["triangles"]:
+                failures.append("%s: --collision: the scene differs: %s" % (r["fixture"], c["summary"]))
+            elif r["collision"]["hull_nodes"] != hulls:
+                failures.append("%s: --collision: mesh nodes outside the scene %s, hulls %s"
+                                % (r["fixture"], r["collision"]["hull_nodes"], hulls))
 
         if r["aseinfo"] is None:
             # aseinfo stops on a block that does not hold its count; the

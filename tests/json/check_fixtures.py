@@ -113,7 +113,7 @@ def compare(text, doc):
     same(c["objects"], len(doc["objects"]), "objects listed")
     for o in doc["objects"]:
         what = f'object {o["number"]}'
-        same(take(lines, "Object "), f'{o["number"]} "{o["name"]}"', what)
+        same(take(lines, "Object "), f'{o["number"]} "{o["name"]}"' + (", collision hull" if o["collision"] else ""), what)
         if o["parent"] is not None:
             same(take(lines, "  Parent: "), f'"{o["parent"]}"', what + " parent")
         for label, key in [("Vertices", "vertices"), ("Faces", "faces"),

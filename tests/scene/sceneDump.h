@@ -158,7 +158,7 @@ inline std::string dump_mesh(const SceneMesh& m) {
     std::ostringstream o;
     for (const MeshSlot& s : m.slots) {
         o << "slot " << s.material << ' ' << s.submaterial << ' ' << s.object << " \"" << s.bitmap << "\" "
-          << s.vertex_colours << ' ' << s.first << ' ' << s.count;
+          << s.vertex_colours << ' ' << s.collision << ' ' << s.first << ' ' << s.count;
         floats(o, s.colour, 3);
         floats(o, &s.opacity, 1);
         o << "\n";

@@ -83,7 +83,7 @@ TEST(WrittenNormals, EachWriterShadedAsMeant) {
         const SceneMesh corners = build_scene_mesh(s, -1, choices);
         if (c.split < 0) {
             const std::vector<SceneVec3> written = o.normals;
-            EXPECT_EQ(drawn_normals(o, c.how).size(), written.size());
+            EXPECT_EQ(drawn_normals(o, choices).size(), written.size());
             for (size_t i = 0; i < written.size(); ++i) {
                 expect_vec(SceneVec3{corners.normals[3 * i], corners.normals[3 * i + 1], corners.normals[3 * i + 2]},
                            written[i].x, written[i].y, written[i].z);

@@ -214,3 +214,84 @@ TEST(SceneMesh, ColoursAndOpacityFromAFile) {
     EXPECT_TRUE(mesh.slots[0].vertex_colours);
     EXPECT_EQ((std::vector<float>{0, 0.5f, 1, 1, 1, 0, 0, 1, 0, 0.5f, 1, 1}), mesh.colours);
 }
+
+// Collision hulls (UCX_ and the like) get slots of their own, after every
+// other slot whatever the file's order, so that their corners, runs and
+// vertices come last and the drawing can leave them out; a hull sharing
+// the model's material shares no slot with it. The bounds are the model's.
+TEST(SceneMesh, CollisionHullsComeLastInSlotsOfTheirOwn) {
+    const Scene in_order = read("unreal-barrel-with-hull.ase");
+    EXPECT_EQ(warnings_of(in_order), "");
+    ASSERT_EQ(in_order.objects.size(), 2u);
+    Scene hull_first = in_order;
+    std::swap(hull_first.objects[0], hull_first.objects[1]);
+    for (const Scene* s : {static_cast<const Scene*>(&in_order), static_cast<const Scene*>(&hull_first)}) {
+        const size_t hull = s->objects[0].name == "UCX_Barrel" ? 0 : 1;
+        SCOPED_TRACE("hull is object " + std::to_string(hull));
+        Scene copy = *s;
+        for (const SceneMesh& mesh : {build_scene_mesh(*s), build_drawn_mesh(copy)}) {
+            ASSERT_EQ(mesh.slots.size(), 2u);
+            EXPECT_FALSE(mesh.slots[0].collision);
+            EXPECT_TRUE(mesh.slots[1].collision);
+            EXPECT_EQ(mesh.slots[0].material, 0);
+            EXPECT_EQ(mesh.slots[1].material, 0);
+            EXPECT_EQ(mesh.slots[0].count, 3 * 28u);
+            EXPECT_EQ(mesh.slots[1].count, 3 * 12u);
+            ASSERT_EQ(mesh.runs.size(), 2u);
+            EXPECT_EQ(mesh.runs[1].object, static_cast<int>(hull));
+            // The barrel's radius is 1, the hull's half-width 1.1.
+            EXPECT_FALSE(mesh.bounds.empty);
+            EXPECT_FLOAT_EQ(mesh.bounds.hi.x, 1.0f);
+            EXPECT_FLOAT_EQ(mesh.bounds.lo.y, 0.0f);
+            const size_t shown = mesh.shown_vertices(false);
+            EXPECT_EQ(shown, mesh.runs[1].vertex_first);
+            EXPECT_EQ(mesh.shown_vertices(true), mesh.vertices());
+            ASSERT_LT(shown, mesh.vertices());
+            for (size_t v = 0; v < mesh.vertices(); ++v)
+                EXPECT_EQ(std::fabs(mesh.positions[3 * v]) > 1.05f, v >= shown) << "vertex " << v;
+        }
+    }
+    // No hull: everything is shown.
+    const SceneMesh plain = build_scene_mesh(read("cube-one-smoothing-group.ase"));
+    EXPECT_EQ(plain.shown_vertices(false), plain.vertices());
+}
+
+// The barrel's sides are in group 0, its caps in groups 1 and 2. By default
+// each side face keeps its own normal; with group 0 taken as a group, every
+// side corner at one position has one normal, across the axis (viewer y),
+// while the caps' groups shade as before.
+TEST(SceneMesh, GroupZeroSmoothsTogetherWhenItIsAGroup) {
+    const Scene s = read("unreal-barrel-with-hull.ase");
+    const SceneObject& barrel = s.objects[0];
+    const std::vector<SceneVec3> flat = corner_normals(barrel);
+    const std::vector<SceneVec3> smooth = corner_normals(barrel, ZeroSmoothing::group);
+    const std::vector<int> pos = position_ids(barrel);
+    size_t side_faces = 0;
+    for (size_t f = 0; f < barrel.faces.size(); ++f) {
+        SCOPED_TRACE("face " + std::to_string(f));
+        if (barrel.faces[f].smoothing != 0) {
+            for (int k = 0; k < 3; ++k) expect_vec(smooth[3 * f + k], flat[3 * f + k].x, flat[3 * f + k].y, flat[3 * f + k].z, 0);
+            continue;
+        }
+        ++side_faces;
+        expect_vec(flat[3 * f + 1], flat[3 * f].x, flat[3 * f].y, flat[3 * f].z);
+        expect_vec(flat[3 * f + 2], flat[3 * f].x, flat[3 * f].y, flat[3 * f].z);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(smooth[3 * f + k].y, 0.0f, 1e-6f);
+            for (size_t g = 0; g < barrel.faces.size(); ++g)
+                for (int j = 0; j < 3; ++j)
+                    if (barrel.faces[g].smoothing == 0 && pos[barrel.faces[g].v[j]] == pos[barrel.faces[f].v[k]])
+                        expect_vec(smooth[3 * g + j], smooth[3 * f + k].x, smooth[3 * f + k].y, smooth[3 * f + k].z, 0);
+        }
+        EXPECT_GT(std::fabs(smooth[3 * f].x - flat[3 * f].x) + std::fabs(smooth[3 * f].z - flat[3 * f].z), 0.01f);
+    }
+    EXPECT_EQ(side_faces, 16u);
+    // The mesh takes the choice: the sides weld into 16 vertices, where flat
+    // they keep 4 a side at least; the caps keep 8 each.
+    Scene copy = s, copy_flat = s;
+    EXPECT_EQ(build_drawn_mesh(copy, 0, MeshChoices{MeshChoices::Normals::automatic, ZeroSmoothing::group}).vertices(), 16u + 16u);
+    EXPECT_GE(build_drawn_mesh(copy_flat, 0).vertices(), 32u + 16u);
+    // A file with no face in group 0 is the same either way, bit for bit.
+    const Scene cube = read("cube-one-smoothing-group.ase");
+    EXPECT_EQ(dump_mesh(build_scene_mesh(cube, -1, MeshChoices{MeshChoices::Normals::automatic, ZeroSmoothing::group})), dump_mesh(build_scene_mesh(cube)));
+}

@@ -701,6 +701,9 @@ TEST(Aseconvert, CommandLine) {
         {"--textures a.ase a.ase a.glb", "--textures: not a folder: a.ase"},
         {"-r a.ase a.glb", "-r goes with -o DIR"},
         {"--format gltf a.ase a.glb", "--format goes with -o DIR; one file's kind is OUT's extension"},
+        {"--collision=yes a.ase a.glb", "--collision takes no value"},
+        {"a.ase a.glb --smoothing", "--smoothing needs zero-is-group or zero-is-flat"},
+        {"--smoothing zero a.ase a.glb", "--smoothing: not zero-is-group or zero-is-flat: zero"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -882,3 +885,124 @@ TEST(Aseconvert, ClashesFoundByPath) {
 }
 
 }  // namespace
+
+// The barrel's hull (UCX_Barrel) is left out, node and mesh, by default.
+// With --collision it is a mesh node named as in the file under a root of
+// its own that the scene does not list, placed where the file has it. Group
+// 0 smoothed as a group gives the barrel the viewer's smooth normals.
+TEST(Aseconvert, CollisionHullsAndGroupZero) {
+    TempDir dir;
+    const std::string barrel = data("unreal-barrel-with-hull.ase");
+    const Scene scene = read_scene(barrel.c_str());
+    auto names_of = [](const tinygltf::Model& m) {
+        std::vector<std::string> names;
+        for (const tinygltf::Node& n : m.nodes) names.push_back(n.name);
+        return names;
+    };
+
+    Conversion c = convert_file(barrel, dir / "plain.glb");
+    ASSERT_EQ(0, c.status) << c.error;
+    EXPECT_EQ(c.objects, 1);
+    EXPECT_EQ(c.faces, 28);
+    const tinygltf::Model plain = load(dir / "plain.glb");
+    EXPECT_EQ(names_of(plain), (std::vector<std::string>{"Z up to Y up", "Barrel"}));
+    EXPECT_EQ(plain.meshes.size(), 1u);
+
+    ConvertChoices choices;
+    choices.collision = true;
+    c = convert_file(barrel, dir / "hulls.glb", 0, "", choices);
+    ASSERT_EQ(0, c.status) << c.error;
+    EXPECT_EQ(c.objects, 2);
+    const tinygltf::Model hulls = load(dir / "hulls.glb");
+    ASSERT_EQ(hulls.scenes.size(), 1u);
+    EXPECT_EQ(hulls.scenes[0].nodes, (std::vector<int>{0}));
+    // What the scene reaches: the barrel, not its hull.
+    std::vector<char> in_scene(hulls.nodes.size(), 0);
+    std::function<void(int)> mark = [&](int i) {
+        in_scene[i] = 1;
+        for (int k : hulls.nodes[i].children) mark(k);
+    };
+    mark(0);
+    int hull = -1, model = -1;
+    for (size_t i = 0; i < hulls.nodes.size(); ++i) {
+        if (hulls.nodes[i].name == "UCX_Barrel") hull = static_cast<int>(i);
+        if (hulls.nodes[i].name == "Barrel") model = static_cast<int>(i);
+    }
+    ASSERT_GE(hull, 0);
+    ASSERT_GE(model, 0);
+    EXPECT_FALSE(in_scene[hull]);
+    EXPECT_TRUE(in_scene[model]);
+    ASSERT_GE(hulls.nodes[hull].mesh, 0);
+    // Its root turns Z up to Y up as the scene's does: the hull's corners
+    // land where the viewer has them.
+    int hull_root = -1;
+    for (size_t i = 0; i < hulls.nodes.size(); ++i)
+        for (int k : hulls.nodes[i].children)
+            if (k == hull) hull_root = static_cast<int>(i);
+    ASSERT_GE(hull_root, 0);
+    EXPECT_FALSE(in_scene[hull_root]);
+    const Mat4 world = node_matrix(hulls.nodes[hull_root]) * node_matrix(hulls.nodes[hull]);
+    const SceneMesh viewer = build_scene_mesh(scene, 1);
+    size_t corner = 0;
+    for (const tinygltf::Primitive& p : hulls.meshes[hulls.nodes[hull].mesh].primitives) {
+        const std::vector<float> pos = corner_floats(hulls, p, "POSITION");
+        for (size_t k = 0; k < pos.size(); k += 3, ++corner) {
+            const SceneVec3 at = transform_point(world, SceneVec3{pos[k], pos[k + 1], pos[k + 2]});
+            ASSERT_LT(3 * corner + 2, viewer.positions.size());
+            EXPECT_NEAR(at.x, viewer.positions[3 * corner], 1e-5) << corner;
+            EXPECT_NEAR(at.y, viewer.positions[3 * corner + 1], 1e-5) << corner;
+            EXPECT_NEAR(at.z, viewer.positions[3 * corner + 2], 1e-5) << corner;
+        }
+    }
+    EXPECT_EQ(corner, 36u);
+
+    // A hull that is a parent keeps its node in the scene for its child,
+    // without a mesh; with --collision its mesh goes on a twin outside it.
+    std::ofstream(dir / "parent.ase")
+        << "*GEOMOBJECT { *NODE_NAME \"UCX_Rock\" *MESH { *MESH_NUMVERTEX 3 *MESH_NUMFACES 1\n"
+           "*MESH_VERTEX_LIST { *MESH_VERTEX 0 0 0 0 *MESH_VERTEX 1 1 0 0 *MESH_VERTEX 2 0 0 1 }\n"
+           "*MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 1 C: 2 } } }\n"
+           "*GEOMOBJECT { *NODE_NAME \"Rock\" *NODE_PARENT \"UCX_Rock\" *MESH { *MESH_NUMVERTEX 3 *MESH_NUMFACES 1\n"
+           "*MESH_VERTEX_LIST { *MESH_VERTEX 0 0 0 0 *MESH_VERTEX 1 1 0 0 *MESH_VERTEX 2 0 0 1 }\n"
+           "*MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 1 C: 2 } } }\n";
+    // Each node as "name" (in the scene) or "(name)" (outside it), with "+mesh" when it has one.
+    auto layout = [](const tinygltf::Model& m) {
+        std::vector<char> reached(m.nodes.size(), 0);
+        std::function<void(int)> walk = [&](int i) {
+            reached[i] = 1;
+            for (int k : m.nodes[i].children) walk(k);
+        };
+        for (int root : m.scenes[0].nodes) walk(root);
+        std::string out;
+        for (size_t i = 0; i < m.nodes.size(); ++i)
+            if (m.nodes[i].name.rfind("UCX", 0) == 0 || m.nodes[i].name == "Rock")
+                out += std::string(out.empty() ? "" : " ") + (reached[i] ? "" : "(") + m.nodes[i].name +
+                       (m.nodes[i].mesh >= 0 ? "+mesh" : "") + (reached[i] ? "" : ")");
+        return out;
+    };
+    ASSERT_EQ(0, convert_file(dir / "parent.ase", dir / "parent.glb").status);
+    EXPECT_EQ(layout(load(dir / "parent.glb")), "UCX_Rock Rock+mesh");
+    ASSERT_EQ(0, convert_file(dir / "parent.ase", dir / "parent.glb", 0, "", choices).status);
+    EXPECT_EQ(layout(load(dir / "parent.glb")), "UCX_Rock Rock+mesh (UCX_Rock+mesh)");
+
+    // The sides in group 0: flat by default, smooth as the viewer's with the choice.
+    choices = ConvertChoices();
+    choices.zero_is_group = true;
+    ASSERT_EQ(0, convert_file(barrel, dir / "smooth.glb", 0, "", choices).status);
+    const tinygltf::Model smooth = load(dir / "smooth.glb");
+    const tinygltf::Primitive& flat_sides = plain.meshes[0].primitives[0];
+    const tinygltf::Primitive& smooth_sides = smooth.meshes[0].primitives[0];
+    EXPECT_EQ(smooth.accessors[smooth_sides.attributes.at("POSITION")].count, 32u);
+    EXPECT_GE(plain.accessors[flat_sides.attributes.at("POSITION")].count, 48u);
+    const SceneMesh smooth_viewer = build_scene_mesh(scene, 0, MeshChoices{MeshChoices::Normals::automatic, ZeroSmoothing::group});
+    const std::vector<float> n = corner_floats(smooth, smooth_sides, "NORMAL");
+    ASSERT_EQ(n.size(), smooth_viewer.normals.size());
+    // The barrel's node has no turn of its own: the root's takes file axes to the viewer's.
+    const Mat4 root = node_matrix(smooth.nodes[0]);
+    for (size_t k = 0; k < n.size(); k += 3) {
+        const SceneVec3 w = transform_point(root, SceneVec3{n[k], n[k + 1], n[k + 2]});
+        EXPECT_NEAR(w.x, smooth_viewer.normals[k], 1e-5) << k / 3;
+        EXPECT_NEAR(w.y, smooth_viewer.normals[k + 1], 1e-5) << k / 3;
+        EXPECT_NEAR(w.z, smooth_viewer.normals[k + 2], 1e-5) << k / 3;
+    }
+}

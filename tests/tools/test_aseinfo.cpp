@@ -1148,3 +1148,61 @@ TEST(Aseinfo, OtherWritersMeshesInJson) {
         EXPECT_EQ(docs[0]["counts"]["faces"].get<int>() > 0, true) << "a frames-only object shows its first frame";
     }
 }
+
+// Collision hulls are named by their prefix (any case, at the start only),
+// and a note, which --strict lets pass, names the objects whose faces are
+// mostly in smoothing group 0 beside other groups: more than half, so one
+// face in two is not "most"; an object all in 0 and a hull get none.
+TEST(Aseinfo, CollisionHullsAndMostFacesInGroupZero) {
+    auto faces = [](const std::string& name, const std::vector<const char*>& groups) {
+        std::string mesh = "*GEOMOBJECT { *NODE_NAME \"" + name + "\" *MESH { *MESH_NUMVERTEX 3 *MESH_NUMFACES " +
+                           std::to_string(groups.size()) +
+                           " *MESH_VERTEX_LIST { *MESH_VERTEX 0 0 0 0 *MESH_VERTEX 1 1 0 0 *MESH_VERTEX 2 0 0 1 }\n"
+                           "*MESH_FACE_LIST {\n";
+        for (size_t f = 0; f < groups.size(); ++f)
+            mesh += "*MESH_FACE " + std::to_string(f) + ": A: 0 B: 1 C: 2 *MESH_SMOOTHING " + groups[f] +
+                    " *MESH_MTLID 0\n";
+        return mesh + "} } }\n";
+    };
+    const TempModel two_of_three(faces("Pipe", {"0", "0", "1"}));
+    const TempModel one_of_two(faces("Pipe", {"0", "1"}));
+    const TempModel hull_only(faces("Rock", {"1", "2"}) + faces("ucx_Rock", {"0", "0", "3"}));
+    const std::string zero_note = "are in smoothing group 0 beside faces in other groups";
+    const struct {
+        const char* name;
+        std::string path;
+        std::vector<bool> collision;
+        std::string note;  // the group 0 note's start, "" for none
+    } cases[] = {
+        {"the barrel and its hull", data_path("unreal-barrel-with-hull.ase"), {false, true},
+         "most faces of object \"Barrel\" (16 of 28 faces) "},
+        {"every prefix, in any case; names that only hold one", data_path("collision-prefixes.ase"),
+         {true, true, true, true, true, true, false, false, false}, ""},
+        {"two of six faces in 0", data_path("cube-six-smoothing-groups.ase"), {false}, ""},
+        {"two of three faces in 0", two_of_three.path(), {false}, "most faces of object \"Pipe\" (2 of 3 faces) "},
+        {"one of two faces in 0", one_of_two.path(), {false}, ""},
+        {"a hull mostly in 0", hull_only.path(), {false, true}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = aseinfo("--strict --json " + quote(c.path));
+        EXPECT_EQ(r.status, 0) << r.out;
+        const std::vector<nlohmann::json> docs = documents(r.out);
+        ASSERT_EQ(docs.size(), 1u);
+        const nlohmann::json& doc = docs[0];
+        ASSERT_EQ(doc["objects"].size(), c.collision.size());
+        for (size_t i = 0; i < c.collision.size(); ++i) EXPECT_EQ(doc["objects"][i]["collision"], c.collision[i]) << i;
+        std::string note;
+        for (const std::string n : doc["notes"])
+            if (n.find(zero_note) != std::string::npos) note = n;
+        EXPECT_EQ(note.substr(0, c.note.size()), c.note);
+        EXPECT_EQ(note.empty(), c.note.empty()) << note;
+        EXPECT_EQ(doc["warnings"], nlohmann::json::array());
+    }
+    // The text says it beside the object, and gives the note as a note.
+    const RunResult text = aseinfo(quote(data_path("unreal-barrel-with-hull.ase")));
+    EXPECT_EQ(objects_and_parents(text.out), "Object 1 \"Barrel\"\nObject 2 \"UCX_Barrel\", collision hull\n");
+    EXPECT_NE(findings_of(text.out).find("Note: most faces of object \"Barrel\" (16 of 28 faces) " + zero_note),
+              std::string::npos)
+        << text.out;
+}

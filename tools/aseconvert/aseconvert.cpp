@@ -3,6 +3,8 @@
 //   aseconvert [--textures DIR] IN.ase OUT.glb|OUT.gltf
 //   aseconvert [-r] [-j N] [--format glb|gltf] [--textures DIR] -o DIR FILE|FOLDER...
 //
+// with --collision and --smoothing zero-is-group for either.
+//
 // Exit status: 0 written; 1 an input is a model with nothing to convert
 // (skipped); 2 an input cannot be read or is not an ASE file, an output
 // cannot be written, outputs clash, or bad usage. In a batch, the worst of
@@ -30,6 +32,7 @@ namespace {
 const char kUsage[] =
     "usage: aseconvert [--textures DIR] IN.ase OUT.glb|OUT.gltf\n"
     "       aseconvert [-r] [-j N] [--format glb|gltf] [--textures DIR] -o DIR FILE|FOLDER...\n"
+    "       (--collision and --smoothing go with either)\n"
     "       aseconvert --help | --version\n"
     "Converts ASE models to glTF 2.0: every object with its hierarchy and transform,\n"
     "its materials, texture coordinates, textures and vertex colours, the scene\n"
@@ -43,6 +46,13 @@ const char kUsage[] =
     "  -j N              with -o: N conversions at a time, 1 to 256 (default: the cores)\n"
     "  --format glb|gltf with -o: what to write (default: glb)\n"
     "  --textures DIR    look for the texture images in DIR first, as the viewer does\n"
+    "  --collision       write the collision hulls too (objects named UCX_, UBX_, USP_,\n"
+    "                    UCP_, MCDCX_, MCDBX_, MCDSP_...), as nodes the scene does not\n"
+    "                    list; by default they are left out\n"
+    "  --smoothing zero-is-group\n"
+    "                    faces in smoothing group 0 (or none) smooth together, as\n"
+    "                    exporters that number groups from 0 mean it (default:\n"
+    "                    zero-is-flat, each such face flat)\n"
     "  --                the arguments after it are files, even those starting with '-'\n"
     "\n"
     "Two inputs that would write one output, or an output that is an input, stop the\n"
@@ -66,6 +76,7 @@ struct Batch {
     std::string dir;
     std::string format = "glb";
     std::string textures;
+    ConvertChoices choices;
     unsigned jobs = 1;
 };
 
@@ -112,7 +123,7 @@ int batch(const Batch& b, const std::vector<std::string>& files, const std::vect
             const auto start = std::chrono::steady_clock::now();
             Conversion c;
             if (folder_failed[i].empty()) {
-                c = convert_file(files[i], plan.outputs[i], inner, b.textures);
+                c = convert_file(files[i], plan.outputs[i], inner, b.textures, b.choices);
             } else {
                 c.status = 2;
                 c.error = folder_failed[i];
@@ -228,6 +239,14 @@ int main(int argc, char** argv) {
             if (!take_value() || value.empty()) return usage_error("--textures needs a folder");
             if (!is_folder(value)) return usage_error("--textures: not a folder: " + value);
             b.textures = value;
+        } else if (name == "--collision") {
+            if (has_value) return usage_error(name + " takes no value");
+            b.choices.collision = true;
+        } else if (name == "--smoothing") {
+            if (!take_value()) return usage_error("--smoothing needs zero-is-group or zero-is-flat");
+            if (value != "zero-is-group" && value != "zero-is-flat")
+                return usage_error("--smoothing: not zero-is-group or zero-is-flat: " + value);
+            b.choices.zero_is_group = value == "zero-is-group";
         } else {
             return usage_error("unknown option " + name);
         }
@@ -242,7 +261,7 @@ int main(int argc, char** argv) {
             std::cerr << "aseconvert: " << clash << "; nothing written\n";
             return 2;
         }
-        const Conversion c = convert_file(named[0], named[1], 0, b.textures);
+        const Conversion c = convert_file(named[0], named[1], 0, b.textures, b.choices);
         report(named[0], c);
         return c.status;
     }

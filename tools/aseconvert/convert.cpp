@@ -27,6 +27,7 @@
 
 #include "animation.h"
 #include "aseScene.h"
+#include "collision.h"
 #include "fieldOfView.h"
 #include "meshes.h"
 #include "parallel.h"
@@ -238,9 +239,9 @@ public:
     // `threads`: how many build the meshes.
     // `textures`: a folder searched first for the images ("" for none).
     Converter(const std::string& in, const Scene& scene, Conversion& result, std::string images_beside,
-              unsigned threads, const std::string& textures)
+              unsigned threads, const std::string& textures, const ConvertChoices& choices)
         : in_(in), scene_(scene), result_(result), writer_(model_), images_beside_(std::move(images_beside)),
-          threads_(std::max(1u, threads)), textures_dir_(textures) {}
+          threads_(std::max(1u, threads)), textures_dir_(textures), choices_(choices) {}
 
     void run();
     // The file's JSON, naming the buffer: at `uri`, or (empty) the .glb's own.
@@ -271,7 +272,15 @@ private:
     std::string images_beside_;
     unsigned threads_;
     std::string textures_dir_;
+    ConvertChoices choices_;
+    std::vector<char> hull_;  // per transform: a collision hull's
+    std::vector<int> mesh_node_;  // per transform: the node its object's mesh goes on
 };
+
+// Whether the object's mesh is written: a collision hull's only when asked.
+bool converts_mesh(const SceneObject& o, const ConvertChoices& choices) {
+    return choices.collision || !is_collision_name(o.name);
+}
 
 int Converter::texture_for(const std::string& bitmap) {
     const auto known = textures_.find(bitmap);
@@ -357,7 +366,7 @@ void Converter::meshes() {
     std::vector<std::vector<int>> materials(n);  // per object, per slot
     std::vector<int> todo;  // the objects with faces
     for (size_t i = 0; i < n; ++i)
-        if (!scene_.objects[i].faces.empty()) todo.push_back(static_cast<int>(i));
+        if (!scene_.objects[i].faces.empty() && converts_mesh(scene_.objects[i], choices_)) todo.push_back(static_cast<int>(i));
 
     // First, side by side: each object's normals; its corners grouped, once
     // its slots are found; and, in the objects' order, as the warnings and
@@ -370,11 +379,13 @@ void Converter::meshes() {
         if (task == 0) {
             for (size_t i = 0; i < n; ++i) {
                 const SceneObject& o = scene_.objects[i];
+                if (!converts_mesh(o, choices_)) continue;
                 if (o.faces.empty()) {
                     result_.warnings.push_back("object \"" + o.name + "\" has no faces; written as a node without a mesh");
                     continue;
                 }
                 find_slots(scene_, static_cast<int>(i), built[i]);
+                built[i].zero = choices_.zero_is_group ? ZeroSmoothing::group : ZeroSmoothing::flat;
                 built[i].frame = node_world_[o.transform];
                 {
                     std::lock_guard<std::mutex> lock(mutex);
@@ -425,7 +436,7 @@ void Converter::meshes() {
             result_.faces += static_cast<long long>(slot.count / 3);
         }
         model_.meshes.push_back(gm);
-        model_.nodes[node_of_transform_[o.transform]].mesh = static_cast<int>(model_.meshes.size()) - 1;
+        model_.nodes[mesh_node_[o.transform]].mesh = static_cast<int>(model_.meshes.size()) - 1;
         ++result_.objects;
         // Done with: the normals and the tables, before the next object's arrays are handed over.
         mesh = ObjectMesh();
@@ -439,15 +450,38 @@ void Converter::nodes() {
     root.rotation = {-std::sqrt(0.5), 0.0, 0.0, std::sqrt(0.5)};
     model_.nodes.push_back(root);
     const size_t n = scene_.transforms.size();
-    node_of_transform_.resize(n);
+    // A collision hull's node is left out with its mesh, unless a child
+    // needs it (it then stays, without a mesh). With --collision its mesh
+    // hangs under a root of its own that the scene does not list: glTF has
+    // no hidden flag, and a node outside the scene is one no viewer draws,
+    // yet its mesh and name are in the file. A hull without children moves
+    // there whole; one with children leaves them its node in the scene, and
+    // its mesh goes on a twin of that node under the hulls' root.
+    hull_.assign(n, 0);
+    for (const SceneObject& o : scene_.objects)
+        if (o.transform >= 0 && is_collision_name(o.name)) hull_[o.transform] = 1;
+    std::vector<char> parent_of_some(n, 0);
+    for (const SceneTransform& x : scene_.transforms)
+        if (x.parent_index >= 0) parent_of_some[x.parent_index] = 1;
+    const bool apart = choices_.collision && std::find(hull_.begin(), hull_.end(), 1) != hull_.end();
+    const int hull_root = apart ? static_cast<int>(model_.nodes.size()) : -1;
+    if (apart) {
+        root.name = "collision hulls, not in the scene";
+        model_.nodes.push_back(root);
+    }
+    auto moved = [&](size_t i) { return apart && hull_[i] && !parent_of_some[i]; };
+    auto parent_of = [&](size_t i) { return moved(i) ? -1 : scene_.transforms[i].parent_index; };
+    node_of_transform_.assign(n, -1);
     for (size_t i = 0; i < n; ++i) {
+        if (hull_[i] && !choices_.collision && !parent_of_some[i]) continue;
         const SceneTransform& x = scene_.transforms[i];
         tinygltf::Node node;
         // Never empty: tinygltf writes a node with nothing in it as null.
         node.name = x.name.empty() ? "node " + std::to_string(i + 1) : x.name;
         // Its transform in its parent's frame at export.
         const Mat4 tm = node_tm(x);
-        const Mat4 local = x.parent_index >= 0 ? affine_inverse(node_tm(scene_.transforms[x.parent_index])) * tm : tm;
+        const int parent = parent_of(i);
+        const Mat4 local = parent >= 0 ? affine_inverse(node_tm(scene_.transforms[parent])) * tm : tm;
         SceneVec3 t, s;
         Quat r;
         decompose(local, t, r, s);
@@ -458,22 +492,42 @@ void Converter::nodes() {
         node_of_transform_[i] = static_cast<int>(model_.nodes.size()) - 1;
     }
     for (size_t i = 0; i < n; ++i) {
-        const int parent = scene_.transforms[i].parent_index;
-        model_.nodes[parent >= 0 ? node_of_transform_[parent] : 0].children.push_back(node_of_transform_[i]);
+        if (node_of_transform_[i] < 0) continue;
+        const int parent = parent_of(i);
+        const int holder = parent >= 0 ? node_of_transform_[parent] : moved(i) ? hull_root : 0;
+        model_.nodes[holder].children.push_back(node_of_transform_[i]);
     }
-    // Parents before children: the reader never makes a cycle.
+    // Parents before children: the reader never makes a cycle. A node left
+    // out is no one's parent.
     node_world_.assign(n, Mat4{});
     std::vector<char> done(n, 0);
     for (size_t i = 0; i < n; ++i) {
+        if (node_of_transform_[i] < 0) continue;
         std::vector<int> chain;
-        for (int at = static_cast<int>(i); at >= 0 && !done[at]; at = scene_.transforms[at].parent_index)
-            chain.push_back(at);
+        for (int at = static_cast<int>(i); at >= 0 && !done[at]; at = parent_of(at)) chain.push_back(at);
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-            const int parent = scene_.transforms[*it].parent_index;
+            const int parent = parent_of(*it);
             const Mat4 local = node_matrix(model_.nodes[node_of_transform_[*it]]);
             node_world_[*it] = parent >= 0 ? node_world_[parent] * local : local;
             done[*it] = 1;
         }
+    }
+    mesh_node_ = node_of_transform_;
+    for (size_t i = 0; i < n; ++i) {
+        if (!apart || !hull_[i] || moved(i)) continue;
+        tinygltf::Node twin;
+        twin.name = model_.nodes[node_of_transform_[i]].name;
+        SceneVec3 t, s;
+        Quat r;
+        decompose(node_world_[i], t, r, s);
+        if (t.x != 0 || t.y != 0 || t.z != 0) twin.translation = {t.x, t.y, t.z};
+        if (r.w != 1) twin.rotation = quat_values(r);
+        if (s.x != 1 || s.y != 1 || s.z != 1) twin.scale = {s.x, s.y, s.z};
+        // The mesh is written in the frame the twin really gives.
+        node_world_[i] = node_matrix(twin);
+        model_.nodes.push_back(twin);
+        mesh_node_[i] = static_cast<int>(model_.nodes.size()) - 1;
+        model_.nodes[hull_root].children.push_back(mesh_node_[i]);
     }
     tinygltf::Scene s;
     s.nodes = {0};
@@ -483,7 +537,7 @@ void Converter::nodes() {
 
 void Converter::cameras() {
     for (const SceneNode& node : scene_.nodes) {
-        if (node.kind != SceneNode::camera || node.transform < 0) continue;
+        if (node.kind != SceneNode::camera || node.transform < 0 || node_of_transform_[node.transform] < 0) continue;
         tinygltf::Camera c;
         c.name = node.name;
         c.type = "perspective";
@@ -507,6 +561,7 @@ void Converter::animation() {
     anim.name = "Take 001";
     bool scale_frames = false;
     for (size_t i = 0; i < scene_.transforms.size(); ++i) {
+        if (node_of_transform_[i] < 0) continue;
         for (const SceneTrack& track : scene_.transforms[i].tracks) {
             std::vector<double> ticks;
             std::vector<float> values;
@@ -628,7 +683,8 @@ std::string write_buffer(const std::string& path, const Writer& buffer) {
 
 }  // namespace
 
-Conversion convert_file(const std::string& in, const std::string& out, unsigned threads, const std::string& textures) {
+Conversion convert_file(const std::string& in, const std::string& out, unsigned threads, const std::string& textures,
+                        const ConvertChoices& choices) {
     Conversion result;
     const std::string why = cannot_open(in);
     if (!why.empty()) {
@@ -656,19 +712,22 @@ Conversion convert_file(const std::string& in, const std::string& out, unsigned 
     }
     // The reader's warnings first: a file cut short says so, converted or not.
     for (const std::string& w : scene.warnings) result.warnings.push_back(w);
-    long long faces = 0;
-    for (const SceneObject& o : scene.objects) faces += static_cast<long long>(o.faces.size());
+    long long faces = 0, hull_faces = 0;
+    for (const SceneObject& o : scene.objects)
+        (converts_mesh(o, choices) ? faces : hull_faces) += static_cast<long long>(o.faces.size());
     if (faces == 0) {
         result.status = 1;
         result.error = in + ": nothing to convert: " +
-                       (scene.objects.empty() ? std::string("no object") : std::string("no object has a face"));
+                       (scene.objects.empty() ? std::string("no object")
+                        : hull_faces > 0     ? std::string("only collision hulls have faces (--collision writes them)")
+                                             : std::string("no object has a face"));
         return result;
     }
 
     const bool binary = ext == "glb";
     const std::string stem = out.substr(0, out.size() - ext.size() - 1);
     if (threads == 0) threads = parse_threads();
-    Converter converter(in, scene, result, binary ? std::string() : stem, threads, textures);
+    Converter converter(in, scene, result, binary ? std::string() : stem, threads, textures, choices);
     converter.run();
     std::string written = out, failed;
     if (binary) {

@@ -18,6 +18,14 @@ struct Conversion {
     long long faces = 0;
 };
 
+// What the command line chooses of the model's content.
+struct ConvertChoices {
+    // --collision: the collision hulls (collision.h) too, as nodes the scene
+    // does not list; by default they and their nodes are left out.
+    bool collision = false;
+    bool zero_is_group = false;  // --smoothing zero-is-group: faces in no smoothing group smooth together
+};
+
 // Converts `in` to `out`: a .glb (one file, images and buffers inside it) or
 // a .gltf with its buffer in NAME.bin and its images in NAME_1.png, ...
 // beside it. `threads` build the meshes: 1, or 2 and more for the two
@@ -25,7 +33,7 @@ struct Conversion {
 // `textures`: a folder searched first for the texture images, as the
 // viewer's --textures does ("" for none).
 Conversion convert_file(const std::string& in, const std::string& out, unsigned threads = 0,
-                        const std::string& textures = "");
+                        const std::string& textures = "", const ConvertChoices& choices = {});
 
 // A batch's outputs: each input's output path, and why they cannot all be
 // written ("" when they can).

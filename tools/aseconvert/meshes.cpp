@@ -199,7 +199,7 @@ void find_slots(const Scene& scene, int object, ObjectMesh& mesh) {
 }
 
 void find_normals(const Scene& scene, int object, ObjectMesh& mesh) {
-    mesh.normals = corner_normals(scene.objects[object]);
+    mesh.normals = corner_normals(scene.objects[object], mesh.zero);
 }
 
 void group_corners(const Scene& scene, int object, ObjectMesh& mesh) {
@@ -223,8 +223,9 @@ void group_corners(const Scene& scene, int object, ObjectMesh& mesh) {
         uint32_t* indices = &mesh.indices[s][mesh.first_corner[f]];
         // Corners in the same groups at a position share their normal, but
         // where the faces around it cancel out (weld checks); a face in no
-        // group has a normal of its own.
-        const uint64_t smoothing = face.smoothing != 0 ? face.smoothing : (uint64_t(1) << 32) + f;
+        // group has a normal of its own, unless no group is one more group.
+        const uint64_t none = mesh.zero == ZeroSmoothing::group ? 0 : f;
+        const uint64_t smoothing = face.smoothing != 0 ? face.smoothing : (uint64_t(1) << 32) + none;
         for (int k = 0; k < 3; ++k) {
             CornerGroup g;
             // The texture coordinate whether or not it is written: weld merges

@@ -46,6 +46,9 @@ struct ObjectMesh {
     // NODE_TM by find_slots; the caller may set its node's transform as
     // glTF composes it, before weld.
     Mat4 frame;
+    // By the caller, before find_normals and group_corners: how faces in no
+    // smoothing group shade (--smoothing).
+    ZeroSmoothing zero = ZeroSmoothing::flat;
     // By the caller, before weld: whether each slot's texture coordinates are written.
     std::vector<bool> with_texcoords;
     // By find_normals: per corner, the viewer's normal.

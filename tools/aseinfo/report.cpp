@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "aseScene.h"
+#include "collision.h"
 #include "exactLoad.h"
 #include "fitting.h"
+#include "groupZero.h"
 #include "sceneMesh.h"
 #include "textureLookup.h"
 
@@ -175,7 +177,8 @@ ObjectUse use_of(const Scene& scene, const SceneObject& o) {
 
 void print_object(const Scene& scene, size_t i, const ObjectUse& use) {
     const SceneObject& o = scene.objects[i];
-    std::cout << "Object " << i + 1 << " " << quoted(o.name) << "\n";
+    std::cout << "Object " << i + 1 << " " << quoted(o.name) << (is_collision_name(o.name) ? ", collision hull" : "")
+              << "\n";
     if (o.transform >= 0 && scene.transforms[o.transform].parent_index >= 0)
         std::cout << "  Parent: " << quoted(scene.transforms[scene.transforms[o.transform].parent_index].name) << "\n";
     std::cout << "  Vertices: " << o.vertices.size() << "\n";
@@ -368,6 +371,8 @@ Summary summarise(const std::string& path, const Scene& scene, const ExactLoad& 
     s.box.hi = SceneVec3{box.hi.x, box.hi.y, box.hi.z};
     check_scene(path, scene, s.uses, box, s.faces, s.found);
     check_run_without_arguments(path, scene, exact, s.found);
+    const std::string zero = group_zero_note(scene);
+    if (!zero.empty()) s.found.notes.push_back(zero);
     return s;
 }
 
@@ -426,6 +431,7 @@ Json object_json(const Scene& scene, size_t i, const ObjectUse& use) {
         frames.push_back(static_cast<double>(f.tick) / scene.timing.ticks_per_frame);
     return Json{{"number", i + 1},
                 {"name", o.name},
+                {"collision", is_collision_name(o.name)},
                 {"parent", parent >= 0 ? Json(scene.transforms[parent].name) : Json(nullptr)},
                 {"counts",
                  {{"vertices", o.vertices.size()},

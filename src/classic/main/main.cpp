@@ -467,7 +467,7 @@ void run_frames(Session& s, ViewState& view, Fitting& fitting, FpsClock& clock) 
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (named) {
             place_view(opts, view, fitting, &s.model);
-            drawGL_scene(*s.model.view, MODE_RENDU, has_light);
+            drawGL_scene(*s.model.view, MODE_RENDU, has_light, s.hulls);
         } else {
             ViewPerspective(opts.width, opts.height);
             glEnable(GL_DEPTH_TEST);
@@ -609,7 +609,7 @@ int SDL_main(int argc, char** argv) {
             if (s.model.animated()) return fit_points(box_corners(s.model.bounds), aspect, kDistance, fill);
             if (!s.named()) return fit_points(drawn_points(*laseobject), aspect, kDistance, fill);
             const SceneMesh& mesh = s.model.view->mesh;
-            return fit_points(mesh.positions.data(), mesh.vertices(), aspect, kDistance, fill);
+            return fit_points(mesh.positions.data(), mesh.shown_vertices(s.hulls), aspect, kDistance, fill);
         },
         double(opts.width) / opts.height, named ? kSceneFill : kModelFill);
     if (opts.fit) view.fit = turn_fitting(fitting, true);
