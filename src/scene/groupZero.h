@@ -31,9 +31,9 @@ GroupZeroUse group_zero_use(const SceneObject& object);
 // in group 0 beside other groups; "" when there are none. A note, not a
 // warning: 0 may mean flat faces as the file says.
 //
-// An object with every face in 0 gets no note here: flat is then as likely
-// as one smooth group, and only its written normals tell which (a check of
-// its own, on GroupZeroUse::all_faces).
+// An object with every face in 0 is noted only when its written normals are
+// smooth (most corners' lean from their face's own): flat is otherwise as
+// likely as one smooth group.
 std::string group_zero_note(const Scene& scene);
 
 #endif

@@ -1199,6 +1199,20 @@ TEST(Aseinfo, CollisionHullsAndMostFacesInGroupZero) {
         EXPECT_EQ(note.empty(), c.note.empty()) << note;
         EXPECT_EQ(doc["warnings"], nlohmann::json::array());
     }
+    // Every face in 0 is noted only when the written normals are smooth: a
+    // map compiler's round pillar, not a flat-shaded mesh.
+    auto notes_of = [](const std::string& path) {
+        const std::vector<nlohmann::json> docs = documents(aseinfo("--json " + quote(path)).out);
+        std::string all;
+        for (const std::string n : docs.at(0)["notes"]) all += n + "\n";
+        return all;
+    };
+    EXPECT_NE(notes_of(data_path("q3map2-pillar-smooth-normals-group-zero.ase"))
+                  .find("every face of object \"mat0model0surf0\" is in smoothing group 0 and its written normals "
+                        "are smooth"),
+              std::string::npos);
+    TempModel flat_in_zero(faces("Flat", {"0", "0"}));
+    EXPECT_EQ(notes_of(flat_in_zero.path()).find("every face"), std::string::npos);
     // The text says it beside the object, and gives the note as a note.
     const RunResult text = aseinfo(quote(data_path("unreal-barrel-with-hull.ase")));
     EXPECT_EQ(objects_and_parents(text.out), "Object 1 \"Barrel\"\nObject 2 \"UCX_Barrel\", collision hull\n");
