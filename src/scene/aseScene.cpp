@@ -48,11 +48,37 @@ void SceneReader::run() {
         while (stack_.size() > 1) close_block();
     }
     if (stray_brace_) warn("a closing brace matches no open block");
-    if (bad_values_ > 0)
-        warn(std::to_string(bad_values_) + " value" + (bad_values_ == 1 ? " is" : "s are") +
-             " missing or not a number (the first after " + first_bad_after_ + ")");
+    for (const BadValues& v : bad_values_) {
+        std::string who;
+        if (v.owner == BadValues::object) {
+            for (const SceneObject& o : scene.objects)
+                if (o.transform == v.id) who = quoted_name("object", o.name) + ": ";
+        } else if (v.owner == BadValues::node) {
+            who = quoted_name("node", scene.nodes[v.id].name) + ": ";
+        } else if (v.owner == BadValues::material) {
+            who = quoted_name("material", v.name) + ": ";
+        }
+        warn(who + std::to_string(v.count) + " value" + (v.count == 1 ? " is" : "s are") +
+             " missing or not a number (the first after " + v.first_after + ")");
+    }
+    settle_counts_one_high();
     for (size_t i = 0; i < scene.objects.size(); ++i) finish_object(scene.objects[i], notes_[i]);
     finish_animation();
+}
+
+// Before finish_object drops the references that name no material.
+void SceneReader::settle_counts_one_high() {
+    size_t inserted = 0;
+    for (const CountOneHigh& c : counts_one_high_) {
+        bool named = false;  // an object is drawn with the material the list leaves out
+        for (const SceneObject& o : scene.objects) named = named || o.material_ref == c.held;
+        if (named) {
+            scene.warnings.insert(scene.warnings.begin() + static_cast<std::ptrdiff_t>(c.at + inserted++), c.text);
+        } else {
+            scene.notes.push_back(c.text + "; its materials are whole, and one more is what a writer that counts a "
+                                           "null object among them (Cinema 4D) writes");
+        }
+    }
 }
 
 void SceneReader::keyword(std::string_view t) {

@@ -171,6 +171,8 @@ struct Block {
     int node = -1;                      // node, node_tm, camera, light: the index in Scene::nodes
     int anim = -1;                      // tm_animation, track: the index in the reader's animations
     bool record_open = false;           // list: a record was read, which the words after it go on
+    int serial = -1;                    // material, map: which material block, for warnings
+    size_t faults = 0;                  // material_list: the reader's faults when it opened
 };
 
 // What each kind does when its "{" opens it (beside the block it stands in)
@@ -274,6 +276,16 @@ public:
     void bad_value();
 
     void warn(std::string text) { scene.warnings.push_back(std::move(text)); }
+    // Warnings and bad values so far: what a block compares to say it was read whole.
+    size_t faults() const { return scene.warnings.size() + bad_value_count_; }
+    int new_material_serial() { return material_serials_++; }
+    // A material block closes: its name, for the bad values found in it.
+    void material_named(int serial, const std::string& name);
+    // *MATERIAL_COUNT one more than a sound list holds: a note, unless an
+    // object names the material it leaves out (decided at the end of the file).
+    void count_one_high(std::string text, int held) {
+        counts_one_high_.push_back({scene.warnings.size(), std::move(text), held});
+    }
     void add_object() {
         scene.objects.emplace_back();
         notes_.emplace_back();
@@ -307,8 +319,26 @@ private:
     int pending_arg_ = 0;
     std::string keyword_;  // the last keyword, for warnings
     size_t file_bytes_;
-    int bad_values_ = 0;
-    std::string first_bad_after_;
+    // Values missing or not a number, counted per object, node or material
+    // they are in (or none), for one warning each.
+    struct BadValues {
+        enum Owner { none, object, node, material };
+        Owner owner = none;
+        int id = -1;       // the object's transform, the node, the material block's serial
+        std::string name;  // a material's, known when its block closes
+        int count = 0;
+        std::string first_after;  // the keyword the first follows
+    };
+    std::vector<BadValues> bad_values_;
+    size_t bad_value_count_ = 0;
+    int material_serials_ = 0;
+    struct CountOneHigh {
+        size_t at;  // where its warning goes among the warnings, if it is one
+        std::string text;
+        int held;
+    };
+    std::vector<CountOneHigh> counts_one_high_;
+    void settle_counts_one_high();
     bool stray_brace_ = false;
 };
 

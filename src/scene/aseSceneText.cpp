@@ -70,7 +70,27 @@ bool SceneReader::integer(int& value, bool allow_colon) {
 void SceneReader::bad_value() {
     // At the end of the input the open blocks say enough.
     if (tok.peek().empty()) return;
-    if (bad_values_++ == 0) first_bad_after_ = keyword_;
+    ++bad_value_count_;
+    // Counted against the innermost object, node or material it is in.
+    BadValues where;
+    for (auto b = stack_.rbegin(); b != stack_.rend() && where.owner == BadValues::none; ++b) {
+        if (b->kind == Kind::object) where.owner = BadValues::object, where.id = b->transform;
+        if (b->kind == Kind::node) where.owner = BadValues::node, where.id = b->node;
+        if (b->kind == Kind::material || b->kind == Kind::map) where.owner = BadValues::material, where.id = b->serial;
+    }
+    for (BadValues& v : bad_values_)
+        if (v.owner == where.owner && v.id == where.id) {
+            ++v.count;
+            return;
+        }
+    where.count = 1;
+    where.first_after = keyword_;
+    bad_values_.push_back(std::move(where));
+}
+
+void SceneReader::material_named(int serial, const std::string& name) {
+    for (BadValues& v : bad_values_)
+        if (v.owner == BadValues::material && v.id == serial) v.name = name;
 }
 
 // A quoted value; the quotes of a name with spaces fall in two tokens, and

@@ -812,6 +812,43 @@ TEST(Aseinfo, WarnsOfBitmapsNotFound) {
     EXPECT_EQ(findings_of(r.out), "No problems found\n");
 }
 
+// Other writers' ways: Cinema 4D's *MATERIAL_COUNT that counts a null object
+// is a note, so --strict passes its sound file; SketchUp's su2ase *MATERIAL_REF
+// with no value is a warning that names its object; an .asc file is a model.
+TEST(Aseinfo, OtherWritersNotesAndWarnings) {
+    const std::string note =
+        "*MATERIAL_COUNT says 2, the material list holds 1; its materials are whole, and one more is what a writer "
+        "that counts a null object among them (Cinema 4D) writes";
+    const RunResult c4d = aseinfo("--strict " + quote(data_path("c4d-null-in-material-count.ase")));
+    EXPECT_EQ(c4d.status, 0);
+    EXPECT_EQ(findings_of(c4d.out), "Note: " + note + "\nNo problems found\n");
+    const nlohmann::json doc = documents(aseinfo("--strict --json " + quote(data_path("c4d-null-in-material-count.ase"))).out).at(0);
+    EXPECT_EQ(doc["status"], 0);
+    EXPECT_EQ(doc["warnings"], nlohmann::json::array());
+    EXPECT_EQ(doc["notes"], nlohmann::json::array({note}));
+    EXPECT_EQ(doc["verdict"], "No problems found");
+
+    const std::string su2ase = quote(data_path("su2ase-material-ref-empty.ase"));
+    const RunResult su = aseinfo("--strict " + su2ase);
+    EXPECT_EQ(su.status, 4);
+    EXPECT_EQ(findings_of(su.out).rfind("Warning: object \"Component#1\": 1 value is missing or not a number (the "
+                                        "first after *MATERIAL_REF)\n",
+                                        0),
+              0u)
+        << su.out;
+    EXPECT_NE(su.out.find("Object 1 \"Component#1\"\n  Vertices: 4\n  Faces: 2\n  Texture vertices: 0\n  Texture faces: "
+                          "0\n  Material: none, wireframe colour 1 1 1\n"),
+              std::string::npos)
+        << su.out;
+    const nlohmann::json su_doc = documents(aseinfo("--json " + su2ase).out).at(0);
+    EXPECT_EQ(su_doc["warnings"][0], "object \"Component#1\": 1 value is missing or not a number (the first after *MATERIAL_REF)");
+    EXPECT_EQ(su_doc["objects"][1]["material"]["name"], "Brick_Antique");
+
+    const RunResult asc = aseinfo("--strict --brief " + quote(data_path("ase-saved-as-asc.asc")));
+    EXPECT_EQ(asc.status, 0);
+    EXPECT_EQ(asc.out, data_path("ase-saved-as-asc.asc") + ": status 0, 1 object, 4 faces, 0 warnings\n");
+}
+
 // A model flat in the vertical is edge-on to the viewer's level camera,
 // which then shows it from above.
 TEST(Aseinfo, WarnsOfAFlatModel) {
@@ -1017,7 +1054,7 @@ TEST(Aseinfo, DroppedTracksAreWarnedAndCounted) {
               "  Track \"Sliding\" position: 3 linear keys, frames 0 to 10\n");
     EXPECT_EQ(findings_of(r.out),
               "Warning: node \"Sliding\": the rotation track has keys out of order; dropped\n"
-              "Warning: *TM_ANIMATION names no node \"Dummy02\"; its 2 tracks are dropped\n"
+              "Warning: node \"Dummy01\": *TM_ANIMATION names no node \"Dummy02\"; its 2 tracks are dropped\n"
               "Warning: node \"Sliding\": *NODE_PARENT \"Nobody\" names no node; taken as a root\n"
               "3 warnings\n");
     EXPECT_EQ(aseinfo("--strict " + path).status, 4);

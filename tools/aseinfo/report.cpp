@@ -27,7 +27,9 @@ const char* const kNoArguments = "run without arguments (`aseviewer` with this f
 
 struct Findings {
     std::vector<std::string> warnings;  // count towards the verdict and --strict
-    std::vector<std::string> notes;     // what the run without arguments leaves out of a sound file
+    // The reader's notes (a writer's habit read as meant), then what the run
+    // without arguments leaves out of a sound file.
+    std::vector<std::string> notes;
     // Each distinct bitmap drawn, in the order the objects first draw it, and where the viewer looks for it.
     std::vector<std::pair<std::string, TextureFiles>> textures;
 };
@@ -223,6 +225,7 @@ namespace {
 void check_scene(const std::string& path, const Scene& scene, const std::vector<ObjectUse>& uses, const Bounds& box,
                  size_t faces, Findings& out) {
     out.warnings = scene.warnings;
+    out.notes = scene.notes;
     if (faces == 0) {
         if (scene.objects.empty())
             out.warnings.push_back("no object or face found, so the viewer has nothing to show");
