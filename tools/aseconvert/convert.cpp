@@ -236,11 +236,11 @@ public:
     // `images_beside`: the stem of the files a .gltf's images are written to
     // (NAME_1.png, ...) beside it; empty for a .glb, which holds them.
     // `threads`: how many build the meshes.
-    // `textures`: a folder searched first for the images ("" for none).
+    // `textures`: the roots searched first for the images.
     Converter(const std::string& in, const Scene& scene, Conversion& result, std::string images_beside,
-              unsigned threads, const std::string& textures)
+              unsigned threads, const std::vector<std::string>& textures)
         : in_(in), scene_(scene), result_(result), writer_(model_), images_beside_(std::move(images_beside)),
-          threads_(std::max(1u, threads)), textures_dir_(textures) {}
+          threads_(std::max(1u, threads)), texture_roots_(textures) {}
 
     void run();
     // The file's JSON, naming the buffer: at `uri`, or (empty) the .glb's own.
@@ -270,13 +270,13 @@ private:
     std::map<std::pair<std::string, int>, int> materials_;
     std::string images_beside_;
     unsigned threads_;
-    std::string textures_dir_;
+    std::vector<std::string> texture_roots_;
 };
 
 int Converter::texture_for(const std::string& bitmap) {
     const auto known = textures_.find(bitmap);
     if (known != textures_.end()) return known->second;
-    const TextureFiles search = find_texture_files(in_, textures_dir_, bitmap);
+    const TextureFiles search = find_texture_files(in_, texture_roots_, bitmap);
     int texture = -1;
     for (const std::string& file : search.files) {
         std::vector<unsigned char> bytes;
@@ -628,7 +628,8 @@ std::string write_buffer(const std::string& path, const Writer& buffer) {
 
 }  // namespace
 
-Conversion convert_file(const std::string& in, const std::string& out, unsigned threads, const std::string& textures) {
+Conversion convert_file(const std::string& in, const std::string& out, unsigned threads,
+                        const std::vector<std::string>& textures) {
     Conversion result;
     const std::string why = cannot_open(in);
     if (!why.empty()) {

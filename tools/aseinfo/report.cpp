@@ -223,7 +223,7 @@ namespace {
 
 // What `aseviewer FILE` shows wrong or not at all.
 void check_scene(const std::string& path, const Scene& scene, const std::vector<ObjectUse>& uses, const Bounds& box,
-                 size_t faces, Findings& out) {
+                 size_t faces, const std::vector<std::string>& roots, Findings& out) {
     out.warnings = scene.warnings;
     out.notes = scene.notes;
     if (faces == 0) {
@@ -250,7 +250,7 @@ void check_scene(const std::string& path, const Scene& scene, const std::vector<
     }
     // Where the viewer looks. aseinfo decodes no image: an existing file counts as found.
     for (const std::string& b : bitmaps) {
-        out.textures.emplace_back(b, find_texture_files(path, "", b));
+        out.textures.emplace_back(b, find_texture_files(path, roots, b));
         const TextureFiles& search = out.textures.back().second;
         if (search.files.empty())
             out.warnings.push_back(texture_not_found(b, search) + "; drawn in its material's colour");
@@ -333,7 +333,8 @@ struct Summary {
     Findings found;
 };
 
-Summary summarise(const std::string& path, const Scene& scene, const ExactLoad& exact) {
+Summary summarise(const std::string& path, const Scene& scene, const ExactLoad& exact,
+                  const std::vector<std::string>& roots) {
     Summary s;
     s.uses.reserve(scene.objects.size());
     Bounds box;
@@ -348,7 +349,7 @@ Summary summarise(const std::string& path, const Scene& scene, const ExactLoad& 
     s.box.empty = box.count == 0;
     s.box.lo = SceneVec3{box.lo.x, box.lo.y, box.lo.z};
     s.box.hi = SceneVec3{box.hi.x, box.hi.y, box.hi.z};
-    check_scene(path, scene, s.uses, box, s.faces, s.found);
+    check_scene(path, scene, s.uses, box, s.faces, roots, s.found);
     check_run_without_arguments(path, scene, exact, s.found);
     return s;
 }
@@ -480,8 +481,9 @@ Json animation_json(const Scene& scene) {
 
 }  // namespace
 
-int print_report(const std::string& path, const Scene& scene, const ExactLoad& exact) {
-    const Summary s = summarise(path, scene, exact);
+int print_report(const std::string& path, const Scene& scene, const ExactLoad& exact,
+                 const std::vector<std::string>& texture_roots) {
+    const Summary s = summarise(path, scene, exact, texture_roots);
     std::cout << "\n== aseinfo summary\n";
     std::cout << "Objects: " << scene.objects.size() << "\n";
     std::cout << "Vertices: " << s.vertices << "\n";
@@ -505,8 +507,9 @@ int print_report(const std::string& path, const Scene& scene, const ExactLoad& e
     return static_cast<int>(s.found.warnings.size());
 }
 
-Json json_report(const std::string& path, const Scene& scene, const ExactLoad& exact) {
-    const Summary s = summarise(path, scene, exact);
+Json json_report(const std::string& path, const Scene& scene, const ExactLoad& exact,
+                 const std::vector<std::string>& texture_roots) {
+    const Summary s = summarise(path, scene, exact, texture_roots);
     Json doc{{"file", path}, {"status", 0}, {"error", nullptr}};
     doc["counts"] = Json{{"objects", scene.objects.size()},
                          {"vertices", s.vertices},
