@@ -648,6 +648,26 @@ TEST(Aseconvert, AnimationSpansTheFrameRange) {
     }
 }
 
+// A scale track whose frame turns is lost with a warning naming its node,
+// once; one along the node's own axes converts without.
+TEST(Aseconvert, ATurningScaleFrameNamesItsNode) {
+    TempDir dir;
+    auto box = [](const std::string& name, const std::string& angle) {
+        return "*GEOMOBJECT { *NODE_NAME \"" + name + "\" *MESH { *MESH_VERTEX_LIST { *MESH_VERTEX 0 0 0 0 "
+               "*MESH_VERTEX 1 1 0 0 *MESH_VERTEX 2 0 0 1 } *MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 1 C: 2 } } "
+               "*TM_ANIMATION { *NODE_NAME \"" + name + "\" *CONTROL_SCALE_TRACK { "
+               "*CONTROL_SCALE_SAMPLE 0 1 1 1 0 0 1 " + angle + " *CONTROL_SCALE_SAMPLE 160 2 2 2 0 0 1 " + angle +
+               " } } }\n";
+    };
+    std::ofstream(dir / "scaled.ase") << "*3DSMAX_ASCIIEXPORT 200\n" + box("Along", "0") + box("Turned", "0.5");
+    const Conversion c = convert_file(dir / "scaled.ase", dir / "scaled.glb");
+    ASSERT_EQ(0, c.status) << c.error;
+    EXPECT_EQ((std::vector<std::string>{"node \"Turned\": its scale track turns the frame it scales in; glTF scales "
+                                        "along the node's axes only"}),
+              c.warnings);
+    EXPECT_EQ(2u, load(dir / "scaled.glb").animations.at(0).channels.size());
+}
+
 struct Ran {
     int status;
     std::string out, err;

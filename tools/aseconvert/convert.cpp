@@ -505,8 +505,8 @@ void Converter::animation() {
     const double end = std::max(start, frame_to_tick(timing, timing.last_frame));
     tinygltf::Animation anim;
     anim.name = "Take 001";
-    bool scale_frames = false;
     for (size_t i = 0; i < scene_.transforms.size(); ++i) {
+        bool scale_frame = false;
         for (const SceneTrack& track : scene_.transforms[i].tracks) {
             std::vector<double> ticks;
             std::vector<float> values;
@@ -521,7 +521,7 @@ void Converter::animation() {
                 for (const SceneKey& k : track.keys) {
                     ticks.push_back(k.tick);
                     values.insert(values.end(), {k.v[0], k.v[1], k.v[2]});
-                    if (track.channel == SceneTrack::scale && k.v[6] != 0) scale_frames = true;
+                    if (track.channel == SceneTrack::scale && k.v[6] != 0) scale_frame = true;
                 }
             }
             if (ticks.empty()) continue;
@@ -545,9 +545,11 @@ void Converter::animation() {
                                                                           : "scale";
             anim.channels.push_back(channel);
         }
+        if (scale_frame)
+            result_.warnings.push_back("node \"" + scene_.transforms[i].name +
+                                       "\": its scale track turns the frame it scales in; glTF scales along the node's "
+                                       "axes only");
     }
-    if (scale_frames)
-        result_.warnings.push_back("a scale track turns the frame it scales in; glTF scales along the node's axes only");
     if (!anim.channels.empty()) model_.animations.push_back(anim);
 }
 
