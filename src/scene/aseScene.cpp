@@ -48,14 +48,16 @@ void SceneReader::run() {
         while (stack_.size() > 1) close_block();
     }
     if (stray_brace_) warn("a closing brace matches no open block");
+    std::vector<int> object_of(bad_values_.empty() ? 0 : scene.transforms.size(), -1);
+    for (size_t i = 0; i < scene.objects.size() && !object_of.empty(); ++i)
+        object_of[scene.objects[i].transform] = static_cast<int>(i);
     for (const BadValues& v : bad_values_) {
         std::string who;
-        if (v.owner == BadValues::object) {
-            for (const SceneObject& o : scene.objects)
-                if (o.transform == v.id) who = quoted_name("object", o.name) + ": ";
-        } else if (v.owner == BadValues::node) {
+        if (v.owner == Owner::object) {
+            who = quoted_name("object", scene.objects[object_of[v.id]].name) + ": ";
+        } else if (v.owner == Owner::node) {
             who = quoted_name("node", scene.nodes[v.id].name) + ": ";
-        } else if (v.owner == BadValues::material) {
+        } else if (v.owner == Owner::material) {
             who = quoted_name("material", v.name) + ": ";
         }
         warn(who + std::to_string(v.count) + " value" + (v.count == 1 ? " is" : "s are") +
@@ -100,6 +102,15 @@ void SceneReader::open_block() {
     b.arg = pending_arg_;
     b.keywords = kind.keywords;
     if (kind.open) kind.open(*this, b, stack_.back());
+    if (b.kind == Kind::object) {
+        b.owner = Owner::object, b.owner_id = b.transform;
+    } else if (b.kind == Kind::node) {
+        b.owner = Owner::node, b.owner_id = b.node;
+    } else if (b.kind == Kind::material || b.kind == Kind::map) {
+        b.owner = Owner::material, b.owner_id = b.serial;
+    } else {
+        b.owner = stack_.back().owner, b.owner_id = stack_.back().owner_id;
+    }
     stack_.push_back(b);
     pending_ = Kind::skip;
     if (b.kind == Kind::list && line_parsing() && !tok.holding()) read_plain_lines(b.arg);

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <map>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -159,6 +160,10 @@ struct KeywordTable {
     }
 };
 
+// What a block's values belong to, for warnings: the innermost object, node
+// or material around it.
+enum class Owner { none, object, node, material };
+
 // An open block, on the reader's stack.
 struct Block {
     Kind kind = Kind::skip;
@@ -171,8 +176,10 @@ struct Block {
     int node = -1;                      // node, node_tm, camera, light: the index in Scene::nodes
     int anim = -1;                      // tm_animation, track: the index in the reader's animations
     bool record_open = false;           // list: a record was read, which the words after it go on
-    int serial = -1;                    // material, map: which material block, for warnings
+    int serial = -1;                    // material, map: which material block
     size_t faults = 0;                  // material_list: the reader's faults when it opened
+    Owner owner = Owner::none;          // what its values belong to, set when it opens
+    int owner_id = -1;                  // the object's transform, the node, the material's serial
 };
 
 // What each kind does when its "{" opens it (beside the block it stands in)
@@ -322,14 +329,14 @@ private:
     // Values missing or not a number, counted per object, node or material
     // they are in (or none), for one warning each.
     struct BadValues {
-        enum Owner { none, object, node, material };
-        Owner owner = none;
-        int id = -1;       // the object's transform, the node, the material block's serial
+        Owner owner = Owner::none;
+        int id = -1;       // as Block::owner_id
         std::string name;  // a material's, known when its block closes
         int count = 0;
         std::string first_after;  // the keyword the first follows
     };
     std::vector<BadValues> bad_values_;
+    std::map<std::pair<Owner, int>, size_t> bad_values_of_;  // their places in bad_values_
     size_t bad_value_count_ = 0;
     int material_serials_ = 0;
     struct CountOneHigh {

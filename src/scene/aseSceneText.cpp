@@ -72,25 +72,23 @@ void SceneReader::bad_value() {
     if (tok.peek().empty()) return;
     ++bad_value_count_;
     // Counted against the innermost object, node or material it is in.
-    BadValues where;
-    for (auto b = stack_.rbegin(); b != stack_.rend() && where.owner == BadValues::none; ++b) {
-        if (b->kind == Kind::object) where.owner = BadValues::object, where.id = b->transform;
-        if (b->kind == Kind::node) where.owner = BadValues::node, where.id = b->node;
-        if (b->kind == Kind::material || b->kind == Kind::map) where.owner = BadValues::material, where.id = b->serial;
+    const Block& b = stack_.back();
+    const auto at = bad_values_of_.emplace(std::make_pair(b.owner, b.owner_id), bad_values_.size());
+    if (!at.second) {
+        ++bad_values_[at.first->second].count;
+        return;
     }
-    for (BadValues& v : bad_values_)
-        if (v.owner == where.owner && v.id == where.id) {
-            ++v.count;
-            return;
-        }
-    where.count = 1;
-    where.first_after = keyword_;
-    bad_values_.push_back(std::move(where));
+    BadValues v;
+    v.owner = b.owner;
+    v.id = b.owner_id;
+    v.count = 1;
+    v.first_after = keyword_;
+    bad_values_.push_back(std::move(v));
 }
 
 void SceneReader::material_named(int serial, const std::string& name) {
-    for (BadValues& v : bad_values_)
-        if (v.owner == BadValues::material && v.id == serial) v.name = name;
+    const auto at = bad_values_of_.find(std::make_pair(Owner::material, serial));
+    if (at != bad_values_of_.end()) bad_values_[at->second].name = name;
 }
 
 // A quoted value; the quotes of a name with spaces fall in two tokens, and
