@@ -164,8 +164,9 @@ TextureFiles find_texture_files(const std::string& model_path, const std::vector
             const bool named = image_extension(ext);
             if (named && out.files.size() > found) continue;
             const std::string stem = named ? name.substr(0, dot) : name;
-            const std::string rel_stem = rel.substr(0, rel.size() - (name.size() - stem.size()));
-            out.places.push_back(join_path(root, rel_stem) + ".tga, .png, .jpg or .bmp in any letter case");
+            std::string shown = root;
+            for (const std::string& piece : pieces) shown = join_path(shown, piece);
+            out.places.push_back(join_path(shown, stem) + ".tga, .png, .jpg or .bmp in any letter case");
             for (const char* e : kRootExtensions)
                 if (ext != e) any_case(dirs, stem + "." + e);
         }
