@@ -56,6 +56,12 @@ std::string cannot_open(const std::string& path) {
     return "";
 }
 
+bool model_extension(const std::string& name) {
+    if (name.size() < 5 || name[name.size() - 5] == '/') return false;
+    const std::string ext = lower(name.substr(name.size() - 4));
+    return ext == ".ase" || ext == ".asc" || ext == ".ask";
+}
+
 bool folder_models(const std::string& folder, std::vector<std::string>& files, std::string& why, bool recursive,
                    std::vector<std::string>* unread) {
     DIR* dir = opendir(folder.c_str());
@@ -74,7 +80,7 @@ bool folder_models(const std::string& folder, std::vector<std::string>& files, s
             if (recursive && lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) folders.push_back(name);
             continue;
         }
-        if (name.size() > 4 && lower(name.substr(name.size() - 4)) == ".ase") names.push_back(name);
+        if (model_extension(name)) names.push_back(name);
     }
     closedir(dir);
     // As a file manager lists them: letter case aside, then byte order so

@@ -33,7 +33,14 @@ bool is_folder(const std::string& path);
 // and opening a FIFO could block, so it is refused before any open).
 std::string cannot_open(const std::string& path);
 
-// The .ase files (any letter case of the extension) in `folder`, in name
+// Whether a file's name ends in a model's extension, any letter case: .ase,
+// or .asc and .ask, which some writers give their ASE files.
+bool model_extension(const std::string& name);
+
+// How the programs say that a folder holds none.
+inline constexpr const char* kFolderWithoutModels = "a folder with no model file (.ase, .asc or .ask)";
+
+// The model files (model_extension) in `folder`, in name
 // order ignoring letter case, each as folder/name; with `recursive`, then
 // those of each sub-folder in turn, depth first (a link to a folder is not
 // followed: it could lead back up). False, with why, when the folder itself

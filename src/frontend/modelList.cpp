@@ -19,7 +19,7 @@ ModelList::ModelList(const std::vector<std::string>& named, std::vector<std::str
         if (!folder_models(name, files_, why, recursive, problems)) {
             if (problems) problems->push_back(name + ": " + why);
         } else if (files_.size() == before && problems) {
-            problems->push_back(name + ": a folder with no .ase file");
+            problems->push_back(name + ": " + kFolderWithoutModels);
         }
     }
     why_.assign(files_.size(), "");

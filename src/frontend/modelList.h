@@ -1,5 +1,5 @@
 // The models a command line names, in the order they are shown: each file as
-// given, each folder as its .ase files in name order. Page Down and Page Up
+// given, each folder as its model files in name order. Page Down and Page Up
 // walk the list; a file that fails to load is skipped from then on.
 #ifndef MODELLIST_H
 #define MODELLIST_H
@@ -10,7 +10,7 @@
 class ModelList {
 public:
     // Every name as it stands, folders opened (with `recursive`, their
-    // sub-folders too). A folder that cannot be read, or holds no .ase file,
+    // sub-folders too). A folder that cannot be read, or holds no model file,
     // adds a line to `problems` and nothing to the list.
     explicit ModelList(const std::vector<std::string>& named, std::vector<std::string>* problems = nullptr,
                        bool recursive = false);

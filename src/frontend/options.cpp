@@ -145,11 +145,12 @@ const char* const kAbout =
     "Shows an ASE model turning in a window. Without MODEL it opens ./statue.ase\n"
     "with its texture from ./media/; with MODEL, it shows the whole scene, every\n"
     "object in its material's texture or colour, as the modelling tool shows it.\n"
-    "A texture is looked for under its path as written (relative to the model's\n"
-    "folder), in media/ beside the model, then by its file name alone in\n"
-    "media/ and beside the model, in any letter case or image extension.\n"
-    "Several models, or a FOLDER (its .ase files in name order; with -r, those of\n"
-    "its sub-folders too), open the first;\n"
+    "A texture is looked for under each --textures root, then under its path as\n"
+    "written (relative to the model's folder), in media/ beside the model, then by\n"
+    "its file name alone in the roots, media/ and beside the model, in any letter\n"
+    "case or image extension.\n"
+    "Several models, or a FOLDER (its model files, .ase, .asc and .ask, in name\n"
+    "order; with -r, those of its sub-folders too), open the first;\n"
     "Page Down and Page Up go to the next and the previous, skipping any that\n"
     "fails to load (the status line says why).\n"
     "\n";
@@ -174,7 +175,11 @@ const char* const kOptions =
     "  --elevation DEG                  look from DEG degrees above, -90 to 90 (90: the\n"
     "                                   top view); a flat model seen edge-on is shown\n"
     "                                   from above unless this is given\n"
-    "  --textures DIR                   look for the model's textures in DIR first\n"
+    "  --textures DIR                   look for the model's textures under DIR first,\n"
+    "                                   given again for more roots; a game's path is\n"
+    "                                   taken below its base folder (\\\\base\\textures\\x\n"
+    "                                   as DIR/textures/x), any letter case, and .tga,\n"
+    "                                   .png, .jpg or .bmp for a name without one\n"
     "  --frame N                        start an animated MODEL at frame N (with\n"
     "                                   --output, draw that frame)\n"
     "  --frames A:B[:STEP]              draw frames A to B (every STEP-th) to the\n"
@@ -307,7 +312,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             o.camera = value;
         } else if (name == "--textures") {
             if (!take_value() || value.empty()) return fail("--textures needs a folder");
-            o.textures = value;
+            o.textures.push_back(value);
         } else if (name == "--normals") {
             if (!take_value()) return fail("--normals needs a value: file or groups");
             if (value != "file" && value != "groups") return fail("--normals: not file or groups: " + value);
@@ -351,7 +356,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
 std::vector<std::string> picture_names(const std::string& output, const std::vector<std::string>& models) {
     std::vector<std::string> names;
     for (std::string rel : mirrored_names(models)) {
-        if (rel.size() > 4 && lower(rel.substr(rel.size() - 4)) == ".ase") rel.resize(rel.size() - 4);
+        if (model_extension(rel)) rel.resize(rel.size() - 4);
         const size_t n = output.find("%n");
         names.push_back(n == std::string::npos ? output + rel + ".png" : output.substr(0, n) + rel + output.substr(n + 2));
     }

@@ -8,7 +8,7 @@
 
 struct Options {
     std::string model;   // empty: ./statue.ase and ./media/, as without arguments; else the first named
-    // Every file or folder named, in order; a folder stands for its .ase files.
+    // Every file or folder named, in order; a folder stands for its model files.
     std::vector<std::string> models;
     bool recursive = false;  // -r: a folder's sub-folders too
     bool watch = false;   // --watch: reload the model when its file changes
@@ -26,7 +26,9 @@ struct Options {
     int object = 0;      // 1-based: draw that object of the scene alone; 0: the whole scene
     float elevation = 0.0f;   // degrees above the model the camera looks from, -90..90
     bool elevation_given = false;  // --elevation: the edge-on check leaves the view alone
-    std::string textures;     // a folder searched first for the model's textures
+    // --textures, once or more: the roots searched first for the model's
+    // textures (a game's base folder, a folder of images), in order.
+    std::vector<std::string> textures;
     double frame = 0;         // --frame: the animation's frame to start at (or to draw)
     bool frame_given = false;
     std::string camera;       // --camera: look through the scene camera of this name
@@ -57,7 +59,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args);
 const char* usage_text();
 
 // The picture of each model for --output DIR/ or a %n pattern: the model's
-// place below the folders named (mirrored_names) with .png for .ase, under
+// place below the folders named (mirrored_names) with .png for .ase (.asc,
+// .ask), under
 // DIR or in the place of %n.
 std::vector<std::string> picture_names(const std::string& output, const std::vector<std::string>& models);
 

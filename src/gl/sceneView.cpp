@@ -78,7 +78,7 @@ void send_coloured_triangles(const Corners& k, const float* base, size_t corners
 
 }  // namespace
 
-void load_scene_textures(SceneView& view, const std::string& model_path, const std::string& textures_dir,
+void load_scene_textures(SceneView& view, const std::string& model_path, const std::vector<std::string>& roots,
                          std::map<std::string, GLuint>& loaded, const TextureWarning& warn) {
     view.textures.assign(view.mesh.slots.size(), 0);
     for (size_t s = 0; s < view.mesh.slots.size(); ++s) {
@@ -86,7 +86,7 @@ void load_scene_textures(SceneView& view, const std::string& model_path, const s
         if (bitmap.empty()) continue;
         auto known = loaded.find(bitmap);
         if (known == loaded.end()) {
-            const TextureFiles search = find_texture_files(model_path, textures_dir, bitmap);
+            const TextureFiles search = find_texture_files(model_path, roots, bitmap);
             GLuint name = 0;
             for (size_t i = 0; i < search.files.size() && name == 0; ++i) {
                 name = load_texture(search.files[i]);

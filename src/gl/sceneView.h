@@ -31,13 +31,14 @@ const std::vector<float>& drawn_texcoords(const SceneView& view);
 // can say it between the report lines of the files tried.
 using TextureWarning = std::function<void(const std::string& warning)>;
 
-// The textures of every slot's bitmap, each bitmap looked for once: `loaded`
+// The textures of every slot's bitmap, each bitmap looked for once (under
+// the --textures roots first, see find_texture_files): `loaded`
 // maps a bitmap to its texture (0: none of its places held an image that
 // loads) and gains every bitmap looked for here. Each file tried is reported
 // as load_texture does; a bitmap with no texture gets one warning, naming
 // every place looked or every file that failed. A slot without a bitmap is
 // never looked up.
-void load_scene_textures(SceneView& view, const std::string& model_path, const std::string& textures_dir,
+void load_scene_textures(SceneView& view, const std::string& model_path, const std::vector<std::string>& roots,
                          std::map<std::string, GLuint>& loaded, const TextureWarning& warn);
 
 // One frame of the scene in mode 0 (textured, or the slot's colour), 1

@@ -48,11 +48,39 @@ void SceneReader::run() {
         while (stack_.size() > 1) close_block();
     }
     if (stray_brace_) warn("a closing brace matches no open block");
-    if (bad_values_ > 0)
-        warn(std::to_string(bad_values_) + " value" + (bad_values_ == 1 ? " is" : "s are") +
-             " missing or not a number (the first after " + first_bad_after_ + ")");
+    std::vector<int> object_of(bad_values_.empty() ? 0 : scene.transforms.size(), -1);
+    for (size_t i = 0; i < scene.objects.size() && !object_of.empty(); ++i)
+        object_of[scene.objects[i].transform] = static_cast<int>(i);
+    for (const BadValues& v : bad_values_) {
+        std::string who;
+        if (v.owner == Owner::object) {
+            who = quoted_name("object", scene.objects[object_of[v.id]].name) + ": ";
+        } else if (v.owner == Owner::node) {
+            who = quoted_name("node", scene.nodes[v.id].name) + ": ";
+        } else if (v.owner == Owner::material) {
+            who = quoted_name("material", v.name) + ": ";
+        }
+        warn(who + std::to_string(v.count) + " value" + (v.count == 1 ? " is" : "s are") +
+             " missing or not a number (the first after " + v.first_after + ")");
+    }
+    settle_counts_one_high();
     for (size_t i = 0; i < scene.objects.size(); ++i) finish_object(static_cast<int>(i));
     finish_animation();
+}
+
+// Before finish_object drops the references that name no material.
+void SceneReader::settle_counts_one_high() {
+    size_t inserted = 0;
+    for (const CountOneHigh& c : counts_one_high_) {
+        bool named = false;  // an object is drawn with the material the list leaves out
+        for (const SceneObject& o : scene.objects) named = named || o.material_ref == c.held;
+        if (named) {
+            scene.warnings.insert(scene.warnings.begin() + static_cast<std::ptrdiff_t>(c.at + inserted++), c.text);
+        } else {
+            scene.notes.push_back(c.text + "; its materials are whole, and one more is what a writer that counts a "
+                                           "null object among them (Cinema 4D) writes");
+        }
+    }
 }
 
 void SceneReader::keyword(std::string_view t) {
@@ -75,6 +103,15 @@ void SceneReader::open_block() {
     b.keywords = kind.keywords;
     b.part = stack_.back().part;
     if (kind.open) kind.open(*this, b, stack_.back());
+    if (b.kind == Kind::object) {
+        b.owner = Owner::object, b.owner_id = b.transform;
+    } else if (b.kind == Kind::node) {
+        b.owner = Owner::node, b.owner_id = b.node;
+    } else if (b.kind == Kind::material || b.kind == Kind::map) {
+        b.owner = Owner::material, b.owner_id = b.serial;
+    } else {
+        b.owner = stack_.back().owner, b.owner_id = stack_.back().owner_id;
+    }
     stack_.push_back(b);
     set_part();
     pending_ = Kind::skip;

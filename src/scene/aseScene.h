@@ -3,7 +3,8 @@
 // groups, sub-materials), beside the exact reader of aseObject.
 //
 // It never ends the process and never reads outside a list: whatever a file
-// gets wrong becomes a line in Scene::warnings.
+// gets wrong becomes a line in Scene::warnings; what a known writer does its
+// own way and is read as meant, a line in Scene::notes.
 #ifndef ASESCENE_H
 #define ASESCENE_H
 
@@ -149,6 +150,9 @@ struct Scene {
     SceneTiming timing;
     std::vector<SceneTransform> transforms;
     std::vector<std::string> warnings;
+    // A writer's habit read as it meant it (a *MATERIAL_COUNT that counts a
+    // null object): said, but not a fault of the file.
+    std::vector<std::string> notes;
 };
 
 // Reads the file at path. A file that cannot be opened gives a Scene with

@@ -274,7 +274,8 @@ void SceneReader::finish_animation() {
         }
         if (node < 0) {
             if (!a.tracks.empty())
-                warn("*TM_ANIMATION names no node \"" + a.node + "\"; its " + std::to_string(a.tracks.size()) +
+                warn((a.owner >= 0 ? quoted_name("node", xs[a.owner].name) + ": " : std::string()) +
+                     "*TM_ANIMATION names no node \"" + a.node + "\"; its " + std::to_string(a.tracks.size()) +
                      (a.tracks.size() == 1 ? " track is" : " tracks are") + " dropped");
             continue;
         }

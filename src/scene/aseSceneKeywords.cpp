@@ -114,6 +114,8 @@ const Keyword kMaterialKeywords[] = {
     {"*NUMSUBMTLS", declared_count},
 };
 
+void open_material_list(SceneReader& r, Block& b, Block&) { b.faults = r.faults(); }
+
 void open_material(SceneReader& r, Block& b, Block& parent) {
     // Pointers into a material vector stay valid: only the innermost open
     // material's list ever grows.
@@ -125,13 +127,21 @@ void open_material(SceneReader& r, Block& b, Block& parent) {
         b.material = &parent.material->submaterials.back();
     }
     ++parent.held;
+    b.serial = r.new_material_serial();
 }
 void close_material_list(SceneReader& r, const Block& b) {
-    if (b.declared >= 0 && b.declared != b.held)
-        r.warn("*MATERIAL_COUNT says " + std::to_string(b.declared) + ", the material list holds " +
-               std::to_string(b.held));
+    if (b.declared < 0 || b.declared == b.held) return;
+    std::string text = "*MATERIAL_COUNT says " + std::to_string(b.declared) + ", the material list holds " +
+                       std::to_string(b.held);
+    // Cinema 4D counts a null object as a material: one more than a list
+    // read without a fault is its habit, not a material gone.
+    if (b.declared == b.held + 1 && r.faults() == b.faults)
+        r.count_one_high(std::move(text), b.held);
+    else
+        r.warn(std::move(text));
 }
 void close_material(SceneReader& r, const Block& b) {
+    r.material_named(b.serial, b.material->name);
     if (b.declared >= 0 && b.declared != b.held)
         r.warn(quoted_name("material", b.material->name) + ": *NUMSUBMTLS says " + std::to_string(b.declared) +
                ", it holds " + std::to_string(b.held));
@@ -147,7 +157,10 @@ const Keyword kMapKeywords[] = {
     {"*UVW_ANGLE", material_number<&SceneMaterial::angle>},
 };
 
-void open_map(SceneReader&, Block& b, Block& parent) { b.material = parent.material; }
+void open_map(SceneReader&, Block& b, Block& parent) {
+    b.material = parent.material;
+    b.serial = parent.serial;
+}
 
 // ---- *GEOMOBJECT and the nodes ------------------------------------------------
 
@@ -221,6 +234,7 @@ void tm_row(SceneReader& r, Block& b, int arg) {
 const Keyword kNodeTmKeywords[] = {
     {"*NODE_NAME", tm_name},
     {"*TM_ROW0", tm_row, Kind::skip, 0},
+    {"*TM_ROW", tm_row, Kind::skip, 0},  // Cinema 4D's name for row 0
     {"*TM_ROW1", tm_row, Kind::skip, 1},
     {"*TM_ROW2", tm_row, Kind::skip, 2},
     {"*TM_ROW3", tm_row, Kind::skip, 3},
@@ -364,7 +378,7 @@ struct KindRow {
 constexpr KindRow kKinds[] = {
     {Kind::top, {kTopKeywords}},
     {Kind::scene, {kSceneKeywords}},
-    {Kind::material_list, {kMaterialListKeywords, nullptr, close_material_list}},
+    {Kind::material_list, {kMaterialListKeywords, open_material_list, close_material_list}},
     {Kind::material, {kMaterialKeywords, open_material, close_material}},
     {Kind::map, {kMapKeywords, open_map}},
     {Kind::object, {kObjectKeywords, open_object}},

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -163,6 +164,10 @@ struct KeywordTable {
     }
 };
 
+// What a block's values belong to, for warnings: the innermost object, node
+// or material around it.
+enum class Owner { none, object, node, material };
+
 // An open block, on the reader's stack.
 struct Block {
     Kind kind = Kind::skip;
@@ -176,6 +181,10 @@ struct Block {
     int anim = -1;                      // tm_animation, track: the index in the reader's animations
     int part = -1;                      // inside a channel or a frame: its index in the reader's parts
     bool record_open = false;           // list: a record was read, which the words after it go on
+    int serial = -1;                    // material, map: which material block
+    size_t faults = 0;                  // material_list: the reader's faults when it opened
+    Owner owner = Owner::none;          // what its values belong to, set when it opens
+    int owner_id = -1;                  // the object's transform, the node, the material's serial
 };
 
 // What each kind does when its "{" opens it (beside the block it stands in)
@@ -295,6 +304,16 @@ public:
     void bad_value();
 
     void warn(std::string text) { scene.warnings.push_back(std::move(text)); }
+    // Warnings and bad values so far: what a block compares to say it was read whole.
+    size_t faults() const { return scene.warnings.size() + bad_value_count_; }
+    int new_material_serial() { return material_serials_++; }
+    // A material block closes: its name, for the bad values found in it.
+    void material_named(int serial, const std::string& name);
+    // *MATERIAL_COUNT one more than a sound list holds: a note, unless an
+    // object names the material it leaves out (decided at the end of the file).
+    void count_one_high(std::string text, int held) {
+        counts_one_high_.push_back({scene.warnings.size(), std::move(text), held});
+    }
     void add_object() {
         scene.objects.emplace_back();
         notes_.emplace_back();
@@ -346,8 +365,26 @@ private:
     int pending_arg_ = 0;
     std::string keyword_;  // the last keyword, for warnings
     size_t file_bytes_;
-    int bad_values_ = 0;
-    std::string first_bad_after_;
+    // Values missing or not a number, counted per object, node or material
+    // they are in (or none), for one warning each.
+    struct BadValues {
+        Owner owner = Owner::none;
+        int id = -1;       // as Block::owner_id
+        std::string name;  // a material's, known when its block closes
+        int count = 0;
+        std::string first_after;  // the keyword the first follows
+    };
+    std::vector<BadValues> bad_values_;
+    std::map<std::pair<Owner, int>, size_t> bad_values_of_;  // their places in bad_values_
+    size_t bad_value_count_ = 0;
+    int material_serials_ = 0;
+    struct CountOneHigh {
+        size_t at;  // where its warning goes among the warnings, if it is one
+        std::string text;
+        int held;
+    };
+    std::vector<CountOneHigh> counts_one_high_;
+    void settle_counts_one_high();
     bool stray_brace_ = false;
 };
 

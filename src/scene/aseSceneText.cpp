@@ -70,7 +70,25 @@ bool SceneReader::integer(int& value, bool allow_colon) {
 void SceneReader::bad_value() {
     // At the end of the input the open blocks say enough.
     if (tok.peek().empty()) return;
-    if (bad_values_++ == 0) first_bad_after_ = keyword_;
+    ++bad_value_count_;
+    // Counted against the innermost object, node or material it is in.
+    const Block& b = stack_.back();
+    const auto at = bad_values_of_.emplace(std::make_pair(b.owner, b.owner_id), bad_values_.size());
+    if (!at.second) {
+        ++bad_values_[at.first->second].count;
+        return;
+    }
+    BadValues v;
+    v.owner = b.owner;
+    v.id = b.owner_id;
+    v.count = 1;
+    v.first_after = keyword_;
+    bad_values_.push_back(std::move(v));
+}
+
+void SceneReader::material_named(int serial, const std::string& name) {
+    const auto at = bad_values_of_.find(std::make_pair(Owner::material, serial));
+    if (at != bad_values_of_.end()) bad_values_[at->second].name = name;
 }
 
 // A quoted value; the quotes of a name with spaces fall in two tokens, and

@@ -20,29 +20,35 @@ std::string texture_path(const std::string& bitmap);
 struct TextureFiles {
     std::vector<std::string> files;   // existing files, in the order to try them
     std::vector<std::string> places;  // every place looked, for the message when none loads
+    std::vector<std::string> roots;   // the roots looked under, each once, in order
 };
 
 // The places for the bitmap of the model at model_path, in order:
-//  1. <textures_dir>/<path>, when a folder is given and the path is relative;
+//  1. under each of `roots` in turn (--textures DIR, given once or more: a
+//     game's base folder, a folder of textures): the path as written when it
+//     is relative, then with a drive letter, leading slashes and a leading
+//     base/ taken off (a game editor writes \\base\textures\stone\wall,
+//     q3map2 textures/base/wall); each exactly, then in any letter case of
+//     every piece, then, when it names no image extension or no file of it
+//     is there, with .tga, .png, .jpg and .bmp in turn, in any letter case;
 //  2. the path as written if absolute, else <model folder>/<path>;
 //  3. <model folder>/media/<path>, for a relative path;
-//  4. the base name in <textures_dir>, <model folder>/media/ and <model
-//     folder>: exactly, then in any letter case, then under another image
-//     extension (any letter case), each rule over all three folders before
-//     the next rule.
-// Backslashes are folder separators; a drive-letter path (C:\...) names a
-// file of another machine and goes straight to the base-name rules.
-TextureFiles find_texture_files(const std::string& model_path, const std::string& textures_dir,
+//  4. the base name in each root, <model folder>/media/ and <model folder>:
+//     exactly, then in any letter case, then under another image extension
+//     (any letter case), each rule over all the folders before the next.
+// Backslashes are folder separators; outside the roots a drive-letter path
+// (C:\...) names a file of another machine and goes straight to rule 4.
+TextureFiles find_texture_files(const std::string& model_path, const std::vector<std::string>& roots,
                                 const std::string& bitmap, const PathProbe& probe, const FolderList& list);
 
 // The same on the real file system.
-TextureFiles find_texture_files(const std::string& model_path, const std::string& textures_dir,
+TextureFiles find_texture_files(const std::string& model_path, const std::vector<std::string>& roots,
                                 const std::string& bitmap);
 
 PathKind probe_path(const std::string& path);
 std::vector<std::string> list_folder(const std::string& folder);
 
-// The message for a bitmap that no place held: it and every place looked.
+// The message for a bitmap that no place held: it, the roots and every place looked.
 std::string texture_not_found(const std::string& bitmap, const TextureFiles& search);
 
 #endif

@@ -138,6 +138,60 @@ TEST_F(NamedModelTest, DrawsTheWholeScene) {
     }
 }
 
+// A game editor's path below its base folder, no extension, is found under
+// the --textures roots in the order given, any letter case and .tga; found
+// under none, one line names the roots and the places.
+TEST_F(NamedModelTest, TexturesUnderGameRoots) {
+    const std::string model = "*MATERIAL_LIST {\n*MATERIAL_COUNT 1\n" +
+                              scene_material(0, "\\\\base\\textures\\stone\\wall") + "}\n" +
+                              scene_object(0, "*MATERIAL_REF 0\n");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string loads;  // IMG_Load's paths, one a line
+        std::string err;
+    } cases[] = {
+        {"the second root holds it", {"--textures", "mod", "--textures", "game", "m.ase", "--output", "s.png"},
+         "game/textures/Stone/wall.TGA\n", ""},
+        {"two roots hold it: the first given wins", {"--textures", "patch", "--textures", "game", "m.ase", "--output", "s.png"},
+         "patch/textures/stone/wall.png\n", ""},
+        {"the same two the other way", {"--textures", "game", "--textures", "patch", "m.ase", "--output", "s.png"},
+         "game/textures/Stone/wall.TGA\n", ""},
+        {"no root holds it", {"--textures", "mod", "m.ase", "--output", "s.png"}, "",
+         "aseviewer: texture \"\\\\base\\textures\\stone\\wall\" not found (roots tried: mod); looked for "
+         "mod/textures/stone/wall, mod/textures/stone/wall in any letter case, mod/textures/stone/wall.tga, .png, "
+         ".jpg or .bmp in any letter case, //base/textures/stone/wall, mod/wall, ./media/wall, ./wall, mod/wall in "
+         "any letter case, ./media/wall in any letter case, ./wall in any letter case, mod/wall.* with another "
+         "image extension, ./media/wall.* with another image extension, ./wall.* with another image extension; "
+         "drawn in its material's colour\n"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        reset();
+        TempDir dir;
+        dir.write("m.ase", model);
+        make_dirs(dir, "mod");
+        make_dirs(dir, "game/textures/Stone");
+        dir.write("game/textures/Stone/wall.TGA", "not read: IMG_Load is a fake");
+        dir.write("game/textures/Stone/wall.txt", "not an image");
+        make_dirs(dir, "patch/textures/stone");
+        dir.write("patch/textures/stone/wall.png", "not read: IMG_Load is a fake");
+        fake::script().images["patch/textures/stone/wall.png"] =
+            fake::make_surface("patch", fake::Layout::RGB24, 2, 2, {kImage.begin(), kImage.begin() + 4});
+        fake::script().images["game/textures/Stone/wall.TGA"] =
+            fake::make_surface("wall", fake::Layout::RGB24, 2, 2, {kImage.begin(), kImage.begin() + 4});
+
+        ArgsRun run = run_args(dir, row.args);
+
+        EXPECT_EQ(0, run.status) << run.err;
+        std::string loads;
+        for (const fake::Call& c : fake::calls_named("IMG_Load")) loads += c.str + "\n";
+        EXPECT_EQ(row.loads, loads);
+        EXPECT_EQ(row.err, run.err);
+        EXPECT_EQ(row.loads.empty() ? 0 : 1, fake::count("glGenTextures"));
+    }
+}
+
 TEST_F(NamedModelTest, RefusesAnObjectTheSceneLacks) {
     TempDir dir;
     dir.write("statue.ase", kScene);

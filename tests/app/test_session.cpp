@@ -43,8 +43,8 @@ TEST_F(SessionTest, NamesTheWindow) {
     EXPECT_EQ(0, fake::count("SDL_WM_SetCaption"));
 }
 
-// --output DIR/: a picture of each model, named after it, its folders
-// mirrored; a model that cannot be shown is listed and the status says so.
+// --output DIR/: a picture of each model (.asc too), named after it, its
+// folders mirrored; a model that cannot be shown is listed and the status says so.
 // Two models to one picture, or a picture over a model, stop the run before
 // anything is drawn.
 TEST_F(SessionTest, APictureOfEachModel) {
@@ -54,15 +54,17 @@ TEST_F(SessionTest, APictureOfEachModel) {
     dir.write("models/a.ase", kStatue);
     dir.write("models/sub/b.ase", kStatue);
     dir.write("models/sub/junk.ase", "no model");
+    dir.write("models/c.asc", kStatue);
     ArgsRun run = run_args(dir, {"-r", "--output", "thumbs/", "models"});
     EXPECT_EQ(2, run.status) << run.err;
     EXPECT_TRUE(fs::is_regular_file(dir.path / "thumbs/a.png"));
+    EXPECT_TRUE(fs::is_regular_file(dir.path / "thumbs/c.png"));
     EXPECT_TRUE(fs::is_regular_file(dir.path / "thumbs/sub/b.png"));
     EXPECT_FALSE(fs::exists(dir.path / "thumbs/sub/junk.png"));
     const std::string junk = "models/sub/junk.ase: not an ASE file: no *3DSMAX_ASCIIEXPORT header and no keyword of a model";
     EXPECT_NE(std::string::npos, run.out.find("Picture: thumbs/a.png (800x600)\n")) << run.out;
     EXPECT_NE(std::string::npos, run.out.find("Picture: thumbs/sub/b.png (800x600)\n")) << run.out;
-    EXPECT_NE(std::string::npos, run.out.find("2 of 3 pictures written\n  failed: " + junk + "\n")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("3 of 4 pictures written\n  failed: " + junk + "\n")) << run.out;
     EXPECT_NE(std::string::npos, run.err.find("aseviewer: skipped " + junk + "\n")) << run.err;
 
     // A pattern: the name in the place of %n.
@@ -80,8 +82,12 @@ TEST_F(SessionTest, APictureOfEachModel) {
          "aseviewer: statue.ase and ./statue.ase would both be drawn to t/statue.png; nothing drawn\n"},
         {{"--output", "%n.png", "statue", "statue.png"},
          "aseviewer: the picture of statue would overwrite statue.png; nothing drawn\n"},
+        {{"--output", "t/", "pair"}, "aseviewer: pair/m.asc and pair/m.ase would both be drawn to t/m.png; nothing drawn\n"},
     };
     dir.write("statue", kStatue);
+    make_dirs(dir, "pair");
+    dir.write("pair/m.ase", kStatue);
+    dir.write("pair/m.asc", kStatue);
     dir.write("statue.png", kStatue);
     for (const auto& c : clashes) {
         SCOPED_TRACE(c.err);

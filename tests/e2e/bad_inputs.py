@@ -114,8 +114,8 @@ def model_cases(data):
     return [
         ("missing file", None, 2, b"aseinfo: cannot open model.ase: No such file or directory\n",
          2, b"aseviewer: cannot open model.ase: No such file or directory\n"),
-        ("a directory", "dir", 2, b"aseinfo: cannot open model.ase: a folder with no .ase file\n",
-         2, b"aseviewer: cannot open model.ase: a folder with no .ase file\n"),
+        ("a directory", "dir", 2, b"aseinfo: cannot open model.ase: a folder with no model file (.ase, .asc or .ask)\n",
+         2, b"aseviewer: cannot open model.ase: a folder with no model file (.ase, .asc or .ask)\n"),
         ("a FIFO with no writer", "fifo", 2, b"aseinfo: cannot open model.ase: not a regular file\n",
          2, b"aseviewer: cannot open model.ase: not a regular file\n"),
         ("an endless device (/dev/zero)", "devzero", 2, b"aseinfo: cannot open model.ase: not a regular file\n",

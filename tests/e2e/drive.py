@@ -1599,11 +1599,20 @@ def quadrants_png():
     return Image(size, size, rgb).png_data()
 
 
+def quadrants_tga(size=64):
+    """The quadrants of quadrants_bmp() as an uncompressed 24-bit TGA (rows
+    bottom up, blue-green-red), as game textures are shipped."""
+    colours = {(0, 0): (220, 40, 40), (1, 0): (40, 200, 40), (0, 1): (40, 40, 220), (1, 1): (230, 220, 40)}
+    data = b"".join(bytes(reversed(colours[(2 * x // size, 2 * y // size)])) for y in range(size) for x in range(size))
+    return struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, size, size, 24, 0) + data
+
+
 def scenario_texture_lookup(a, c, viewers):
     """The bitmap is C:\\Documents and Settings\\...\\quadrants.bmp, a path of the
     machine the model was made on; the model is scene/MODEL. Found by its base
     name beside the model, in its media/ in another letter case, under another
-    image extension, or in --textures DIR, which comes first; found nowhere,
+    image extension, or in --textures DIR, which comes first (below a root
+    given again, in any letter case, as .tga: a game's layout); found nowhere,
     one line on standard error names the places looked and the square is
     drawn in its material's grey."""
     fixture = os.path.basename(a.model)
@@ -1616,6 +1625,10 @@ def scenario_texture_lookup(a, c, viewers):
         ("--textures DIR", ["--textures", "maps"], [("maps/quadrants.bmp", quadrants)], "maps/quadrants.bmp"),
         ("--textures DIR before the model's folder", ["--textures", "maps"],
          [("maps/quadrants.bmp", quadrants), ("scene/quadrants.bmp", magenta)], "maps/quadrants.bmp"),
+        ("below the second root, any letter case, .tga for the .bmp", ["--textures", "maps", "--textures", "game"],
+         [("maps/readme.txt", b"no image here"), ("scene/quadrants.bmp", magenta),
+          ("game/documents and settings/ARTIST/My Documents/Maps/quadrants.TGA", quadrants_tga())],
+         "game/documents and settings/ARTIST/My Documents/Maps/quadrants.TGA"),
         ("nowhere", [], [], None),
     ]
     bitmap = b"C:\\Documents and Settings\\artist\\My Documents\\maps\\quadrants.bmp"

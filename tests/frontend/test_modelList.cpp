@@ -1,4 +1,4 @@
-// The model list: a folder's .ase files in name order, and paging round
+// The model list: a folder's model files in name order, and paging round
 // the list past models that fail to load.
 #include <gtest/gtest.h>
 
@@ -14,9 +14,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// .ase files, and the .asc and .ask some writers give theirs, any letter case.
 TEST(ModelList, AFolderIsItsAseFilesInNameOrder) {
     TempDir dir;
-    for (const char* name : {"b.ase", "A.ASE", "c.Ase", "notes.txt", ".ase", "d.ase.bak"}) dir.write(name);
+    for (const char* name : {"b.ase", "A.ASE", "c.Ase", "notes.txt", ".ase", "d.ase.bak", "e.asc", "F.ASK", "g.ascii",
+                             ".asc", "h.ask.bak"})
+        dir.write(name);
     fs::create_directory(dir.path / "sub.ase");  // a folder, not a model
     fs::create_directory(dir.path / "empty");
     std::vector<std::string> problems;
@@ -25,8 +28,10 @@ TEST(ModelList, AFolderIsItsAseFilesInNameOrder) {
     // A file named on its own is kept as it is, there or not: it fails when it is loaded.
     std::vector<std::string> files;
     for (size_t i = 0; i < list.size(); ++i) files.push_back(list.file(i));
-    EXPECT_EQ((std::vector<std::string>{"first.ase", d + "/A.ASE", d + "/b.ase", d + "/c.Ase", d + "/missing"}), files);
-    EXPECT_EQ((std::vector<std::string>{d + "/empty: a folder with no .ase file"}), problems);
+    EXPECT_EQ((std::vector<std::string>{"first.ase", d + "/A.ASE", d + "/b.ase", d + "/c.Ase", d + "/e.asc", d + "/F.ASK",
+                                        d + "/missing"}),
+              files);
+    EXPECT_EQ((std::vector<std::string>{d + "/empty: a folder with no model file (.ase, .asc or .ask)"}), problems);
 }
 
 // With recursion: a folder's own files first, then each sub-folder's in name

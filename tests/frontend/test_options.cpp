@@ -51,17 +51,18 @@ TEST(Options, ValidCommandLines) {
     }
 }
 
-// The view from above and the texture folder, both for a named model only.
+// The view from above and the texture roots (each --textures one more, in
+// order), both for a named model only.
 TEST(Options, ElevationAndTextureFolder) {
-    const ParsedOptions top = parse_options({"m.ase", "--elevation", "90", "--textures=maps"});
+    const ParsedOptions top = parse_options({"m.ase", "--elevation", "90", "--textures=maps", "--textures", "game"});
     ASSERT_EQ(ParsedOptions::Run, top.status) << top.error;
     EXPECT_EQ(90.0f, top.options.elevation);
     EXPECT_TRUE(top.options.elevation_given);
-    EXPECT_EQ("maps", top.options.textures);
+    EXPECT_EQ((std::vector<std::string>{"maps", "game"}), top.options.textures);
     const ParsedOptions level = parse_options({"m.ase"});
     EXPECT_EQ(0.0f, level.options.elevation);
     EXPECT_FALSE(level.options.elevation_given);
-    EXPECT_EQ("", level.options.textures);
+    EXPECT_TRUE(level.options.textures.empty());
     EXPECT_EQ(-90.0f, parse_options({"m.ase", "--elevation=-90"}).options.elevation);
 
     const struct {
@@ -305,13 +306,18 @@ TEST(Options, CollisionAndSmoothing) {
     EXPECT_FALSE(back.options.collision);
 }
 
-// --output DIR/ or a %n pattern: each model's picture after its name, the
-// folders below those named mirrored.
+// --output DIR/ or a %n pattern: each model's picture after its name (a
+// model's extension, .ase, .asc or .ask, taken off), the folders below those
+// named mirrored.
 TEST(Options, APictureNameForEachModel) {
-    const std::vector<std::string> models = {"models/a.ase", "models/sub/b.ASE", "models/c"};
-    EXPECT_EQ((std::vector<std::string>{"thumbs/a.png", "thumbs/sub/b.png", "thumbs/c.png"}),
+    const std::vector<std::string> models = {"models/a.ase", "models/sub/b.ASE", "models/c", "models/d.asc",
+                                             "models/e.Ask", "models/f.ascii"};
+    EXPECT_EQ((std::vector<std::string>{"thumbs/a.png", "thumbs/sub/b.png", "thumbs/c.png", "thumbs/d.png",
+                                        "thumbs/e.png", "thumbs/f.ascii.png"}),
               picture_names("thumbs/", models));
-    EXPECT_EQ((std::vector<std::string>{"t/a-0.png", "t/sub/b-0.png", "t/c-0.png"}), picture_names("t/%n-0.png", models));
+    EXPECT_EQ((std::vector<std::string>{"t/a-0.png", "t/sub/b-0.png", "t/c-0.png", "t/d-0.png", "t/e-0.png",
+                                        "t/f.ascii-0.png"}),
+              picture_names("t/%n-0.png", models));
     const ParsedOptions p = parse_options({"--output", "t/", "a.ase", "b.ase"});
     EXPECT_EQ(ParsedOptions::Run, p.status) << p.error;
     EXPECT_TRUE(p.options.output_each);

@@ -139,7 +139,7 @@ def fixtures(paths):
     files = []
     for p in paths:
         if os.path.isdir(p):
-            files += sorted(os.path.join(p, f) for f in os.listdir(p) if f.endswith(".ase"))
+            files += sorted(os.path.join(p, f) for f in os.listdir(p) if f.lower().endswith((".ase", ".asc", ".ask")))
         else:
             files.append(p)
     return files
@@ -214,7 +214,7 @@ def main():
     ap.add_argument("--check", required=True, help="tools/gltf-check/check.mjs")
     ap.add_argument("--modules", required=True, help="the node_modules install.sh filled")
     ap.add_argument("--install-hint", default="bash tools/gltf-check/install.sh BUILD_DIR")
-    ap.add_argument("paths", nargs="+", help=".ase files, or folders of them")
+    ap.add_argument("paths", nargs="+", help="model files (.ase, .asc, .ask), or folders of them")
     args = ap.parse_args()
 
     node = shutil.which("node")

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """aseinfo --json against aseinfo's text report, on every model given (a
-folder: every .ase file under it): the document parses as JSON and says
+folder: every model file, .ase, .asc or .ask, under it): the document parses as JSON and says
 what the text says (counts, bounding boxes, names of materials, objects,
 helpers, cameras, lights and shapes, the tracks, every warning and note,
 the verdict, the status; a count the exact reader stops on gets its line
@@ -24,7 +24,7 @@ def models(args):
     for arg in args:
         if os.path.isdir(arg):
             for root, _, names in sorted(os.walk(arg)):
-                yield from (os.path.join(root, n) for n in sorted(names) if n.lower().endswith(".ase"))
+                yield from (os.path.join(root, n) for n in sorted(names) if n.lower().endswith((".ase", ".asc", ".ask")))
         else:
             yield arg
 

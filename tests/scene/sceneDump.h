@@ -64,7 +64,7 @@ SCENE_DUMP_WRITES(SceneKey, 8);        // tick, v[7]
 SCENE_DUMP_WRITES(SceneTrack, 3);      // channel, kind, keys
 SCENE_DUMP_WRITES(SceneTransform, 17);     // name, parent, parent_index, has_tm, tm[4][3], tracks
 SCENE_DUMP_WRITES(SceneTiming, 4);     // first_frame, last_frame, frame_speed, ticks_per_frame
-SCENE_DUMP_WRITES(Scene, 8);           // opened, ase, materials, objects, nodes, timing, transforms, warnings
+SCENE_DUMP_WRITES(Scene, 9);           // opened, ase, materials, objects, nodes, timing, transforms, warnings, notes
 #undef SCENE_DUMP_WRITES
 
 inline std::string bits(float f) {
@@ -150,6 +150,7 @@ inline std::string dump_scene(const Scene& s) {
         }
     }
     for (const std::string& w : s.warnings) o << "warning " << w << "\n";
+    for (const std::string& n : s.notes) o << "note " << n << "\n";
     return o.str();
 }
 

@@ -13,6 +13,7 @@
 
 #include "aseScene.h"
 #include "parallel.h"
+#include "paths.h"
 #include "sceneMesh.h"
 #include "testSupport.h"
 
@@ -44,7 +45,7 @@ inline std::vector<std::string> every_fixture() {
     std::vector<std::string> paths;
     for (const char* dir : {"", "/regressions"})
         for (const auto& e : std::filesystem::directory_iterator(std::string(TEST_DATA_DIR) + dir))
-            if (e.path().extension() == ".ase") paths.push_back(e.path().string());
+            if (model_extension(e.path().filename().string())) paths.push_back(e.path().string());
     std::sort(paths.begin(), paths.end());
     paths.push_back(SAMPLE_STATUE);
     return paths;

@@ -231,7 +231,7 @@ TEST(Animation, BadTracksAndParentsAreDropped) {
         {"a track that names no node",
          "*GEOMOBJECT { *NODE_NAME \"A\" *TM_ANIMATION { *NODE_NAME \"Nobody\" "
          "*CONTROL_POS_TRACK { *CONTROL_POS_SAMPLE 0 1 2 3 } } }",
-         "*TM_ANIMATION names no node \"Nobody\"; its 1 track is dropped\n", 0},
+         "node \"A\": *TM_ANIMATION names no node \"Nobody\"; its 1 track is dropped\n", 0},
         {"keys out of order",
          "*GEOMOBJECT { *NODE_NAME \"A\" *TM_ANIMATION { *NODE_NAME \"A\" "
          "*CONTROL_POS_TRACK { *CONTROL_POS_SAMPLE 160 1 2 3 *CONTROL_POS_SAMPLE 160 1 2 3 } "

@@ -410,12 +410,12 @@ TEST(AseScene, MalformedFilesEndWithWarnings) {
          "*GEOMOBJECT { *MESH { *MESH_VERTEX_LIST { *MESH_VERTEX 0 1.0 abc 3 *MESH_VERTEX 1 1.#QNAN 0 0 "
          "*MESH_VERTEX 2 99999999999 0 } *MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: x C: 2 } } }",
          1, 0,
-         "4 values are missing or not a number (the first after *MESH_VERTEX)\n"
+         "object \"\": 4 values are missing or not a number (the first after *MESH_VERTEX)\n"
          "object \"\": 1 face dropped: a corner is missing or outside its list\n"},
         {"value missing before the next keyword",
          "*GEOMOBJECT { *NODE_NAME *MATERIAL_REF *MESH { " + tri +
              "*MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 1 C: 2 *MESH_SMOOTHING *MESH_MTLID } } }",
-         1, 1, "3 values are missing or not a number (the first after *NODE_NAME)\n"},
+         1, 1, "object \"\": 3 values are missing or not a number (the first after *NODE_NAME)\n"},
         {"unclosed quote", "*GEOMOBJECT { *NODE_NAME \"Box 01 *MESH { " + tri +
                                "*MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 1 C: 2 } } }",
          1, 1, ""},
@@ -456,6 +456,116 @@ TEST(AseScene, MalformedFilesEndWithWarnings) {
     const Scene missing = read_scene("/nonexistent/scene.ase");
     EXPECT_FALSE(missing.opened);
     EXPECT_EQ(warnings_of(missing), "cannot open /nonexistent/scene.ase\n");
+}
+
+// Other writers' files, each in its writer's layout: what they mean is read,
+// what they get wrong is warned of by name, and their habits are notes.
+TEST(AseScene, OtherWritersFiles) {
+    // Cinema 4D writes *TM_ROW for row 0.
+    const Scene c4d = read("c4d-tm-row-is-row0.ase");
+    EXPECT_EQ(warnings_of(c4d), "");
+    ASSERT_EQ(c4d.transforms.size(), 1u);
+    EXPECT_TRUE(c4d.transforms[0].has_tm);
+    const double tm[4][3] = {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {2, 0, 0}};
+    for (int row = 0; row < 4; ++row)
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(c4d.transforms[0].tm[row][k], tm[row][k]) << row << " " << k;
+
+    // Cinema 4D counts a null object in *MATERIAL_COUNT.
+    const Scene counted = read("c4d-null-in-material-count.ase");
+    EXPECT_EQ(warnings_of(counted), "");
+    EXPECT_EQ(counted.notes, (std::vector<std::string>{
+                                 "*MATERIAL_COUNT says 2, the material list holds 1; its materials are whole, and one "
+                                 "more is what a writer that counts a null object among them (Cinema 4D) writes"}));
+    ASSERT_EQ(counted.materials.size(), 1u);
+    EXPECT_EQ(counted.objects[0].material_ref, 0);
+
+    // SketchUp's su2ase leaves *MATERIAL_REF empty: no material, said of the object.
+    const Scene su = read("su2ase-material-ref-empty.ase");
+    EXPECT_EQ(warnings_of(su),
+              "object \"Component#1\": 1 value is missing or not a number (the first after *MATERIAL_REF)\n");
+    ASSERT_EQ(su.objects.size(), 2u);
+    EXPECT_EQ(su.objects[0].material_ref, -1);
+    EXPECT_EQ(su.objects[0].faces.size(), 2u);
+    EXPECT_EQ(su.objects[1].material_ref, 0);
+
+    // Game tools write paths below the game's base folder, with no extension.
+    const Scene dark = read("darkradiant-game-path.ase");
+    EXPECT_EQ(warnings_of(dark), "");
+    EXPECT_EQ(dark.materials.at(0).bitmap, "\\\\base\\textures\\darkmod\\stone\\wall");
+    EXPECT_EQ(dark.objects.at(0).tfaces.size(), 2u);
+    const Scene q3 = read("q3map2-shader-as-bitmap.ase");
+    EXPECT_EQ(warnings_of(q3), "");
+    EXPECT_EQ(q3.materials.at(0).bitmap, "textures/base_wall/concrete");
+    EXPECT_EQ(q3.objects.at(0).faces.size(), 2u);
+
+    // An ASE file under another extension reads as any other.
+    const Scene asc = read("ase-saved-as-asc.asc");
+    EXPECT_EQ(warnings_of(asc), "");
+    EXPECT_EQ(asc.objects.at(0).faces.size(), 4u);
+}
+
+// A *MATERIAL_COUNT one more than the list is a note only when the list was
+// read whole and sound and no object names the material it leaves out; bad
+// values are warned of once per object, node or material, named.
+TEST(AseScene, CountOneHighAndBadValuesByOwner) {
+    const std::string tri = "*MESH { *MESH_VERTEX_LIST { *MESH_VERTEX 0 0 0 0 *MESH_VERTEX 1 1 0 0 *MESH_VERTEX 2 0 1 0 } "
+                            "*MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 1 C: 2 } }";
+    const std::string sound = "*MATERIAL 0 { *MATERIAL_NAME \"M\" }";
+    const std::string note =
+        "*MATERIAL_COUNT says 2, the material list holds 1; its materials are whole, and one more is what a writer "
+        "that counts a null object among them (Cinema 4D) writes\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string warnings, notes;
+    } cases[] = {
+        {"one high, sound", "*MATERIAL_LIST { *MATERIAL_COUNT 2 " + sound + " }\n*GEOMOBJECT { *NODE_NAME \"A\" " + tri +
+                                " *MATERIAL_REF 0 }",
+         "", note},
+        {"one high, the count after the materials", "*MATERIAL_LIST { " + sound + " *MATERIAL_COUNT 2 }", "", note},
+        {"one high, an object names the one left out",
+         "*MATERIAL_LIST { *MATERIAL_COUNT 2 " + sound + " }\n*SCENE { *SCENE_TICKSPERFRAME 0 }\n*GEOMOBJECT { "
+         "*NODE_NAME \"A\" " + tri + " *MATERIAL_REF 1 }",
+         "*MATERIAL_COUNT says 2, the material list holds 1\n"
+         "*SCENE_TICKSPERFRAME 0 is not a number of ticks; taken as 160\n"
+         "object \"A\": *MATERIAL_REF 1 names no material; drawn in its wireframe colour\n",
+         ""},
+        {"one high, a bad value in a material",
+         "*MATERIAL_LIST { *MATERIAL_COUNT 2 *MATERIAL 0 { *MATERIAL_DIFFUSE 1 x 1 *MATERIAL_NAME \"Late\" } }",
+         "*MATERIAL_COUNT says 2, the material list holds 1\n"
+         "material \"Late\": 1 value is missing or not a number (the first after *MATERIAL_DIFFUSE)\n",
+         ""},
+        {"one high, a sub-material count off",
+         "*MATERIAL_LIST { *MATERIAL_COUNT 2 *MATERIAL 0 { *MATERIAL_NAME \"M\" *NUMSUBMTLS 2 *SUBMATERIAL 0 { } } }",
+         "material \"M\": *NUMSUBMTLS says 2, it holds 1\n*MATERIAL_COUNT says 2, the material list holds 1\n", ""},
+        {"one high, the file ends inside the list", "*MATERIAL_LIST { *MATERIAL_COUNT 2 " + sound,
+         "the file ends inside 1 open block\n*MATERIAL_COUNT says 2, the material list holds 1\n", ""},
+        {"two high", "*MATERIAL_LIST { *MATERIAL_COUNT 3 " + sound + " }",
+         "*MATERIAL_COUNT says 3, the material list holds 1\n", ""},
+        {"one low", "*MATERIAL_LIST { *MATERIAL_COUNT 0 " + sound + " }",
+         "*MATERIAL_COUNT says 0, the material list holds 1\n", ""},
+        {"bad values in two objects, a node and the scene",
+         "*SCENE { *SCENE_FIRSTFRAME x }\n"
+         "*GEOMOBJECT { *NODE_NAME \"A\" *WIREFRAME_COLOR 1 y z }\n"
+         "*HELPEROBJECT { *NODE_NAME \"H\" *NODE_TM { *TM_ROW0 1 w 0 } }\n"
+         "*GEOMOBJECT { *MATERIAL_REF *NODE_NAME \"B\" }\n"
+         "*GEOMOBJECT { *NODE_NAME \"A\" *MATERIAL_REF q }",
+         "1 value is missing or not a number (the first after *SCENE_FIRSTFRAME)\n"
+         "object \"A\": 2 values are missing or not a number (the first after *WIREFRAME_COLOR)\n"
+         "node \"H\": 1 value is missing or not a number (the first after *TM_ROW0)\n"
+         "object \"B\": 1 value is missing or not a number (the first after *MATERIAL_REF)\n"
+         "object \"A\": 1 value is missing or not a number (the first after *MATERIAL_REF)\n",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFile file(c.text);
+        const Scene s = read_scene(file.path());
+        EXPECT_EQ(warnings_of(s), c.warnings);
+        std::string notes;
+        for (const std::string& n : s.notes) notes += n + "\n";
+        EXPECT_EQ(notes, c.notes);
+    }
 }
 
 // aseinfo's summary of a scene, whole: sub-materials by name, and the

@@ -205,6 +205,7 @@ std::vector<Change> every_change() {
     c.push_back({"Scene", "timing", [](Scene& s) { s.timing = SceneTiming(); }});
     c.push_back({"Scene", "transforms", [](Scene& s) { s.transforms.emplace_back(); }});
     c.push_back({"Scene", "warnings", [](Scene& s) { s.warnings.clear(); }});
+    c.push_back({"Scene", "notes", [](Scene& s) { s.notes.push_back("a note"); }});
     return c;
 }
 

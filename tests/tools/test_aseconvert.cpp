@@ -361,7 +361,7 @@ TEST(Aseconvert, TexturesEmbeddedOrWarned) {
     // Elsewhere, found through --textures, by the function and by the program.
     fs::create_directories(dir.path / "elsewhere");
     fs::rename(dir / "media/quadrants.bmp", dir / "elsewhere/quadrants.bmp");
-    c = convert_file(dir / "quad.ase", dir / "quad.glb", 0, dir / "elsewhere");
+    c = convert_file(dir / "quad.ase", dir / "quad.glb", 0, {dir / "elsewhere"});
     ASSERT_EQ(0, c.status) << c.error;
     EXPECT_TRUE(c.warnings.empty()) << c.warnings[0];
     EXPECT_EQ(1u, load(dir / "quad.glb").images.size());
@@ -384,6 +384,59 @@ TEST(Aseconvert, TexturesEmbeddedOrWarned) {
     const std::vector<float> kept = corner_floats(m, bare, "TEXCOORD_0");
     ASSERT_EQ(mesh.texcoords.size(), kept.size());
     for (size_t k = 0; k < kept.size(); ++k) EXPECT_FLOAT_EQ(mesh.texcoords[k], kept[k]);
+}
+
+// Game paths found under --textures roots, in order, whichever root holds
+// them: a game editor's path below its base folder with no extension finds
+// the .tga (decoded, written as PNG), a map compiler's shader name the .jpg
+// (embedded as it is). Without the root, the miss is a warning naming the
+// roots tried.
+TEST(Aseconvert, TexturesUnderGameRoots) {
+    TempDir dir;
+    const std::string root = data("game-root"), elsewhere = data("media");
+    const struct {
+        const char* fixture;
+        const char* mime;
+        std::string image;  // the file found
+    } cases[] = {
+        {"darkradiant-game-path.ase", "image/png", root + "/textures/darkmod/stone/wall.tga"},
+        {"q3map2-shader-as-bitmap.ase", "image/jpeg", root + "/textures/base_wall/concrete.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        Conversion conv = convert_file(data(c.fixture), dir / "out.glb", 0, {elsewhere, root});
+        ASSERT_EQ(0, conv.status) << conv.error;
+        EXPECT_TRUE(conv.warnings.empty()) << conv.warnings[0];
+        const tinygltf::Model m = load(dir / "out.glb");
+        ASSERT_EQ(1u, m.images.size());
+        EXPECT_EQ(c.mime, m.images[0].mimeType);
+        EXPECT_EQ(2, m.images[0].width);
+        EXPECT_EQ(2, m.images[0].height);
+        const tinygltf::Primitive& p = m.meshes[0].primitives[0];
+        EXPECT_EQ(0, m.materials[p.material].pbrMetallicRoughness.baseColorTexture.index);
+        if (std::string(c.mime) == "image/jpeg") {
+            std::ifstream in(c.image, std::ios::binary);
+            const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const tinygltf::BufferView& v = m.bufferViews[m.images[0].bufferView];
+            EXPECT_EQ(file, std::string(m.buffers[v.buffer].data.begin() + v.byteOffset,
+                                        m.buffers[v.buffer].data.begin() + v.byteOffset + v.byteLength));
+        }
+
+        conv = convert_file(data(c.fixture), dir / "bare.glb", 0, {elsewhere});
+        ASSERT_EQ(0, conv.status) << conv.error;
+        ASSERT_EQ(1u, conv.warnings.size());
+        EXPECT_EQ(0u, conv.warnings[0].find("texture \"")) << conv.warnings[0];
+        EXPECT_NE(std::string::npos, conv.warnings[0].find("\" not found (roots tried: " + elsewhere + "); looked for " +
+                                                           elsewhere + "/textures/"))
+            << conv.warnings[0];
+        EXPECT_TRUE(load(dir / "bare.glb").images.empty());
+    }
+    // The program takes --textures once for each root.
+    const RunResult run = run_command(std::string(ASECONVERT_EXE) + " --textures " + elsewhere + " --textures=" + root +
+                                      " " + data("darkradiant-game-path.ase") + " " + dir / "run.glb 2>&1");
+    EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ("", run.out);
+    EXPECT_EQ(1u, load(dir / "run.glb").images.size());
 }
 
 // Indexed primitives: the corners at a position alike in all that is
@@ -595,6 +648,26 @@ TEST(Aseconvert, AnimationSpansTheFrameRange) {
     }
 }
 
+// A scale track whose frame turns is lost with a warning naming its node,
+// once; one along the node's own axes converts without.
+TEST(Aseconvert, ATurningScaleFrameNamesItsNode) {
+    TempDir dir;
+    auto box = [](const std::string& name, const std::string& angle) {
+        return "*GEOMOBJECT { *NODE_NAME \"" + name + "\" *MESH { *MESH_VERTEX_LIST { *MESH_VERTEX 0 0 0 0 "
+               "*MESH_VERTEX 1 1 0 0 *MESH_VERTEX 2 0 0 1 } *MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 1 C: 2 } } "
+               "*TM_ANIMATION { *NODE_NAME \"" + name + "\" *CONTROL_SCALE_TRACK { "
+               "*CONTROL_SCALE_SAMPLE 0 1 1 1 0 0 1 " + angle + " *CONTROL_SCALE_SAMPLE 160 2 2 2 0 0 1 " + angle +
+               " } } }\n";
+    };
+    std::ofstream(dir / "scaled.ase") << "*3DSMAX_ASCIIEXPORT 200\n" + box("Along", "0") + box("Turned", "0.5");
+    const Conversion c = convert_file(dir / "scaled.ase", dir / "scaled.glb");
+    ASSERT_EQ(0, c.status) << c.error;
+    EXPECT_EQ((std::vector<std::string>{"node \"Turned\": its scale track turns the frame it scales in; glTF scales "
+                                        "along the node's axes only"}),
+              c.warnings);
+    EXPECT_EQ(2u, load(dir / "scaled.glb").animations.at(0).channels.size());
+}
+
 struct Ran {
     int status;
     std::string out, err;
@@ -717,7 +790,7 @@ TEST(Aseconvert, CommandLine) {
 
     Ran r = aseconvert_in(dir, "--help");
     EXPECT_EQ(0, r.status);
-    EXPECT_EQ(0u, r.out.find("usage: aseconvert [--textures DIR] IN.ase OUT.glb|OUT.gltf\n")) << r.out;
+    EXPECT_EQ(0u, r.out.find("usage: aseconvert [--textures DIR]... IN.ase OUT.glb|OUT.gltf\n")) << r.out;
     r = aseconvert_in(dir, "--version");
     EXPECT_EQ(0, r.status);
     EXPECT_EQ("aseconvert " ASEVIEWER_VERSION "\n", r.out);
@@ -776,6 +849,10 @@ TEST(Aseconvert, BatchMirrorsTheInputFolders) {
     fs::copy_file(data("anim-hierarchy.ase"), dir / "b/m.ase");
     fs::copy_file(data("two-objects-two-materials.ase"), dir / "models/x.ase");
     fs::copy_file(data("vertex-colours.ase"), dir / "models/sub/deeper/y.ase");
+    fs::create_directories(dir.path / "writers");
+    fs::copy_file(data("ase-saved-as-asc.asc"), dir / "writers/w.asc");
+    fs::copy_file(data("ase-saved-as-asc.asc"), dir / "writers/k.ASK");
+    std::ofstream(dir / "writers/notes.ascii") << kTriangle;
     std::ofstream(dir / "file") << "in the way\n";
     const struct {
         const char* name;
@@ -787,6 +864,8 @@ TEST(Aseconvert, BatchMirrorsTheInputFolders) {
          {"out/new/deep/a/m.glb", "out/new/deep/b/m.glb"}, "2 written, 0 skipped, 0 failed of 2 inputs to out/new/deep,"},
         {"a folder, its files only", "-o out models", {"out/x.glb"}, "1 written, 0 skipped, 0 failed of 1 input to out,"},
         {"a folder and its sub-folders", "-r -o out models", {"out/sub/deeper/y.glb", "out/x.glb"},
+         "2 written, 0 skipped, 0 failed of 2 inputs to out,"},
+        {"a folder's .asc and .ask files", "-o out writers", {"out/k.glb", "out/w.glb"},
          "2 written, 0 skipped, 0 failed of 2 inputs to out,"},
         {"as .gltf, with their buffers", "--format gltf -o out a/m.ase models/sub/deeper/y.ase",
          {"out/a/m.bin", "out/a/m.gltf", "out/models/sub/deeper/y.bin", "out/models/sub/deeper/y.gltf"},
@@ -809,7 +888,16 @@ TEST(Aseconvert, BatchMirrorsTheInputFolders) {
     EXPECT_EQ(3u, load(dir / "out/a/m.glb").meshes.size());
     EXPECT_EQ(2u, load(dir / "out/b/m.glb").meshes.size());
 
-    Ran r = aseconvert_in(dir, "-o file/out a/m.ase");
+    // A folder with no model file: said, and nothing to convert.
+    fs::create_directories(dir.path / "none");
+    std::ofstream(dir / "none/notes.txt") << kTriangle;
+    Ran r = aseconvert_in(dir, "-o out2 none");
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("aseconvert: none: warning: a folder with no model file (.ase, .asc or .ask)\n"
+              "aseconvert: nothing to convert: no model file (.ase, .asc or .ask) in the folders given\n",
+              r.err);
+
+    r = aseconvert_in(dir, "-o file/out a/m.ase");
     EXPECT_EQ(2, r.status);
     EXPECT_EQ("aseconvert: cannot make the folder file/out: Not a directory\n", r.err);
     EXPECT_FALSE(fs::exists(dir.path / "file/out"));
@@ -833,7 +921,8 @@ TEST(Aseconvert, BatchMirrorsTheInputFolders) {
 TEST(Aseconvert, BatchClashesWriteNothing) {
     TempDir dir;
     fs::create_directories(dir.path / "in");
-    for (const char* f : {"in/m.ase", "in/m.ASE", "in/m_1.png"}) std::ofstream(dir / f) << kTriangle;
+    fs::create_directories(dir.path / "pair");
+    for (const char* f : {"in/m.ase", "in/m.ASE", "in/m_1.png", "pair/m.ase", "pair/m.asc"}) std::ofstream(dir / f) << kTriangle;
     std::ofstream(dir / "in/x.glb") << "glTF, or so it says\n";
     const struct {
         const char* name;
@@ -843,6 +932,7 @@ TEST(Aseconvert, BatchClashesWriteNothing) {
          "in/m.ase and in/m.ASE would both be written to out/m.glb"},
         {"one file twice, once through its folder", "-o out in in/m.ase",
          "in/m.ASE and in/m.ase would both be written to out/m.glb"},
+        {"an .ase and an .asc of one name", "-o out pair", "pair/m.asc and pair/m.ase would both be written to out/m.glb"},
         {"an output over its input", "-o in in/x.glb", "in/x.glb would be written over the input in/x.glb"},
         {"a .gltf's image over an input", "--format gltf -o in in/m.ase in/m_1.png",
          "in/m.ase would have an image written over the input in/m_1.png"},
@@ -910,7 +1000,7 @@ TEST(Aseconvert, CollisionHullsAndGroupZero) {
 
     ConvertChoices choices;
     choices.collision = true;
-    c = convert_file(barrel, dir / "hulls.glb", 0, "", choices);
+    c = convert_file(barrel, dir / "hulls.glb", 0, {}, choices);
     ASSERT_EQ(0, c.status) << c.error;
     EXPECT_EQ(c.objects, 2);
     const tinygltf::Model hulls = load(dir / "hulls.glb");
@@ -982,13 +1072,13 @@ TEST(Aseconvert, CollisionHullsAndGroupZero) {
     };
     ASSERT_EQ(0, convert_file(dir / "parent.ase", dir / "parent.glb").status);
     EXPECT_EQ(layout(load(dir / "parent.glb")), "UCX_Rock Rock+mesh");
-    ASSERT_EQ(0, convert_file(dir / "parent.ase", dir / "parent.glb", 0, "", choices).status);
+    ASSERT_EQ(0, convert_file(dir / "parent.ase", dir / "parent.glb", 0, {}, choices).status);
     EXPECT_EQ(layout(load(dir / "parent.glb")), "UCX_Rock Rock+mesh (UCX_Rock+mesh)");
 
     // The sides in group 0: flat by default, smooth as the viewer's with the choice.
     choices = ConvertChoices();
     choices.zero_is_group = true;
-    ASSERT_EQ(0, convert_file(barrel, dir / "smooth.glb", 0, "", choices).status);
+    ASSERT_EQ(0, convert_file(barrel, dir / "smooth.glb", 0, {}, choices).status);
     const tinygltf::Model smooth = load(dir / "smooth.glb");
     const tinygltf::Primitive& flat_sides = plain.meshes[0].primitives[0];
     const tinygltf::Primitive& smooth_sides = smooth.meshes[0].primitives[0];

@@ -563,8 +563,10 @@ TEST(Aseinfo, JsonNamesAndBitmaps) {
 TEST(Aseinfo, UsageAndExitStatus) {
     const RunResult help = aseinfo("--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: aseinfo [-r] [--strict] [--brief] [--json] FILE|FOLDER...\n", 0), 0u) << help.out;
-    for (const char* listed : {"\n  -r ", "\n  --strict ", "\n  --brief ", "\n  --json ", "\n  -- ", "\n  0  ",
+    EXPECT_EQ(help.out.rfind("usage: aseinfo [-r] [--strict] [--brief] [--json] [--textures DIR]... FILE|FOLDER...\n", 0),
+              0u)
+        << help.out;
+    for (const char* listed : {"\n  -r ", "\n  --strict ", "\n  --brief ", "\n  --json ", "\n  --textures DIR\n", "\n  -- ", "\n  0  ",
                                "\n  1  ", "\n  2  ", "\n  4  "})
         EXPECT_NE(help.out.find(listed), std::string::npos) << listed;
     EXPECT_EQ(aseinfo_stderr("--help").out, "");
@@ -583,6 +585,11 @@ TEST(Aseinfo, UsageAndExitStatus) {
          "aseinfo: unknown option --strickt (see aseinfo --help)\n"},
         {"a short one", "-x " + quote(data_path("example.ase")), "aseinfo: unknown option -x (see aseinfo --help)\n"},
         {"options after --", "-- ", "aseinfo: no FILE given (see aseinfo --help)\n"},
+        {"--textures without its folder", "--textures", "aseinfo: --textures needs a folder (see aseinfo --help)\n"},
+        {"--textures= empty", "--textures= " + quote(data_path("example.ase")),
+         "aseinfo: --textures needs a folder (see aseinfo --help)\n"},
+        {"--textures naming no folder", "--textures " + quote(data_path("example.ase")) + " " + quote(data_path("example.ase")),
+         "aseinfo: --textures: not a folder: " + data_path("example.ase") + " (see aseinfo --help)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -673,9 +680,10 @@ TEST(Aseinfo, WhatIsNotAModelIsRefused) {
     }
 }
 
-// A FOLDER stands for its .ase files in name order, letter case aside (a
+// A FOLDER stands for its model files (.ase, and the .asc and .ask some
+// writers give theirs) in name order, letter case aside (a
 // folder named like a model is none); with -r its sub-folders follow, depth
-// first. A named folder with no .ase file is refused (status 2) rather than
+// first. A named folder with no model file is refused (status 2) rather than
 // passed over, in the text, --brief and --json; a folder inside it with none
 // is not. `--` lets a folder and files whose names start with '-' through.
 TEST(Aseinfo, FoldersAndSubFolders) {
@@ -684,6 +692,9 @@ TEST(Aseinfo, FoldersAndSubFolders) {
     m.add("B.ASE", good);
     m.add("a.ase", good);
     m.add("readme.txt", "not a model");
+    m.add("c.asc", good);
+    m.add("Sketch.ASK", good);
+    m.add("c.ascii", good);
     m.add("junk.ase", "");
     m.add("folder.ase/");
     m.add("sub/c.ase", good);
@@ -693,7 +704,8 @@ TEST(Aseinfo, FoldersAndSubFolders) {
     const std::string d = m.dir();
     auto line = [](const std::string& path) { return path + ": status 0, 1 object, 1 face, 0 warnings\n"; };
     const std::string top =
-        line(d + "/a.ase") + line(d + "/B.ASE") + d + "/junk.ase: status 2, not an ASE file\n" + line(d + "/model.ase");
+        line(d + "/a.ase") + line(d + "/B.ASE") + line(d + "/c.asc") + d + "/junk.ase: status 2, not an ASE file\n" +
+        line(d + "/model.ase") + line(d + "/Sketch.ASK");
     const std::string none = d + "/none: status 2, cannot open\n";
     const struct {
         const char* name;
@@ -728,11 +740,11 @@ TEST(Aseinfo, FoldersAndSubFolders) {
         }
         EXPECT_EQ(docs.size(), n);
     }
-    EXPECT_EQ(aseinfo_stderr(quote(d + "/none")).out, "aseinfo: cannot open " + d + "/none: a folder with no .ase file\n");
+    EXPECT_EQ(aseinfo_stderr(quote(d + "/none")).out, "aseinfo: cannot open " + d + "/none: a folder with no model file (.ase, .asc or .ask)\n");
     const RunResult empty_json = aseinfo("--json " + quote(d + "/none"));
     EXPECT_EQ(documents(empty_json.out).at(0),
               (nlohmann::json{{"file", d + "/none"}, {"status", 2},
-                              {"error", "cannot open " + d + "/none: a folder with no .ase file"}}));
+                              {"error", "cannot open " + d + "/none: a folder with no model file (.ase, .asc or .ask)"}}));
 
     // Without --brief, each file's whole report in turn.
     const RunResult whole = aseinfo(quote(d + "/sub") + " -r");
@@ -810,6 +822,86 @@ TEST(Aseinfo, WarnsOfBitmapsNotFound) {
     const RunResult r = aseinfo(bare.path());
     EXPECT_NE(r.out.find("\nMaterials: 0\nObject 1"), std::string::npos) << r.out;
     EXPECT_EQ(findings_of(r.out), "No problems found\n");
+}
+
+// Game paths found under --textures roots, in the text and the JSON: a game
+// editor's path below its base folder with no extension (a .tga there), a
+// map compiler's shader name (a .jpg there). Without a root, the miss names
+// where it looked; a root that does not hold it is named among the roots.
+TEST(Aseinfo, BitmapsUnderGameRoots) {
+    const std::string root = data_path("game-root");
+    const struct {
+        const char* fixture;
+        const char* bitmap;
+        std::string found;  // below the root
+    } cases[] = {
+        {"darkradiant-game-path.ase", "\\\\base\\textures\\darkmod\\stone\\wall", "/textures/darkmod/stone/wall.tga"},
+        {"q3map2-shader-as-bitmap.ase", "textures/base_wall/concrete", "/textures/base_wall/concrete.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string path = quote(data_path(c.fixture));
+        const RunResult found = aseinfo("--strict --textures " + quote(data_path("media")) + " --textures=" +
+                                        quote(root) + " " + path);
+        EXPECT_EQ(found.status, 0) << found.out;
+        EXPECT_EQ(findings_of(found.out).find("Warning:"), std::string::npos) << found.out;
+        const nlohmann::json doc = documents(aseinfo("--json --textures " + quote(root) + " " + path).out).at(0);
+        ASSERT_EQ(doc["bitmaps"].size(), 1u) << doc;
+        EXPECT_EQ(doc["bitmaps"][0]["name"], c.bitmap);
+        EXPECT_EQ(doc["bitmaps"][0]["path"], root + c.found);
+        EXPECT_EQ(doc["warnings"], nlohmann::json::array());
+
+        const nlohmann::json missed = documents(aseinfo("--json " + path).out).at(0);
+        EXPECT_EQ(missed["bitmaps"][0]["path"], nullptr);
+        ASSERT_EQ(missed["warnings"].size(), 1u) << missed;
+        EXPECT_EQ(missed["warnings"][0].get<std::string>().rfind(std::string("texture \"") + c.bitmap + "\" not found; looked for ", 0), 0u)
+            << missed["warnings"][0];
+        const nlohmann::json elsewhere = documents(aseinfo("--json --textures " + quote(data_path("media")) + " " + path).out).at(0);
+        ASSERT_EQ(elsewhere["warnings"].size(), 1u) << elsewhere;
+        EXPECT_EQ(elsewhere["warnings"][0].get<std::string>().rfind(std::string("texture \"") + c.bitmap +
+                                                                       "\" not found (roots tried: " + data_path("media") + "); looked for " +
+                                                                       data_path("media") + "/textures/",
+                                                                   0),
+                  0u)
+            << elsewhere["warnings"][0];
+    }
+}
+
+// Other writers' ways: Cinema 4D's *MATERIAL_COUNT that counts a null object
+// is a note, so --strict passes its sound file; SketchUp's su2ase *MATERIAL_REF
+// with no value is a warning that names its object; an .asc file is a model.
+TEST(Aseinfo, OtherWritersNotesAndWarnings) {
+    const std::string note =
+        "*MATERIAL_COUNT says 2, the material list holds 1; its materials are whole, and one more is what a writer "
+        "that counts a null object among them (Cinema 4D) writes";
+    const RunResult c4d = aseinfo("--strict " + quote(data_path("c4d-null-in-material-count.ase")));
+    EXPECT_EQ(c4d.status, 0);
+    EXPECT_EQ(findings_of(c4d.out), "Note: " + note + "\nNo problems found\n");
+    const nlohmann::json doc = documents(aseinfo("--strict --json " + quote(data_path("c4d-null-in-material-count.ase"))).out).at(0);
+    EXPECT_EQ(doc["status"], 0);
+    EXPECT_EQ(doc["warnings"], nlohmann::json::array());
+    EXPECT_EQ(doc["notes"], nlohmann::json::array({note}));
+    EXPECT_EQ(doc["verdict"], "No problems found");
+
+    const std::string su2ase = quote(data_path("su2ase-material-ref-empty.ase"));
+    const RunResult su = aseinfo("--strict " + su2ase);
+    EXPECT_EQ(su.status, 4);
+    EXPECT_EQ(findings_of(su.out).rfind("Warning: object \"Component#1\": 1 value is missing or not a number (the "
+                                        "first after *MATERIAL_REF)\n",
+                                        0),
+              0u)
+        << su.out;
+    EXPECT_NE(su.out.find("Object 1 \"Component#1\"\n  Vertices: 4\n  Faces: 2\n  Texture vertices: 0\n  Texture faces: "
+                          "0\n  Material: none, wireframe colour 1 1 1\n"),
+              std::string::npos)
+        << su.out;
+    const nlohmann::json su_doc = documents(aseinfo("--json " + su2ase).out).at(0);
+    EXPECT_EQ(su_doc["warnings"][0], "object \"Component#1\": 1 value is missing or not a number (the first after *MATERIAL_REF)");
+    EXPECT_EQ(su_doc["objects"][1]["material"]["name"], "Brick_Antique");
+
+    const RunResult asc = aseinfo("--strict --brief " + quote(data_path("ase-saved-as-asc.asc")));
+    EXPECT_EQ(asc.status, 0);
+    EXPECT_EQ(asc.out, data_path("ase-saved-as-asc.asc") + ": status 0, 1 object, 4 faces, 0 warnings\n");
 }
 
 // A model flat in the vertical is edge-on to the viewer's level camera,
@@ -1017,7 +1109,7 @@ TEST(Aseinfo, DroppedTracksAreWarnedAndCounted) {
               "  Track \"Sliding\" position: 3 linear keys, frames 0 to 10\n");
     EXPECT_EQ(findings_of(r.out),
               "Warning: node \"Sliding\": the rotation track has keys out of order; dropped\n"
-              "Warning: *TM_ANIMATION names no node \"Dummy02\"; its 2 tracks are dropped\n"
+              "Warning: node \"Dummy01\": *TM_ANIMATION names no node \"Dummy02\"; its 2 tracks are dropped\n"
               "Warning: node \"Sliding\": *NODE_PARENT \"Nobody\" names no node; taken as a root\n"
               "3 warnings\n");
     EXPECT_EQ(aseinfo("--strict " + path).status, 4);

@@ -1,7 +1,7 @@
 // aseconvert: ASE models to glTF 2.0, one file or many.
 //
-//   aseconvert [--textures DIR] IN.ase OUT.glb|OUT.gltf
-//   aseconvert [-r] [-j N] [--format glb|gltf] [--textures DIR] -o DIR FILE|FOLDER...
+//   aseconvert [--textures DIR]... IN.ase OUT.glb|OUT.gltf
+//   aseconvert [-r] [-j N] [--format glb|gltf] [--textures DIR]... -o DIR FILE|FOLDER...
 //
 // with --collision and --smoothing zero-is-group for either.
 //
@@ -30,8 +30,8 @@
 namespace {
 
 const char kUsage[] =
-    "usage: aseconvert [--textures DIR] IN.ase OUT.glb|OUT.gltf\n"
-    "       aseconvert [-r] [-j N] [--format glb|gltf] [--textures DIR] -o DIR FILE|FOLDER...\n"
+    "usage: aseconvert [--textures DIR]... IN.ase OUT.glb|OUT.gltf\n"
+    "       aseconvert [-r] [-j N] [--format glb|gltf] [--textures DIR]... -o DIR FILE|FOLDER...\n"
     "       (--collision and --smoothing go with either)\n"
     "       aseconvert --help | --version\n"
     "Converts ASE models to glTF 2.0: every object with its hierarchy and transform,\n"
@@ -40,12 +40,15 @@ const char kUsage[] =
     "A .glb holds everything; a .gltf has its buffer (NAME.bin) and its images\n"
     "(NAME_1.png, ...) beside it.\n"
     "\n"
-    "  -o DIR            convert each FILE, and the .ase files of each FOLDER, into DIR\n"
-    "                    (made if missing), their folders mirrored below it\n"
+    "  -o DIR            convert each FILE, and the model files (.ase, .asc, .ask) of\n"
+    "                    each FOLDER, into DIR (made if missing), their folders\n"
+    "                    mirrored below it\n"
     "  -r                with -o: the FOLDERs' sub-folders too\n"
     "  -j N              with -o: N conversions at a time, 1 to 256 (default: the cores)\n"
     "  --format glb|gltf with -o: what to write (default: glb)\n"
-    "  --textures DIR    look for the texture images in DIR first, as the viewer does\n"
+    "  --textures DIR    look for the texture images under DIR first, as the viewer\n"
+    "                    does; again for more roots (a game's base folder:\n"
+    "                    \\\\base\\textures\\x is found as DIR/textures/x.tga)\n"
     "  --collision       write the collision hulls too (objects named UCX_, UBX_, USP_,\n"
     "                    UCP_, MCDCX_, MCDBX_, MCDSP_...), as nodes the scene does not\n"
     "                    list; by default they are left out\n"
@@ -75,7 +78,7 @@ void report(const std::string& in, const Conversion& c) {
 struct Batch {
     std::string dir;
     std::string format = "glb";
-    std::string textures;
+    std::vector<std::string> textures;  // the roots, in order
     ConvertChoices choices;
     unsigned jobs = 1;
 };
@@ -238,7 +241,7 @@ int main(int argc, char** argv) {
         } else if (name == "--textures") {
             if (!take_value() || value.empty()) return usage_error("--textures needs a folder");
             if (!is_folder(value)) return usage_error("--textures: not a folder: " + value);
-            b.textures = value;
+            b.textures.push_back(value);
         } else if (name == "--collision") {
             if (has_value) return usage_error(name + " takes no value");
             b.choices.collision = true;
@@ -266,7 +269,7 @@ int main(int argc, char** argv) {
         return c.status;
     }
     if (named.empty()) return usage_error("-o needs at least one FILE or FOLDER");
-    // Folders give their .ase files; a file is taken whatever its name.
+    // Folders give their model files; a file is taken whatever its name.
     std::vector<std::string> files;
     std::vector<std::string> unread;
     for (const std::string& n : named) {
@@ -280,11 +283,11 @@ int main(int argc, char** argv) {
             unread.push_back(n + ": " + why);
             continue;
         }
-        if (found.empty()) std::cerr << "aseconvert: " << n << ": warning: no .ase file in the folder\n";
+        if (found.empty()) std::cerr << "aseconvert: " << n << ": warning: " << kFolderWithoutModels << "\n";
         files.insert(files.end(), found.begin(), found.end());
     }
     if (files.empty() && unread.empty()) {
-        std::cerr << "aseconvert: nothing to convert: no .ase file in the folders given\n";
+        std::cerr << "aseconvert: nothing to convert: no model file (.ase, .asc or .ask) in the folders given\n";
         return 1;
     }
     return batch(b, files, unread);

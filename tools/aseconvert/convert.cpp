@@ -237,11 +237,11 @@ public:
     // `images_beside`: the stem of the files a .gltf's images are written to
     // (NAME_1.png, ...) beside it; empty for a .glb, which holds them.
     // `threads`: how many build the meshes.
-    // `textures`: a folder searched first for the images ("" for none).
+    // `textures`: the roots searched first for the images.
     Converter(const std::string& in, const Scene& scene, Conversion& result, std::string images_beside,
-              unsigned threads, const std::string& textures, const ConvertChoices& choices)
+              unsigned threads, const std::vector<std::string>& textures, const ConvertChoices& choices)
         : in_(in), scene_(scene), result_(result), writer_(model_), images_beside_(std::move(images_beside)),
-          threads_(std::max(1u, threads)), textures_dir_(textures), choices_(choices) {}
+          threads_(std::max(1u, threads)), texture_roots_(textures), choices_(choices) {}
 
     void run();
     // The file's JSON, naming the buffer: at `uri`, or (empty) the .glb's own.
@@ -271,7 +271,7 @@ private:
     std::map<std::pair<std::string, int>, int> materials_;
     std::string images_beside_;
     unsigned threads_;
-    std::string textures_dir_;
+    std::vector<std::string> texture_roots_;
     ConvertChoices choices_;
     std::vector<char> hull_;  // per transform: a collision hull's
     std::vector<int> mesh_node_;  // per transform: the node its object's mesh goes on
@@ -285,7 +285,7 @@ bool converts_mesh(const SceneObject& o, const ConvertChoices& choices) {
 int Converter::texture_for(const std::string& bitmap) {
     const auto known = textures_.find(bitmap);
     if (known != textures_.end()) return known->second;
-    const TextureFiles search = find_texture_files(in_, textures_dir_, bitmap);
+    const TextureFiles search = find_texture_files(in_, texture_roots_, bitmap);
     int texture = -1;
     for (const std::string& file : search.files) {
         std::vector<unsigned char> bytes;
@@ -559,9 +559,9 @@ void Converter::animation() {
     const double end = std::max(start, frame_to_tick(timing, timing.last_frame));
     tinygltf::Animation anim;
     anim.name = "Take 001";
-    bool scale_frames = false;
     for (size_t i = 0; i < scene_.transforms.size(); ++i) {
         if (node_of_transform_[i] < 0) continue;
+        bool scale_frame = false;
         for (const SceneTrack& track : scene_.transforms[i].tracks) {
             std::vector<double> ticks;
             std::vector<float> values;
@@ -576,7 +576,7 @@ void Converter::animation() {
                 for (const SceneKey& k : track.keys) {
                     ticks.push_back(k.tick);
                     values.insert(values.end(), {k.v[0], k.v[1], k.v[2]});
-                    if (track.channel == SceneTrack::scale && k.v[6] != 0) scale_frames = true;
+                    if (track.channel == SceneTrack::scale && k.v[6] != 0) scale_frame = true;
                 }
             }
             if (ticks.empty()) continue;
@@ -600,9 +600,11 @@ void Converter::animation() {
                                                                           : "scale";
             anim.channels.push_back(channel);
         }
+        if (scale_frame)
+            result_.warnings.push_back("node \"" + scene_.transforms[i].name +
+                                       "\": its scale track turns the frame it scales in; glTF scales along the node's "
+                                       "axes only");
     }
-    if (scale_frames)
-        result_.warnings.push_back("a scale track turns the frame it scales in; glTF scales along the node's axes only");
     if (!anim.channels.empty()) model_.animations.push_back(anim);
 }
 
@@ -683,8 +685,8 @@ std::string write_buffer(const std::string& path, const Writer& buffer) {
 
 }  // namespace
 
-Conversion convert_file(const std::string& in, const std::string& out, unsigned threads, const std::string& textures,
-                        const ConvertChoices& choices) {
+Conversion convert_file(const std::string& in, const std::string& out, unsigned threads,
+                        const std::vector<std::string>& textures, const ConvertChoices& choices) {
     Conversion result;
     const std::string why = cannot_open(in);
     if (!why.empty()) {

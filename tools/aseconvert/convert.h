@@ -30,10 +30,10 @@ struct ConvertChoices {
 // a .gltf with its buffer in NAME.bin and its images in NAME_1.png, ...
 // beside it. `threads` build the meshes: 1, or 2 and more for the two
 // threads of the readers' runner (0: as many as the readers take).
-// `textures`: a folder searched first for the texture images, as the
-// viewer's --textures does ("" for none).
+// `textures`: the roots searched first for the texture images, as the
+// viewer's --textures are (none: where the model is).
 Conversion convert_file(const std::string& in, const std::string& out, unsigned threads = 0,
-                        const std::string& textures = "", const ConvertChoices& choices = {});
+                        const std::vector<std::string>& textures = {}, const ConvertChoices& choices = {});
 
 // A batch's outputs: each input's output path, and why they cannot all be
 // written ("" when they can).

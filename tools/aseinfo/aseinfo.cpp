@@ -3,7 +3,7 @@
 // FILE` shows, what is wrong with the file (and what the run without
 // arguments, with the file as ./statue.ase, shows otherwise), and one verdict;
 // with --json, all that as one JSON document per file. A folder stands for
-// its .ase files.
+// its model files (.ase, .asc, .ask).
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -29,17 +29,20 @@
 namespace {
 
 const char* const kUsage =
-    "usage: aseinfo [-r] [--strict] [--brief] [--json] FILE|FOLDER...\n"
+    "usage: aseinfo [-r] [--strict] [--brief] [--json] [--textures DIR]... FILE|FOLDER...\n"
     "       aseinfo --help | --version\n"
     "Checks ASE model files: the viewer's reader's report, a summary of what\n"
     "`aseviewer FILE` shows, one line per warning, and a verdict. A FOLDER\n"
-    "stands for its .ase files, in name order.\n"
+    "stands for its model files (.ase, .asc and .ask), in name order.\n"
     "  -r        a FOLDER's sub-folders too, and theirs\n"
     "  --strict  exit with status 4 when there is any warning\n"
     "  --brief   one line per file: its name, status, objects, faces and warnings\n"
     "  --json    one JSON document per file, each on one line, and nothing else\n"
     "            on standard output (with --brief: file, status, error, counts\n"
     "            and warnings only); see docs/aseinfo-json.md\n"
+    "  --textures DIR\n"
+    "            look for textures under DIR first, as `aseviewer --textures DIR`\n"
+    "            does; given again for more roots\n"
     "  --        every argument after it is a FILE or FOLDER\n"
     "  --help    print this help and exit\n"
     "  --version print the version and exit\n"
@@ -49,7 +52,7 @@ const char* const kUsage =
     "  1  a block does not hold the count it declares: the run without\n"
     "     arguments stops there; the summary of `aseviewer FILE` follows\n"
     "  2  FILE cannot be opened or is not an ASE file, a FOLDER cannot be read\n"
-    "     or holds no .ase file, or bad usage\n"
+    "     or holds no model file, or bad usage\n"
     "  4  --strict and at least one warning\n";
 
 const int kMismatch = 1;  // the exact reader stops on a count
@@ -66,6 +69,7 @@ struct Mode {
     bool strict = false;
     bool brief = false;
     bool json = false;
+    std::vector<std::string> textures;  // --textures: the roots, in order
 };
 
 // --json: standard output carries each file's document and nothing else.
@@ -194,7 +198,7 @@ int inspect(const char* path, const Mode& mode) {
     // view of the file, which `aseviewer FILE` and aseconvert draw, follows.
     const std::string stopped = mismatch_reason(exact.stop, &scene);
     if (mode.json) {
-        Json doc = json_report(path, scene, exact);
+        Json doc = json_report(path, scene, exact, mode.textures);
         const int status = status_of(stopped, doc["warnings"].size(), mode);
         doc["status"] = status;
         if (!stopped.empty()) doc["error"] = stopped;
@@ -209,7 +213,7 @@ int inspect(const char* path, const Mode& mode) {
         std::cout << held.str();
         if (!stopped.empty()) std::cout << "aseinfo: " << stopped << "\n";
     }
-    const int warnings = print_report(path, scene, exact);
+    const int warnings = print_report(path, scene, exact, mode.textures);
     const int status = status_of(stopped, warnings, mode);
     if (mode.brief) {
         std::cout.flush();
@@ -242,7 +246,7 @@ void add_entries(const std::string& arg, const Mode& mode, std::vector<Entry>& e
         entries.push_back({arg, why});
         return;
     }
-    if (files.empty() && unread.empty()) entries.push_back({arg, "a folder with no .ase file"});
+    if (files.empty() && unread.empty()) entries.push_back({arg, kFolderWithoutModels});
     for (const std::string& file : files) entries.push_back({file, ""});
     // Each as "path: reason"; a system's reason holds no ": ".
     for (const std::string& folder : unread) {
@@ -280,6 +284,12 @@ int main(int argc, char** argv) {
             mode.brief = true;
         } else if (!options_done && arg == "--json") {
             mode.json = true;
+        } else if (!options_done && (arg == "--textures" || arg.rfind("--textures=", 0) == 0)) {
+            std::string dir = arg.size() > 10 ? arg.substr(11) : "";
+            if (arg.size() == 10 && i + 1 < argc) dir = argv[++i];
+            if (dir.empty()) return bad_usage("--textures needs a folder");
+            if (!is_folder(dir)) return bad_usage("--textures: not a folder: " + dir);
+            mode.textures.push_back(dir);
         } else if (!options_done && arg == "--") {
             options_done = true;
         } else if (!options_done && arg.size() > 1 && arg[0] == '-') {

@@ -29,7 +29,9 @@ const char* const kNoArguments = "run without arguments (`aseviewer` with this f
 
 struct Findings {
     std::vector<std::string> warnings;  // count towards the verdict and --strict
-    std::vector<std::string> notes;     // what the run without arguments leaves out of a sound file
+    // The reader's notes (a writer's habit read as meant), then what the run
+    // without arguments leaves out of a sound file.
+    std::vector<std::string> notes;
     // Each distinct bitmap drawn, in the order the objects first draw it, and where the viewer looks for it.
     std::vector<std::pair<std::string, TextureFiles>> textures;
 };
@@ -245,8 +247,9 @@ namespace {
 
 // What `aseviewer FILE` shows wrong or not at all.
 void check_scene(const std::string& path, const Scene& scene, const std::vector<ObjectUse>& uses, const Bounds& box,
-                 size_t faces, Findings& out) {
+                 size_t faces, const std::vector<std::string>& roots, Findings& out) {
     out.warnings = scene.warnings;
+    out.notes = scene.notes;
     if (faces == 0) {
         if (scene.objects.empty())
             out.warnings.push_back("no object or face found, so the viewer has nothing to show");
@@ -271,7 +274,7 @@ void check_scene(const std::string& path, const Scene& scene, const std::vector<
     }
     // Where the viewer looks. aseinfo decodes no image: an existing file counts as found.
     for (const std::string& b : bitmaps) {
-        out.textures.emplace_back(b, find_texture_files(path, "", b));
+        out.textures.emplace_back(b, find_texture_files(path, roots, b));
         const TextureFiles& search = out.textures.back().second;
         if (search.files.empty())
             out.warnings.push_back(texture_not_found(b, search) + "; drawn in its material's colour");
@@ -354,7 +357,8 @@ struct Summary {
     Findings found;
 };
 
-Summary summarise(const std::string& path, const Scene& scene, const ExactLoad& exact) {
+Summary summarise(const std::string& path, const Scene& scene, const ExactLoad& exact,
+                  const std::vector<std::string>& roots) {
     Summary s;
     s.uses.reserve(scene.objects.size());
     Bounds box;
@@ -369,7 +373,7 @@ Summary summarise(const std::string& path, const Scene& scene, const ExactLoad& 
     s.box.empty = box.count == 0;
     s.box.lo = SceneVec3{box.lo.x, box.lo.y, box.lo.z};
     s.box.hi = SceneVec3{box.hi.x, box.hi.y, box.hi.z};
-    check_scene(path, scene, s.uses, box, s.faces, s.found);
+    check_scene(path, scene, s.uses, box, s.faces, roots, s.found);
     check_run_without_arguments(path, scene, exact, s.found);
     const std::string zero = group_zero_note(scene);
     if (!zero.empty()) s.found.notes.push_back(zero);
@@ -513,8 +517,9 @@ Json animation_json(const Scene& scene) {
 
 }  // namespace
 
-int print_report(const std::string& path, const Scene& scene, const ExactLoad& exact) {
-    const Summary s = summarise(path, scene, exact);
+int print_report(const std::string& path, const Scene& scene, const ExactLoad& exact,
+                 const std::vector<std::string>& texture_roots) {
+    const Summary s = summarise(path, scene, exact, texture_roots);
     std::cout << "\n== aseinfo summary\n";
     std::cout << "Objects: " << scene.objects.size() << "\n";
     std::cout << "Vertices: " << s.vertices << "\n";
@@ -538,8 +543,9 @@ int print_report(const std::string& path, const Scene& scene, const ExactLoad& e
     return static_cast<int>(s.found.warnings.size());
 }
 
-Json json_report(const std::string& path, const Scene& scene, const ExactLoad& exact) {
-    const Summary s = summarise(path, scene, exact);
+Json json_report(const std::string& path, const Scene& scene, const ExactLoad& exact,
+                 const std::vector<std::string>& texture_roots) {
+    const Summary s = summarise(path, scene, exact, texture_roots);
     Json doc{{"file", path}, {"status", 0}, {"error", nullptr}};
     doc["counts"] = Json{{"objects", scene.objects.size()},
                          {"vertices", s.vertices},

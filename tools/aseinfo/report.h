@@ -4,6 +4,7 @@
 #define ASEINFO_REPORT_H
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -15,13 +16,16 @@ using Json = nlohmann::ordered_json;
 
 // Writes the report of the file at path to standard output: the scene as
 // the scene reader read it, with the exact reader's load of the same file
-// for the run without arguments. Returns the number of warnings; notes do
-// not count.
-int print_report(const std::string& path, const Scene& scene, const ExactLoad& exact);
+// for the run without arguments; textures are looked for under
+// `texture_roots` first, as `aseviewer --textures` does. Returns the number
+// of warnings; notes do not count.
+int print_report(const std::string& path, const Scene& scene, const ExactLoad& exact,
+                 const std::vector<std::string>& texture_roots = {});
 
 // The same report as one document (docs/aseinfo-json.md): "status" 0 and
 // "error" null, for the caller to set; "warnings" holds the warnings.
-Json json_report(const std::string& path, const Scene& scene, const ExactLoad& exact);
+Json json_report(const std::string& path, const Scene& scene, const ExactLoad& exact,
+                 const std::vector<std::string>& texture_roots = {});
 
 // The document of a file with no report: its status and why.
 Json failed_document(const std::string& path, int status, const std::string& why);

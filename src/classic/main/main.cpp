@@ -317,10 +317,11 @@ bool start_from_command_line(int argc, char** argv, Session& s, int& status) {
         }
         // A folder of textures that is not there would leave every texture
         // unfound without saying why.
-        if (!opts.textures.empty() && !is_folder(opts.textures)) {
-            const std::string why = cannot_open(opts.textures);
-            std::cerr << "aseviewer: --textures " << opts.textures << ": "
-                      << (why.empty() ? std::string("not a folder") : why) << "\n";
+        for (const std::string& root : opts.textures) {
+            if (is_folder(root)) continue;
+            const std::string why = cannot_open(root);
+            std::cerr << "aseviewer: --textures " << root << ": " << (why.empty() ? std::string("not a folder") : why)
+                      << "\n";
             return false;
         }
         std::vector<std::string> problems;
