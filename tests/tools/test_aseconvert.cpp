@@ -152,7 +152,12 @@ TEST(Aseconvert, ObjectsLandWhereTheViewerDrawsThem) {
     write_grid(dir / "grid.ase", 128, 80);
     for (const std::string& path : {std::string(SAMPLE_DIR) + "/statue.ase", data("three-objects-three-colours.ase"),
                                    data("anim-hierarchy.ase"), data("two-objects-two-materials.ase"),
-                                   data("smoothing-faces-cancel-out.ase"), dir / "fan.ase", dir / "grid.ase"}) {
+                                   data("smoothing-faces-cancel-out.ase"), dir / "fan.ase", dir / "grid.ase",
+                                   // Written normals: the viewer's are the file's, or (turned) the groups'.
+                                   data("darkradiant-box-hard-edges-in-normals.ase"),
+                                   data("q3map2-pillar-smooth-normals-group-zero.ase"),
+                                   data("unreal-normals-not-turned-with-vertices.ase"),
+                                   data("morph-frames-normals-lightmap.ase")}) {
         SCOPED_TRACE(path);
         const Conversion c = convert_file(path, dir / "out.glb");
         ASSERT_EQ(0, c.status) << c.error;
@@ -197,6 +202,70 @@ TEST(Aseconvert, ObjectsLandWhereTheViewerDrawsThem) {
                 }
             }
             ++k;
+        }
+    }
+}
+
+// A second mapping channel is TEXCOORD_1, as written; each mesh frame a
+// morph target, and the clip weighs them in turn at their times, so that
+// rest plus the weighted targets is the frame the viewer draws at each time.
+TEST(Aseconvert, ChannelsAndMeshFrames) {
+    TempDir dir;
+    const std::string path = data("morph-frames-normals-lightmap.ase");
+    const Conversion c = convert_file(path, dir / "prop.glb");
+    ASSERT_EQ(0, c.status) << c.error;
+    const tinygltf::Model m = load(dir / "prop.glb");
+    ASSERT_EQ(1u, m.meshes.size());
+    const tinygltf::Primitive& p = m.meshes[0].primitives.at(0);
+    Scene scene = read_scene(path.c_str());
+    const SceneObject& o = scene.objects[0];
+
+    // TEXCOORD_1: the channel's coordinates, corner by corner, t = 1 - v.
+    const std::vector<float> lightmap = corner_floats(m, p, "TEXCOORD_1");
+    ASSERT_EQ(2 * 3 * o.faces.size(), lightmap.size());
+    for (size_t f = 0; f < o.faces.size(); ++f)
+        for (int k = 0; k < 3; ++k) {
+            const SceneVec2 uv = o.channels[0].tvertices[o.channels[0].tfaces[f][k]];
+            EXPECT_FLOAT_EQ(uv.u, lightmap[2 * (3 * f + k)]);
+            EXPECT_FLOAT_EQ(1.0f - uv.v, lightmap[2 * (3 * f + k) + 1]);
+        }
+
+    // One target a frame, and weights that pick each at its time.
+    ASSERT_EQ(o.frames.size(), p.targets.size());
+    EXPECT_EQ(std::vector<double>(o.frames.size(), 0.0), m.meshes[0].weights);
+    ASSERT_EQ(1u, m.animations.size());
+    const tinygltf::Animation& anim = m.animations[0];
+    ASSERT_EQ(1u, anim.channels.size());
+    EXPECT_EQ("weights", anim.channels[0].target_path);
+    const std::vector<float> times = floats(m, anim.samplers[0].input);
+    const std::vector<float> weights = floats(m, anim.samplers[0].output);
+    // Frames at ticks 0, 1600 and 3200, 4800 ticks a second: the range ends at the last.
+    ASSERT_EQ((std::vector<float>{0.0f, 1600.0f / 4800, 3200.0f / 4800}), times);
+    ASSERT_EQ(times.size() * o.frames.size(), weights.size());
+
+    // Rest plus target k, in the world, is frame k of the viewer's mesh.
+    const std::vector<float> rest = corner_floats(m, p, "POSITION");
+    const std::vector<Mat4> world = world_matrices(m);
+    int node = -1;
+    for (size_t i = 0; i < m.nodes.size(); ++i)
+        if (m.nodes[i].mesh == 0) node = static_cast<int>(i);
+    ASSERT_GE(node, 0);
+    const SceneMesh viewer = build_scene_mesh(scene);
+    ASSERT_EQ(1u, viewer.morphs.size());
+    for (size_t k = 0; k < o.frames.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(1.0f, weights[k * o.frames.size() + k]);
+        tinygltf::Primitive moved = p;
+        moved.attributes["POSITION"] = p.targets[k].at("POSITION");
+        const std::vector<float> delta = corner_floats(m, moved, "POSITION");
+        std::vector<float> positions = viewer.positions, normals = viewer.normals;
+        morph_mesh(viewer, o.frames[k].tick, positions, normals);
+        for (size_t j = 0; j < rest.size(); j += 3) {
+            const SceneVec3 at = transform_point(world[node], SceneVec3{rest[j] + delta[j], rest[j + 1] + delta[j + 1],
+                                                                        rest[j + 2] + delta[j + 2]});
+            ASSERT_NEAR(positions[j], at.x, 1e-4) << j;
+            ASSERT_NEAR(positions[j + 1], at.y, 1e-4) << j;
+            ASSERT_NEAR(positions[j + 2], at.z, 1e-4) << j;
         }
     }
 }
@@ -777,6 +846,8 @@ TEST(Aseconvert, CommandLine) {
         {"--collision=yes a.ase a.glb", "--collision takes no value"},
         {"a.ase a.glb --smoothing", "--smoothing needs zero-is-group or zero-is-flat"},
         {"--smoothing zero a.ase a.glb", "--smoothing: not zero-is-group or zero-is-flat: zero"},
+        {"a.ase a.glb --normals", "--normals needs file or groups"},
+        {"--normals smooth a.ase a.glb", "--normals: not file or groups: smooth"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

@@ -32,7 +32,7 @@ namespace {
 const char kUsage[] =
     "usage: aseconvert [--textures DIR]... IN.ase OUT.glb|OUT.gltf\n"
     "       aseconvert [-r] [-j N] [--format glb|gltf] [--textures DIR]... -o DIR FILE|FOLDER...\n"
-    "       (--collision and --smoothing go with either)\n"
+    "       (--collision, --smoothing and --normals go with either)\n"
     "       aseconvert --help | --version\n"
     "Converts ASE models to glTF 2.0: every object with its hierarchy and transform,\n"
     "its materials, texture coordinates, textures and vertex colours, the scene\n"
@@ -56,6 +56,11 @@ const char kUsage[] =
     "                    faces in smoothing group 0 (or none) smooth together, as\n"
     "                    exporters that number groups from 0 mean it (default:\n"
     "                    zero-is-flat, each such face flat)\n"
+    "  --normals file|groups\n"
+    "                    the normals the file writes wherever it gives every corner\n"
+    "                    one, or those of the smoothing groups (default: the written\n"
+    "                    ones where they agree with their faces' winding, as the\n"
+    "                    viewer draws them)\n"
     "  --                the arguments after it are files, even those starting with '-'\n"
     "\n"
     "Two inputs that would write one output, or an output that is an input, stop the\n"
@@ -250,6 +255,10 @@ int main(int argc, char** argv) {
             if (value != "zero-is-group" && value != "zero-is-flat")
                 return usage_error("--smoothing: not zero-is-group or zero-is-flat: " + value);
             b.choices.zero_is_group = value == "zero-is-group";
+        } else if (name == "--normals") {
+            if (!take_value()) return usage_error("--normals needs file or groups");
+            if (value != "file" && value != "groups") return usage_error("--normals: not file or groups: " + value);
+            b.choices.normals = value == "file" ? MeshChoices::Normals::file : MeshChoices::Normals::groups;
         } else {
             return usage_error("unknown option " + name);
         }

@@ -386,6 +386,7 @@ void Converter::meshes() {
                 }
                 find_slots(scene_, static_cast<int>(i), built[i]);
                 built[i].zero = choices_.zero_is_group ? ZeroSmoothing::group : ZeroSmoothing::flat;
+                built[i].normals_from = choices_.normals;
                 built[i].frame = node_world_[o.transform];
                 {
                     std::lock_guard<std::mutex> lock(mutex);
@@ -396,7 +397,8 @@ void Converter::meshes() {
                     const int material = material_for(slot, slot.vertex_colours);
                     materials[i].push_back(material);
                     // Whether or not the image is found: it may be found later, beside the .glb.
-                    built[i].with_texcoords.push_back(!o.tfaces.empty());
+                    // TEXCOORD_0 too where only other channels are: their sets count from 0.
+                    built[i].with_texcoords.push_back(!o.tfaces.empty() || !o.channels.empty());
                 }
             }
             return;
@@ -414,7 +416,10 @@ void Converter::meshes() {
     });
     // Then each object's welding, the threads left over sharing an object's vertices.
     const unsigned inner = std::max<unsigned>(1, threads_ / std::max<size_t>(1, todo.size()));
-    for_each_parallel(todo.size(), threads_, [&](size_t k) { weld(scene_, todo[k], built[todo[k]], inner); });
+    for_each_parallel(todo.size(), threads_, [&](size_t k) {
+        weld(scene_, todo[k], built[todo[k]], inner);
+        morph_targets(scene_, todo[k], built[todo[k]]);
+    });
 
     for (int i : todo) {
         const SceneObject& o = scene_.objects[i];
@@ -430,11 +435,20 @@ void Converter::meshes() {
             prim.attributes["NORMAL"] = writer_.floats(std::move(vertices.normals), 3, false);
             if (mesh.with_texcoords[s]) prim.attributes["TEXCOORD_0"] = writer_.floats(std::move(vertices.texcoords), 2, false);
             if (slot.vertex_colours) prim.attributes["COLOR_0"] = writer_.floats(std::move(vertices.colours), 3, false);
+            // The other mapping channels, in the file's order: a lightmap's coordinates, say.
+            for (size_t c = 0; c < vertices.channel_texcoords.size(); ++c)
+                prim.attributes["TEXCOORD_" + std::to_string(c + 1)] =
+                    writer_.floats(std::move(vertices.channel_texcoords[c]), 2, false);
+            // Each mesh frame a morph target, weighted in turn by the animation.
+            for (Vertices& moved : mesh.targets[s])
+                prim.targets.push_back({{"POSITION", writer_.floats(std::move(moved.positions), 3, true)},
+                                        {"NORMAL", writer_.floats(std::move(moved.normals), 3, false)}});
             prim.indices = writer_.indices(std::move(mesh.indices[s]));
             prim.material = materials[i][s];
             gm.primitives.push_back(prim);
             result_.faces += static_cast<long long>(slot.count / 3);
         }
+        if (!o.frames.empty()) gm.weights.assign(o.frames.size(), 0.0);
         model_.meshes.push_back(gm);
         model_.nodes[mesh_node_[o.transform]].mesh = static_cast<int>(model_.meshes.size()) - 1;
         ++result_.objects;
@@ -604,6 +618,34 @@ void Converter::animation() {
             result_.warnings.push_back("node \"" + scene_.transforms[i].name +
                                        "\": its scale track turns the frame it scales in; glTF scales along the node's "
                                        "axes only");
+    }
+    // Mesh frames: frame k's target fully in at its time, the two around a
+    // time blended between, as the viewer plays them.
+    for (const SceneObject& o : scene_.objects) {
+        if (o.frames.empty() || o.faces.empty() || !converts_mesh(o, choices_)) continue;
+        const size_t n = o.frames.size();
+        std::vector<double> ticks;
+        std::vector<float> values;
+        for (size_t k = 0; k < n; ++k) {
+            ticks.push_back(o.frames[k].tick);
+            for (size_t j = 0; j < n; ++j) values.push_back(j == k ? 1.0f : 0.0f);
+        }
+        span_range(ticks, values, static_cast<int>(n), start, end);
+        std::vector<float> times;
+        for (double t : ticks) times.push_back(static_cast<float>((t - start) * seconds_per_tick));
+        bool increasing = true;
+        for (size_t k = 1; k < times.size(); ++k) increasing = increasing && times[k] > times[k - 1];
+        if (!increasing) continue;
+        tinygltf::AnimationSampler sampler;
+        sampler.input = writer_.floats(std::move(times), 1, true, 0);
+        sampler.output = writer_.floats(std::move(values), 1, false, 0);
+        sampler.interpolation = "LINEAR";
+        anim.samplers.push_back(sampler);
+        tinygltf::AnimationChannel channel;
+        channel.sampler = static_cast<int>(anim.samplers.size()) - 1;
+        channel.target_node = mesh_node_[o.transform];
+        channel.target_path = "weights";
+        anim.channels.push_back(channel);
     }
     if (!anim.channels.empty()) model_.animations.push_back(anim);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "sceneMesh.h"
+
 struct Conversion {
     // 0 written; 1 the input is a model with nothing that can be converted
     // (skipped); 2 the input cannot be read or is not an ASE file, or the
@@ -24,6 +26,9 @@ struct ConvertChoices {
     // does not list; by default they and their nodes are left out.
     bool collision = false;
     bool zero_is_group = false;  // --smoothing zero-is-group: faces in no smoothing group smooth together
+    // --normals file|groups: the written normals wherever complete, or the
+    // smoothing groups; by default the written ones that agree with their faces.
+    MeshChoices::Normals normals = MeshChoices::Normals::automatic;
 };
 
 // Converts `in` to `out`: a .glb (one file, images and buffers inside it) or

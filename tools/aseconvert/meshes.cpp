@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "animation.h"
 #include "parallel.h"
@@ -38,7 +39,7 @@ float float_of(uint32_t u) {
 // A corner's texture coordinate and colour, as bits: the key it is welded
 // by, with its normal. The coordinate is OpenGL's t (0 at the image's top
 // row), which is glTF's v.
-void corner_key(const SceneObject& o, const ObjectMesh& mesh, size_t f, int k, bool texcoords, uint32_t key[5]) {
+void corner_key(const SceneObject& o, const ObjectMesh& mesh, size_t f, int k, bool texcoords, uint32_t key[6]) {
     const int s = mesh.face_slot[f];
     const MeshSlot& slot = mesh.slots[s];
     SceneVec2 uv{0.0f, 0.0f};
@@ -55,6 +56,16 @@ void corner_key(const SceneObject& o, const ObjectMesh& mesh, size_t f, int k, b
     }
     const float values[5] = {uv.u, 1.0f - uv.v, colour.x, colour.y, colour.z};
     for (int c = 0; c < 5; ++c) key[c] = bits_of(values[c]);
+    key[5] = mesh.channel_key.empty() ? 0 : mesh.channel_key[3 * f + k];
+}
+
+// A corner's coordinate in mapping channel c (an index into o.channels),
+// as glTF's TEXCOORD_n has it: (0, 0) where the channel has no face.
+SceneVec2 channel_uv(const SceneObject& o, size_t c, size_t f, int k) {
+    const SceneChannel& ch = o.channels[c];
+    if (f >= ch.tfaces.size()) return SceneVec2{0.0f, 1.0f};
+    const SceneVec2 uv = ch.tvertices[ch.tfaces[f][k]];
+    return SceneVec2{uv.u, 1.0f - uv.v};
 }
 
 // Runs fn(begin, end) over [0, n) in `threads` ranges side by side, each of
@@ -63,6 +74,22 @@ template <class F>
 void in_ranges(size_t n, unsigned threads, F fn) {
     const size_t ranges = std::max<size_t>(1, std::min<size_t>(threads, n / 4096));
     for_each_parallel(ranges, threads, [&](size_t r) { fn(n * r / ranges, n * (r + 1) / ranges); });
+}
+
+// A normal of the viewer's axes in the frame tm places the object in (file
+// axes): by the transposed transform, the inverse's inverse transpose; unit
+// length (straight up when it has none).
+void local_normal(const Mat4& tm, const SceneVec3& n, float out[3]) {
+    const double fn[3] = {n.x, -n.z, n.y};
+    double ln[3], len = 0;
+    for (int r = 0; r < 3; ++r) {
+        ln[r] = tm.at(0, r) * fn[0] + tm.at(1, r) * fn[1] + tm.at(2, r) * fn[2];
+        len += ln[r] * ln[r];
+    }
+    len = std::sqrt(len);
+    for (double& c : ln) c = len > 0 ? c / len : 0;
+    if (!(len > 0)) ln[2] = 1;
+    for (int r = 0; r < 3; ++r) out[r] = static_cast<float>(ln[r]);
 }
 
 // Each slot's vertices, each from its first corner (3 * face + corner).
@@ -83,6 +110,7 @@ void make_vertices(const Scene& scene, int object, ObjectMesh& mesh,
         v.normals.resize(3 * n);
         if (texcoords) v.texcoords.resize(2 * n);
         if (colours) v.colours.resize(3 * n);
+        v.channel_texcoords.assign(o.channels.size(), std::vector<float>(2 * n));
         in_ranges(n, threads, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
                 const size_t f = corners[i] / 3;
@@ -93,20 +121,14 @@ void make_vertices(const Scene& scene, int object, ObjectMesh& mesh,
                 v.positions[3 * i] = local.x;
                 v.positions[3 * i + 1] = local.y;
                 v.positions[3 * i + 2] = local.z;
-                // Normals go by the transposed transform, the inverse's inverse transpose.
-                const SceneVec3& n = mesh.normals[corners[i]];
-                const double fn[3] = {n.x, -n.z, n.y};
-                double ln[3], len = 0;
-                for (int r = 0; r < 3; ++r) {
-                    ln[r] = tm.at(0, r) * fn[0] + tm.at(1, r) * fn[1] + tm.at(2, r) * fn[2];
-                    len += ln[r] * ln[r];
+                local_normal(tm, mesh.normals[corners[i]], &v.normals[3 * i]);
+                for (size_t c = 0; c < o.channels.size(); ++c) {
+                    const SceneVec2 uv = channel_uv(o, c, f, k);
+                    v.channel_texcoords[c][2 * i] = uv.u;
+                    v.channel_texcoords[c][2 * i + 1] = uv.v;
                 }
-                len = std::sqrt(len);
-                for (double& c : ln) c = len > 0 ? c / len : 0;
-                if (!(len > 0)) ln[2] = 1;
-                for (int r = 0; r < 3; ++r) v.normals[3 * i + r] = static_cast<float>(ln[r]);
                 if (texcoords || colours) {
-                    uint32_t key[5];
+                    uint32_t key[6];
                     corner_key(o, mesh, f, k, texcoords, key);
                     if (texcoords) {
                         v.texcoords[2 * i] = float_of(key[0]);
@@ -138,19 +160,19 @@ public:
 
     // The index in its slot of the vertex with this key at this position,
     // made from `corner` if there is none yet.
-    uint32_t vertex(int position, int slot, const uint32_t key[8], uint32_t corner) {
+    uint32_t vertex(int position, int slot, const uint32_t key[9], uint32_t corner) {
         const uint32_t place = static_cast<uint32_t>(position);
         const uint32_t found = welder_.find(
-            place, [&](uint32_t v) { return made_[v].slot == slot && std::equal(key, key + 8, made_[v].key); },
-            [&] { return weld_hash(key, 8, slot); });
+            place, [&](uint32_t v) { return made_[v].slot == slot && std::equal(key, key + 9, made_[v].key); },
+            [&] { return weld_hash(key, 9, slot); });
         if (found != Welder::kNone) return made_[found].index;
         Made m;
-        std::copy(key, key + 8, m.key);
+        std::copy(key, key + 9, m.key);
         m.slot = slot;
         m.index = static_cast<uint32_t>(first_corners[slot].size());
         first_corners[slot].push_back(corner);
         made_.push_back(m);
-        welder_.add(place, corner, [this](uint32_t v) { return weld_hash(made_[v].key, 8, made_[v].slot); });
+        welder_.add(place, corner, [this](uint32_t v) { return weld_hash(made_[v].key, 9, made_[v].slot); });
         return m.index;
     }
 
@@ -158,7 +180,7 @@ public:
 
 private:
     struct Made {
-        uint32_t key[8];  // the normal's bits, then the corner key
+        uint32_t key[9];  // the normal's bits, then the corner key
         int slot;
         uint32_t index;  // in its slot's vertices
     };
@@ -169,6 +191,23 @@ private:
 void size_indices(ObjectMesh& mesh) {
     mesh.indices.resize(mesh.slots.size());
     for (size_t s = 0; s < mesh.slots.size(); ++s) mesh.indices[s].resize(mesh.slots[s].count);
+}
+
+// An object with mesh frames: each corner a vertex of its own, in its
+// slot's order, since corners alike at rest may part in a frame.
+void keep_corners(const Scene& scene, int object, ObjectMesh& mesh, unsigned threads) {
+    const SceneObject& o = scene.objects[object];
+    size_indices(mesh);
+    mesh.first_corners.assign(mesh.slots.size(), {});
+    for (size_t s = 0; s < mesh.slots.size(); ++s) mesh.first_corners[s].resize(mesh.slots[s].count);
+    for (size_t f = 0; f < o.faces.size(); ++f)
+        for (uint32_t k = 0; k < 3; ++k) {
+            const uint32_t at = mesh.first_corner[f] + k;
+            mesh.indices[mesh.face_slot[f]][at] = at;
+            mesh.first_corners[mesh.face_slot[f]][at] = static_cast<uint32_t>(3 * f + k);
+        }
+    std::vector<CornerGroup>().swap(mesh.groups);
+    make_vertices(scene, object, mesh, mesh.first_corners, threads);
 }
 
 }  // namespace
@@ -196,10 +235,60 @@ void find_slots(const Scene& scene, int object, ObjectMesh& mesh) {
         mesh.slots[slot].count += 3;
         if (f < o.cfaces.size()) mesh.slots[slot].vertex_colours = true;
     }
+    // The other channels' coordinates, numbered: what the welding compares of them.
+    mesh.channel_key.clear();
+    if (o.channels.empty()) return;
+    mesh.channel_key.resize(3 * o.faces.size());
+    std::map<std::vector<uint32_t>, uint32_t> numbers;
+    std::vector<uint32_t> bits(2 * o.channels.size());
+    for (size_t f = 0; f < o.faces.size(); ++f)
+        for (int k = 0; k < 3; ++k) {
+            for (size_t c = 0; c < o.channels.size(); ++c) {
+                const SceneVec2 uv = channel_uv(o, c, f, k);
+                bits[2 * c] = bits_of(uv.u);
+                bits[2 * c + 1] = bits_of(uv.v);
+            }
+            mesh.channel_key[3 * f + k] =
+                numbers.emplace(bits, static_cast<uint32_t>(numbers.size())).first->second;
+        }
+}
+
+void morph_targets(const Scene& scene, int object, ObjectMesh& mesh) {
+    const SceneObject& o = scene.objects[object];
+    mesh.targets.assign(mesh.slots.size(), {});
+    if (o.frames.empty() || mesh.first_corners.size() != mesh.slots.size()) return;
+    const Mat4 to_local = affine_inverse(mesh.frame);
+    const bool written = uses_written_normals(o, mesh.normals_from);
+    SceneObject shape;  // the faces at a frame's vertices, for its normals
+    shape.faces = o.faces;
+    for (const SceneMeshFrame& frame : o.frames) {
+        shape.vertices = frame.vertices;
+        const std::vector<SceneVec3> normals =
+            written && frame.normals.size() == 3 * o.faces.size() ? frame.normals : corner_normals(shape, mesh.zero);
+        for (size_t s = 0; s < mesh.slots.size(); ++s) {
+            const std::vector<uint32_t>& corners = mesh.first_corners[s];
+            const Vertices& rest = mesh.vertices[s];
+            Vertices moved;
+            moved.positions.resize(3 * corners.size());
+            moved.normals.resize(3 * corners.size());
+            for (size_t i = 0; i < corners.size(); ++i) {
+                const SceneVec3& p = frame.vertices[o.faces[corners[i] / 3].v[corners[i] % 3]];
+                const SceneVec3 local = transform_point(to_local, SceneVec3{p.x, -p.z, p.y});
+                const float at[3] = {local.x, local.y, local.z};
+                float n[3];
+                local_normal(mesh.frame, normals[corners[i]], n);
+                for (int r = 0; r < 3; ++r) {
+                    moved.positions[3 * i + r] = at[r] - rest.positions[3 * i + r];
+                    moved.normals[3 * i + r] = n[r] - rest.normals[3 * i + r];
+                }
+            }
+            mesh.targets[s].push_back(std::move(moved));
+        }
+    }
 }
 
 void find_normals(const Scene& scene, int object, ObjectMesh& mesh) {
-    mesh.normals = corner_normals(scene.objects[object], mesh.zero);
+    mesh.normals = drawn_normals(scene.objects[object], MeshChoices{mesh.normals_from, mesh.zero});
 }
 
 void group_corners(const Scene& scene, int object, ObjectMesh& mesh) {
@@ -213,9 +302,9 @@ void group_corners(const Scene& scene, int object, ObjectMesh& mesh) {
     Welder made(o.vertices.size(), room);
     // A group's key, its smoothing with it.
     auto hash_of_group = [](const CornerGroup& g) {
-        const uint32_t words[7] = {g.key[0], g.key[1], g.key[2], g.key[3], g.key[4], uint32_t(g.smoothing),
+        const uint32_t words[8] = {g.key[0], g.key[1], g.key[2], g.key[3], g.key[4], g.key[5], uint32_t(g.smoothing),
                                    uint32_t(g.smoothing >> 32)};
-        return weld_hash(words, 7, g.slot);
+        return weld_hash(words, 8, g.slot);
     };
     for (size_t f = 0; f < o.faces.size(); ++f) {
         const SceneFace& face = o.faces[f];
@@ -238,7 +327,7 @@ void group_corners(const Scene& scene, int object, ObjectMesh& mesh) {
                 at,
                 [&](uint32_t i) {
                     const CornerGroup& h = mesh.groups[i];
-                    return h.slot == s && h.smoothing == smoothing && std::equal(h.key, h.key + 5, g.key);
+                    return h.slot == s && h.smoothing == smoothing && std::equal(h.key, h.key + 6, g.key);
                 },
                 [&] { return hash_of_group(g); });
             if (found == Welder::kNone) {
@@ -253,6 +342,10 @@ void group_corners(const Scene& scene, int object, ObjectMesh& mesh) {
 
 void weld(const Scene& scene, int object, ObjectMesh& mesh, unsigned threads) {
     const SceneObject& o = scene.objects[object];
+    if (!o.frames.empty()) {
+        keep_corners(scene, object, mesh, threads);
+        return;
+    }
     // Every corner of a group has its first corner's normal, or the groups
     // do not hold and the corners are welded one by one.
     std::atomic<bool> hold{true};
@@ -280,9 +373,9 @@ void weld(const Scene& scene, int object, ObjectMesh& mesh, unsigned threads) {
     Welding welding(mesh, o.vertices.size(), mesh.groups.size());
     for (size_t i = 0; i < mesh.groups.size(); ++i) {
         const CornerGroup& g = mesh.groups[i];
-        uint32_t key[8];
+        uint32_t key[9];
         normal_key(mesh.normals[g.corner], key);
-        std::copy(g.key, g.key + 5, key + 3);
+        std::copy(g.key, g.key + 6, key + 3);
         if (!mesh.with_texcoords[g.slot]) key[3] = bits_of(0.0f), key[4] = bits_of(1.0f);
         vertex_of[i] = welding.vertex(mesh.position[o.faces[g.corner / 3].v[g.corner % 3]], g.slot, key, g.corner);
     }
@@ -296,6 +389,10 @@ void weld(const Scene& scene, int object, ObjectMesh& mesh, unsigned threads) {
 
 void weld_exact(const Scene& scene, int object, ObjectMesh& mesh, unsigned threads) {
     const SceneObject& o = scene.objects[object];
+    if (!o.frames.empty()) {
+        keep_corners(scene, object, mesh, threads);
+        return;
+    }
     if (mesh.position.empty()) mesh.position = position_ids(o);
     size_indices(mesh);
     // About a vertex every two faces, as a smooth mesh has, seams and all.
@@ -304,7 +401,7 @@ void weld_exact(const Scene& scene, int object, ObjectMesh& mesh, unsigned threa
         const int s = mesh.face_slot[f];
         uint32_t* indices = &mesh.indices[s][mesh.first_corner[f]];
         for (int k = 0; k < 3; ++k) {
-            uint32_t key[8];
+            uint32_t key[9];
             normal_key(mesh.normals[3 * f + k], key);
             corner_key(o, mesh, f, k, mesh.with_texcoords[s], key + 3);
             indices[k] = welding.vertex(mesh.position[o.faces[f].v[k]], s, key, static_cast<uint32_t>(3 * f + k));

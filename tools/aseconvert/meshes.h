@@ -22,6 +22,7 @@
 // One primitive's vertices, in the object's own frame.
 struct Vertices {
     std::vector<float> positions, normals, texcoords, colours;
+    std::vector<std::vector<float>> channel_texcoords;  // per mapping channel besides the first, in the object's order
     size_t count() const { return positions.size() / 3; }
 };
 
@@ -29,7 +30,7 @@ struct Vertices {
 // and whose smoothing gives them one normal: the same smoothing groups, or
 // one face in none.
 struct CornerGroup {
-    uint32_t key[5];     // bits of the texture coordinate and the colour
+    uint32_t key[6];     // bits of the texture coordinate and the colour, the other channels' key
     uint64_t smoothing;  // the faces' smoothing mask; above 2^32, a face in no group
     int slot;
     uint32_t corner;     // its first corner: 3 * face + corner
@@ -53,6 +54,18 @@ struct ObjectMesh {
     std::vector<bool> with_texcoords;
     // By find_normals: per corner, the viewer's normal.
     std::vector<SceneVec3> normals;
+    // By the caller, before find_normals: whether written normals shade it.
+    MeshChoices::Normals normals_from = MeshChoices::Normals::automatic;
+    // By find_slots: per corner (3 * face + corner), a number that is the
+    // same for two corners exactly when their coordinates in every other
+    // mapping channel are; empty when the object has no other channel.
+    std::vector<uint32_t> channel_key;
+    // An object with mesh frames is not welded (its corners at one place at
+    // rest may part in a frame): by weld, each vertex's corner, per slot.
+    std::vector<std::vector<uint32_t>> first_corners;
+    // By morph_targets: per slot, per frame, the moves of its vertices'
+    // positions and normals from rest, in the object's own frame.
+    std::vector<std::vector<Vertices>> targets;
     // By group_corners: per vertex its position's id (position_ids), and
     // the groups, which the indices name until weld.
     std::vector<int> position;
@@ -72,5 +85,7 @@ void group_corners(const Scene& scene, int object, ObjectMesh& mesh);
 // `threads`: how many share a large object's vertices.
 void weld(const Scene& scene, int object, ObjectMesh& mesh, unsigned threads = 1);
 void weld_exact(const Scene& scene, int object, ObjectMesh& mesh, unsigned threads = 1);
+// After weld: each mesh frame as a morph target of every slot.
+void morph_targets(const Scene& scene, int object, ObjectMesh& mesh);
 
 #endif
