@@ -1688,6 +1688,43 @@ def scenario_collision(a, c, viewers):
 COMMAND_LINE_SCENARIOS["collision"] = scenario_collision
 
 
+def shades(image):
+    """How many distinct colours the lit pixels have: a few for flat faces,
+    many for a smooth surface's gradients."""
+    d = image.rgb
+    return len({bytes(d[i:i + 3]) for i in range(0, len(d), 3) if max(d[i:i + 3]) > LIT})
+
+
+def scenario_writers(a, c, viewers):
+    """Other writers' meshes drawn as meant: a map editor's box keeps its hard
+    edges in its written normals (one smoothing group would melt it); a map
+    compiler's pillar its smooth ones (group 0 would facet it); a morph
+    exporter's frames each show at their time."""
+    view = ["--angle", "30", "--elevation", "30"]
+    for fixture, flat_by_default in (("darkradiant-box-hard-edges-in-normals.ase", True),
+                                     ("q3map2-pillar-smooth-normals-group-zero.ase", False)):
+        _, status, written = scene_run(a, viewers, fixture, view, "written.png")
+        _, status_groups, groups = scene_run(a, viewers, fixture, view + ["--normals", "groups"], "groups.png")
+        n_written, n_groups = shades(written), shades(groups)
+        print("%s: %d shades with the written normals, %d with the groups" % (fixture, n_written, n_groups))
+        c.expect(status == 0 and status_groups == 0, "%s: pictures written" % fixture)
+        flat, smooth = (n_written, n_groups) if flat_by_default else (n_groups, n_written)
+        c.expect(flat <= 12 and smooth >= 30,
+                 "%s: flat faces in few shades (%d <= 12), the smooth surface in many (%d >= 30)"
+                 % (fixture, flat, smooth))
+    fixture = "krximpexp-morph-frames-only.ase"
+    _, status_first, first = scene_run(a, viewers, fixture, view + ["--frame", "0"], "first.png")
+    _, status_last, last = scene_run(a, viewers, fixture, view + ["--frame", "20"], "last.png")
+    lit_first, lit_last = Facts(first).lit, Facts(last).lit
+    print("%s: %d lit pixels at frame 0, %d at frame 20" % (fixture, lit_first, lit_last))
+    c.expect(status_first == 0 and status_last == 0, "%s: pictures written" % fixture)
+    c.expect(lit_last > 1.5 * lit_first, "%s: the apex risen by frame 20 (%d lit pixels > 1.5 x %d)"
+             % (fixture, lit_last, lit_first))
+
+
+COMMAND_LINE_SCENARIOS["writers"] = scenario_writers
+
+
 # ---- animated scenes: the frame drawn, --frames, --camera, playing in the window ---
 # Where a box should land is worked out here from the geometry: the viewer's
 # own camera (45 degrees vertical field of view, the framed model 15 units in
