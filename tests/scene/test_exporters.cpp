@@ -7,6 +7,7 @@
 #include <string>
 
 #include "aseScene.h"
+#include "playback.h"
 #include "sceneDump.h"
 #include "sceneFixtures.h"
 #include "sceneMesh.h"
@@ -236,4 +237,36 @@ TEST(MeshFrames, FramesThatDoNotFitAreDropped) {
               "object \"T\": the mesh frame at tick 0: it does not come after the frame before it; dropped\n");
     ASSERT_EQ(s.objects[0].frames.size(), 2u);
     EXPECT_EQ(s.objects[0].frames[1].tick, 320);
+}
+
+// Mesh frames and a node track together: the frame's shape, moved by the
+// node. The pyramid's apex rises with its frames while its node slides
+// along x from 0 to 10 over frames 0 to 20.
+TEST(MeshFrames, PlayWithNodeTracks) {
+    std::string text = fixture_text("krximpexp-morph-frames-only.ase");
+    const std::string track =
+        "\t*TM_ANIMATION {\r\n\t\t*NODE_NAME \"Rising\"\r\n\t\t*CONTROL_POS_TRACK {\r\n"
+        "\t\t\t*CONTROL_POS_SAMPLE 0\t0.0000\t0.0000\t0.0000\r\n"
+        "\t\t\t*CONTROL_POS_SAMPLE 3840\t10.0000\t0.0000\t0.0000\r\n\t\t}\r\n\t}\r\n";
+    const size_t at = text.find("\t*WIREFRAME_COLOR");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at, track);
+    const TempFile f(text);
+    Scene s = read_scene(f.path());
+    EXPECT_EQ(warnings_of(s), "");
+    const SceneMesh rest = build_drawn_mesh(s);
+    SceneMesh mesh = rest;
+    Playback play(std::move(s), rest);
+    ASSERT_TRUE(play.animated());
+    play.set_frame(10);  // the second mesh frame, half way along the track
+    play.pose(mesh);
+    float top = -1e9f, top_x = 0;
+    for (size_t i = 0; i < mesh.positions.size(); i += 3)
+        if (mesh.positions[i + 1] > top) top = mesh.positions[i + 1], top_x = mesh.positions[i];
+    EXPECT_NEAR(top, 2.0f, 1e-5f);
+    EXPECT_NEAR(top_x, 5.0f, 1e-4f);
+    // Framed over every frame: the apex's highest (frame 20) and the slide's end.
+    const SceneBox box = play.bounds();
+    EXPECT_NEAR(box.hi.y, 4.0f, 1e-5f);
+    EXPECT_NEAR(box.hi.x, 11.0f, 1e-4f);
 }
