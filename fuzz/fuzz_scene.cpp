@@ -1,6 +1,6 @@
 // Fuzz target of the scene reader: read_scene, the mesh the viewer draws from
-// it (each read and built two ways, which must agree; indexed, it must hold
-// the same corners), the pose of its
+// it (each read and built two ways, which must agree; indexed, under each
+// choice of normals, it must hold and morph the same corners), the pose of its
 // animation, and aseinfo's whole output (the exact reader's load, then the
 // report, as text and as JSON).
 // aseinfo's exact load prints what the viewer's run prints, and stops where
@@ -46,12 +46,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     for (int i = 0; i < static_cast<int>(scene.objects.size()) && i < 4; ++i) build_scene_mesh(scene, i);
-    // The viewer's indexed mesh holds every corner as it was.
-    {
-        Scene copy = scene;
-        if (dump_mesh(expanded(build_drawn_mesh(copy))) != mesh_one) {
-            std::fprintf(stderr, "fuzz_scene: the indexed mesh draws otherwise than its corners\n");
-            std::abort();
+    // Under each choice of normals and of group 0, the viewer's indexed mesh
+    // holds every corner as it was, and its mesh frames, played at a few
+    // ticks, move them as they move the corners.
+    for (const MeshChoices::Normals normals :
+         {MeshChoices::Normals::automatic, MeshChoices::Normals::file, MeshChoices::Normals::groups}) {
+        for (const ZeroSmoothing zero : {ZeroSmoothing::flat, ZeroSmoothing::group}) {
+            MeshChoices choices;
+            choices.normals = normals;
+            choices.zero = zero;
+            const bool chosen = normals != MeshChoices::Normals::automatic || zero != ZeroSmoothing::flat;
+            SceneMesh corners = chosen ? build_scene_mesh(scene, -1, choices) : mesh;
+            Scene copy = scene;
+            SceneMesh drawn = build_drawn_mesh(copy, -1, choices);
+            if (dump_mesh(expanded(drawn)) != (chosen ? dump_mesh(corners) : mesh_one)) {
+                std::fprintf(stderr, "fuzz_scene: the indexed mesh draws otherwise than its corners\n");
+                std::abort();
+            }
+            if (drawn.morphs.empty()) continue;
+            const std::vector<int>& ticks = drawn.morphs.front().ticks;
+            for (double tick : {-1e9, double(ticks.front()), ticks.front() + (double(ticks.back()) - ticks.front()) / 3,
+                                double(ticks.back()), 1e9}) {
+                morph_mesh(drawn, tick, drawn.positions, drawn.normals);
+                morph_mesh(corners, tick, corners.positions, corners.normals);
+                if (dump_mesh(expanded(drawn)) != dump_mesh(corners)) {
+                    std::fprintf(stderr, "fuzz_scene: the indexed mesh morphs otherwise than its corners\n");
+                    std::abort();
+                }
+            }
         }
     }
     // The pose at a few times, forwards and back, and the mesh it moves.
