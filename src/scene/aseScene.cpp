@@ -163,6 +163,20 @@ void release_geometry(Scene& scene) {
     }
 }
 
+bool face_direction(const SceneObject& o, size_t f, double n[3]) {
+    for (const int v : o.faces[f].v)
+        if (v < 0 || static_cast<size_t>(v) >= o.vertices.size()) return false;
+    const SceneVec3& a = o.vertices[o.faces[f].v[0]];
+    const SceneVec3& b = o.vertices[o.faces[f].v[1]];
+    const SceneVec3& c = o.vertices[o.faces[f].v[2]];
+    const double u[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+    const double v[3] = {double(c.x) - b.x, double(c.y) - b.y, double(c.z) - b.z};
+    n[0] = u[1] * v[2] - u[2] * v[1];
+    n[1] = u[2] * v[0] - u[0] * v[2];
+    n[2] = u[0] * v[1] - u[1] * v[0];
+    return true;
+}
+
 const SceneMaterial* face_material(const Scene& scene, const SceneObject& object, const SceneFace& face,
                                    int* submaterial) {
     if (submaterial) *submaterial = -1;

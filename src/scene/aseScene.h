@@ -173,6 +173,11 @@ std::string not_ase_reason(const Scene& scene);
 // transforms and their tracks, the timing).
 void release_geometry(Scene& scene);
 
+// The direction face f of the object faces as its corners wind (counter-
+// clockwise seen from the front), not of unit length: (b - a) x (c - b) in
+// doubles. False, with no direction, when a corner is outside the vertex list.
+bool face_direction(const SceneObject& object, size_t f, double n[3]);
+
 // The material a face of the object is drawn with: its object's material, or
 // that material's sub-material number mtlid modulo their count; null when the
 // object has none (it is then drawn in its wireframe colour).

@@ -13,14 +13,8 @@ namespace {
 // The written face normal against the face's own (its corners' winding):
 // +1 the same side, -1 the other, 0 when either has no direction.
 int side(const SceneObject& o, size_t f, const SceneVec3& written) {
-    for (const int v : o.faces[f].v)
-        if (v < 0 || static_cast<size_t>(v) >= o.vertices.size()) return 0;  // dropped later
-    const SceneVec3& a = o.vertices[o.faces[f].v[0]];
-    const SceneVec3& b = o.vertices[o.faces[f].v[1]];
-    const SceneVec3& c = o.vertices[o.faces[f].v[2]];
-    const double u[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
-    const double v[3] = {double(c.x) - b.x, double(c.y) - b.y, double(c.z) - b.z};
-    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    double n[3];
+    if (!face_direction(o, f, n)) return 0;  // a face dropped later
     const double d = n[0] * written.x + n[1] * written.y + n[2] * written.z;
     return d > 0 ? 1 : d < 0 ? -1 : 0;
 }

@@ -28,12 +28,8 @@ bool written_smooth(const SceneObject& o) {
     if (o.normals.size() != 3 * o.faces.size() || o.faces.empty()) return false;
     size_t leaning = 0;
     for (size_t f = 0; f < o.faces.size(); ++f) {
-        const SceneVec3& a = o.vertices[o.faces[f].v[0]];
-        const SceneVec3& b = o.vertices[o.faces[f].v[1]];
-        const SceneVec3& c = o.vertices[o.faces[f].v[2]];
-        const double u[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
-        const double v[3] = {double(c.x) - b.x, double(c.y) - b.y, double(c.z) - b.z};
-        const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        double n[3];
+        if (!face_direction(o, f, n)) continue;
         const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
         if (!(len > 0)) continue;
         for (int k = 0; k < 3; ++k) {
