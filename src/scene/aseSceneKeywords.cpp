@@ -128,6 +128,7 @@ void shading(SceneReader& r, Block& b, int) {
     SceneMaterial& m = *b.material;
     m.shading_written = true;
     m.shading_name = r.text();
+    if (m.shading_name.empty()) return;  // no value: the default stays
     static const char* const kNames[] = {"Constant", "Phong", "Blinn", "Metal"};
     m.shading = SceneMaterial::other;
     for (int i = 0; i < 4; ++i)
@@ -279,6 +280,7 @@ void light_type(SceneReader& r, Block& b, int) {
     SceneLight* light = light_of(r, b);
     if (!light) return;
     light->type_name = r.text();
+    if (light->type_name.empty()) return;  // no value: the default stays
     static const char* const kNames[] = {"Omni", "Target", "Directional", "Free"};
     light->type = SceneLight::other;
     for (int i = 0; i < 4; ++i)

@@ -296,6 +296,16 @@ TEST(AseScene, MaterialShading) {
     EXPECT_TRUE(s.materials[0].two_sided);
     EXPECT_FLOAT_EQ(s.materials[0].self_illum, 0.5f);
     EXPECT_EQ(s.materials[0].xp_type, SceneMaterial::other_type);
+
+    // A shading with no word: the default stays, and the missing value is told.
+    const TempFile missing("*MATERIAL_LIST {\n*MATERIAL 0 {\n*MATERIAL_NAME \"Bare\"\n*MATERIAL_SHADING\n"
+                           "*MATERIAL_SHINE 0.3\n}\n}\n");
+    const Scene bare = read_scene(missing.path());
+    EXPECT_EQ(warnings_of(bare), "material \"Bare\": 1 value is missing or not a number (the first after "
+                                 "*MATERIAL_SHADING)\n");
+    ASSERT_EQ(bare.materials.size(), 1u);
+    EXPECT_EQ(bare.materials[0].shading, SceneMaterial::blinn);
+    EXPECT_FLOAT_EQ(bare.materials[0].shine, 0.3f);
 }
 
 // Every map block of a material, each with its own bitmap, amount and
