@@ -150,6 +150,13 @@ Scene read_scene(const char* path) {
     return scene;
 }
 
+const char* map_kind_name(SceneMap::Kind kind) {
+    static const char* const kNames[SceneMap::count] = {
+        "diffuse", "ambient", "specular", "shine", "shine strength", "self-illumination",
+        "opacity", "filter colour", "bump", "reflection", "refraction"};
+    return kind >= 0 && kind < SceneMap::count ? kNames[kind] : "";
+}
+
 std::string not_ase_reason(const Scene& scene) {
     if (!scene.opened || scene.ase) return "";
     return "not an ASE file: no *3DSMAX_ASCIIEXPORT header and no keyword of a model";

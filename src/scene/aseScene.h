@@ -20,11 +20,36 @@ struct SceneVec2 {
     float u, v;
 };
 
-// A material or a sub-material. The map fields are those of its *MAP_DIFFUSE.
+// One map of a material (*MAP_DIFFUSE, *MAP_BUMP...), as its block writes it.
+struct SceneMap {
+    // The maps a material holds, one per *MAP_... keyword (the reader's
+    // material table names each block's kind).
+    enum Kind { diffuse, ambient, specular, shine, shine_strength, self_illum, opacity, filter_colour, bump,
+                reflect, refract, count };
+    bool present = false;  // the material has this map's block
+    std::string bitmap;    // empty: none (a procedural map, or a map of maps)
+    float amount = 1.0f;   // *MAP_AMOUNT, 0..1
+    float u_offset = 0.0f;
+    float v_offset = 0.0f;
+    float u_tiling = 1.0f;
+    float v_tiling = 1.0f;
+    float angle = 0.0f;  // radians, as the exporter writes it
+};
+
+// The map kind's name in reports ("diffuse", "shine strength", ...).
+const char* map_kind_name(SceneMap::Kind kind);
+
+// A material or a sub-material. The defaults of what a file leaves out are
+// those of the modelling tool's new Standard material (Blinn, ambient and
+// diffuse 150/255 grey, specular 0.9, glossiness 10, specular level 0, no
+// self-illumination, one-sided), but the diffuse colour's, which stays the
+// light grey the viewer always drew.
 struct SceneMaterial {
     std::string name;
     // An export always writes a diffuse colour; light grey where one does not.
     float diffuse[3] = {0.8f, 0.8f, 0.8f};
+    // The diffuse map's bitmap and transform again (maps[diffuse] holds them
+    // too): what the drawing and the converter read.
     std::string bitmap;
     float u_offset = 0.0f;
     float v_offset = 0.0f;
@@ -32,6 +57,22 @@ struct SceneMaterial {
     float v_tiling = 1.0f;
     float angle = 0.0f;  // radians, as the exporter writes it
     float transparency = 0.0f;  // *MATERIAL_TRANSPARENCY: drawn with opacity 1 - transparency
+    float ambient[3] = {0.5882f, 0.5882f, 0.5882f};
+    float specular[3] = {0.9f, 0.9f, 0.9f};
+    float shine = 0.1f;           // *MATERIAL_SHINE: glossiness, 0..1
+    float shine_strength = 0.0f;  // *MATERIAL_SHINESTRENGTH: specular level
+    float self_illum = 0.0f;      // *MATERIAL_SELFILLUM, 0..1
+    bool two_sided = false;       // *MATERIAL_TWOSIDED, a keyword with no value
+    enum Shading { constant, phong, blinn, metal, other };
+    Shading shading = blinn;
+    std::string shading_name;  // *MATERIAL_SHADING as written; empty: not written
+    bool falloff_out = false;  // *MATERIAL_FALLOFF Out (more transparent outside); In: inside
+    float xp_falloff = 0.0f;   // *MATERIAL_XP_FALLOFF: how much the transparency falls off
+    enum XpType { filter, subtractive, additive, other_type };
+    XpType xp_type = filter;  // *MATERIAL_XP_TYPE
+    // Any of ambient .. xp_type written: a full export, which aseinfo lists in full.
+    bool shading_written = false;
+    SceneMap maps[SceneMap::count];
     std::vector<SceneMaterial> submaterials;
 };
 
@@ -92,6 +133,26 @@ struct SceneCamera {
     float target_distance = 160.0f;
 };
 
+// A light's settings, from *LIGHTOBJECT and its first *LIGHT_SETTINGS
+// (either block may hold any of them). Defaults: the modelling tool's new
+// light (white, multiplier 1, on, a spot's cone 43 and 45 degrees, far
+// attenuation 80 to 200 and off).
+struct SceneLight {
+    enum Type { omni, target, directional, free, other };
+    Type type = omni;       // *LIGHT_TYPE; Target and Free are spots
+    std::string type_name;  // as written; empty: not written
+    bool on = true;         // *LIGHT_USELIGHT
+    float colour[3] = {1.0f, 1.0f, 1.0f};
+    float intensity = 1.0f;  // *LIGHT_INTENS: the multiplier
+    float hotspot = 43.0f;   // *LIGHT_HOTSPOT: degrees across for a spot (a directional light's beam: units)
+    float falloff = 45.0f;   // *LIGHT_FALLOFF: likewise
+    // The exporter writes *LIGHT_ATTNSTART and *LIGHT_ATTNEND only for a
+    // light whose far attenuation is on: either written means it is used.
+    bool attenuation = false;
+    float attn_start = 80.0f;
+    float attn_end = 200.0f;
+};
+
 // A helper, camera, light or shape: listed, not drawn.
 struct SceneNode {
     enum Kind { helper, camera, light, shape };
@@ -100,6 +161,7 @@ struct SceneNode {
     int transform = -1;   // its place in Scene::transforms
     int target = -1;  // a camera's or light's target ("<name>.Target"), in Scene::transforms; -1: none
     SceneCamera settings;  // a camera's
+    SceneLight light_settings;  // a light's
 };
 
 // One key of a transform track, as written, in the file's axes: a position
@@ -141,6 +203,12 @@ struct SceneTiming {
     int ticks_per_frame = 160;
 };
 
+// *SCENE's colours: what is behind the model, and the light everywhere.
+struct SceneEnvironment {
+    float background[3] = {0.0f, 0.0f, 0.0f};  // *SCENE_BACKGROUND_STATIC
+    float ambient[3] = {0.0f, 0.0f, 0.0f};     // *SCENE_AMBIENT_STATIC
+};
+
 struct Scene {
     bool opened = false;
     bool ase = false;  // the *3DSMAX_ASCIIEXPORT header, or a keyword of a model, was read
@@ -148,6 +216,7 @@ struct Scene {
     std::vector<SceneObject> objects;
     std::vector<SceneNode> nodes;
     SceneTiming timing;
+    SceneEnvironment environment;
     std::vector<SceneTransform> transforms;
     std::vector<std::string> warnings;
     // A writer's habit read as it meant it (a *MATERIAL_COUNT that counts a

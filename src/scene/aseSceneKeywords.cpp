@@ -38,7 +38,7 @@ constexpr size_t kTrackCount = std::size(kTracks);
 
 // The tables whose rows come from kMeshLists and kTracks, built at the first read.
 struct Derived {
-    std::vector<Keyword> mesh, channel, frame, tm_animation;
+    std::vector<Keyword> mesh, channel, frame, tm_animation, light_node;
     std::vector<Keyword> lists[kMeshListCount];
     std::vector<Keyword> tracks[kTrackCount];
     Derived();
@@ -79,14 +79,20 @@ void ticks_per_frame(SceneReader& r, Block&, int) {
         r.scene.timing.ticks_per_frame = ticks;
     }
 }
+template <float (SceneEnvironment::*Member)[3]>
+void scene_colour(SceneReader& r, Block&, int) {
+    for (float& c : r.scene.environment.*Member) r.number(c);
+}
 const Keyword kSceneKeywords[] = {
     {"*SCENE_FIRSTFRAME", first_frame},
     {"*SCENE_LASTFRAME", last_frame},
     {"*SCENE_FRAMESPEED", frame_speed},
     {"*SCENE_TICKSPERFRAME", ticks_per_frame},
+    {"*SCENE_BACKGROUND_STATIC", scene_colour<&SceneEnvironment::background>},
+    {"*SCENE_AMBIENT_STATIC", scene_colour<&SceneEnvironment::ambient>},
 };
 
-// ---- *MATERIAL_LIST, *MATERIAL, *MAP_DIFFUSE ---------------------------------
+// ---- *MATERIAL_LIST, *MATERIAL, its maps ------------------------------------
 
 // *MATERIAL_COUNT, *NUMSUBMTLS: checked when the block closes.
 void declared_count(SceneReader& r, Block& b, int) { r.integer(b.declared); }
@@ -97,19 +103,75 @@ const Keyword kMaterialListKeywords[] = {
 };
 
 void material_name(SceneReader& r, Block& b, int) { b.material->name = r.text(); }
-void material_diffuse(SceneReader& r, Block& b, int) {
-    for (float& c : b.material->diffuse) r.number(c);
+template <float (SceneMaterial::*Member)[3]>
+void material_colour(SceneReader& r, Block& b, int) {
+    for (float& c : b.material->*Member) r.number(c);
 }
 template <float SceneMaterial::*Member>
 void material_number(SceneReader& r, Block& b, int) {
     r.number(b.material->*Member);
 }
+// The shading keywords also mark the material as written in full.
+template <float SceneMaterial::*Member>
+void shading_number(SceneReader& r, Block& b, int) {
+    b.material->shading_written = true;
+    r.number(b.material->*Member);
+}
+template <float (SceneMaterial::*Member)[3]>
+void shading_colour(SceneReader& r, Block& b, int) {
+    b.material->shading_written = true;
+    for (float& c : b.material->*Member) r.number(c);
+}
+// A flag: no value follows.
+void two_sided(SceneReader&, Block& b, int) { b.material->shading_written = b.material->two_sided = true; }
+void shading(SceneReader& r, Block& b, int) {
+    SceneMaterial& m = *b.material;
+    m.shading_written = true;
+    m.shading_name = r.text();
+    if (m.shading_name.empty()) return;  // no value: the default stays
+    static const char* const kNames[] = {"Constant", "Phong", "Blinn", "Metal"};
+    m.shading = SceneMaterial::other;
+    for (int i = 0; i < 4; ++i)
+        if (m.shading_name == kNames[i]) m.shading = static_cast<SceneMaterial::Shading>(i);
+}
+void falloff(SceneReader& r, Block& b, int) {
+    b.material->shading_written = true;
+    b.material->falloff_out = r.text() == "Out";
+}
+void xp_type(SceneReader& r, Block& b, int) {
+    b.material->shading_written = true;
+    const std::string type = r.text();
+    b.material->xp_type = type == "Filter"        ? SceneMaterial::filter
+                          : type == "Subtractive" ? SceneMaterial::subtractive
+                          : type == "Additive"    ? SceneMaterial::additive
+                                                  : SceneMaterial::other_type;
+}
+// The one table of the maps' keywords: each row opens a map block of its kind (arg).
 const Keyword kMaterialKeywords[] = {
     {"*MATERIAL_NAME", material_name},
-    {"*MATERIAL_DIFFUSE", material_diffuse},
+    {"*MATERIAL_DIFFUSE", material_colour<&SceneMaterial::diffuse>},
     {"*MATERIAL_TRANSPARENCY", material_number<&SceneMaterial::transparency>},
-    // Other maps (*MAP_BUMP, *MAP_SPECULAR...) are passed over whole.
-    {"*MAP_DIFFUSE", nullptr, Kind::map},
+    {"*MATERIAL_AMBIENT", shading_colour<&SceneMaterial::ambient>},
+    {"*MATERIAL_SPECULAR", shading_colour<&SceneMaterial::specular>},
+    {"*MATERIAL_SHINE", shading_number<&SceneMaterial::shine>},
+    {"*MATERIAL_SHINESTRENGTH", shading_number<&SceneMaterial::shine_strength>},
+    {"*MATERIAL_SELFILLUM", shading_number<&SceneMaterial::self_illum>},
+    {"*MATERIAL_TWOSIDED", two_sided},
+    {"*MATERIAL_SHADING", shading},
+    {"*MATERIAL_FALLOFF", falloff},
+    {"*MATERIAL_XP_FALLOFF", shading_number<&SceneMaterial::xp_falloff>},
+    {"*MATERIAL_XP_TYPE", xp_type},
+    {"*MAP_DIFFUSE", nullptr, Kind::map, SceneMap::diffuse},
+    {"*MAP_AMBIENT", nullptr, Kind::map, SceneMap::ambient},
+    {"*MAP_SPECULAR", nullptr, Kind::map, SceneMap::specular},
+    {"*MAP_SHINE", nullptr, Kind::map, SceneMap::shine},
+    {"*MAP_SHINESTRENGTH", nullptr, Kind::map, SceneMap::shine_strength},
+    {"*MAP_SELFILLUM", nullptr, Kind::map, SceneMap::self_illum},
+    {"*MAP_OPACITY", nullptr, Kind::map, SceneMap::opacity},
+    {"*MAP_FILTERCOLOR", nullptr, Kind::map, SceneMap::filter_colour},
+    {"*MAP_BUMP", nullptr, Kind::map, SceneMap::bump},
+    {"*MAP_REFLECT", nullptr, Kind::map, SceneMap::reflect},
+    {"*MAP_REFRACT", nullptr, Kind::map, SceneMap::refract},
     {"*SUBMATERIAL", nullptr, Kind::material},
     {"*NUMSUBMTLS", declared_count},
 };
@@ -147,19 +209,36 @@ void close_material(SceneReader& r, const Block& b) {
                ", it holds " + std::to_string(b.held));
 }
 
-void bitmap(SceneReader& r, Block& b, int) { b.material->bitmap = r.text(); }
+// A map block's arg is its kind: its values go to the material's map of that kind.
+void bitmap(SceneReader& r, Block& b, int) { b.material->maps[b.arg].bitmap = r.text(); }
+template <float SceneMap::*Member>
+void map_number(SceneReader& r, Block& b, int) {
+    r.number(b.material->maps[b.arg].*Member);
+}
 const Keyword kMapKeywords[] = {
     {"*BITMAP", bitmap},
-    {"*UVW_U_OFFSET", material_number<&SceneMaterial::u_offset>},
-    {"*UVW_V_OFFSET", material_number<&SceneMaterial::v_offset>},
-    {"*UVW_U_TILING", material_number<&SceneMaterial::u_tiling>},
-    {"*UVW_V_TILING", material_number<&SceneMaterial::v_tiling>},
-    {"*UVW_ANGLE", material_number<&SceneMaterial::angle>},
+    {"*MAP_AMOUNT", map_number<&SceneMap::amount>},
+    {"*UVW_U_OFFSET", map_number<&SceneMap::u_offset>},
+    {"*UVW_V_OFFSET", map_number<&SceneMap::v_offset>},
+    {"*UVW_U_TILING", map_number<&SceneMap::u_tiling>},
+    {"*UVW_V_TILING", map_number<&SceneMap::v_tiling>},
+    {"*UVW_ANGLE", map_number<&SceneMap::angle>},
 };
 
 void open_map(SceneReader&, Block& b, Block& parent) {
     b.material = parent.material;
     b.serial = parent.serial;
+    b.material->maps[b.arg].present = true;
+}
+// The drawing reads the diffuse map from the material's own fields.
+void close_map(SceneReader&, const Block& b) {
+    if (b.arg != SceneMap::diffuse) return;
+    SceneMaterial& m = *b.material;
+    const SceneMap& map = m.maps[SceneMap::diffuse];
+    m.bitmap = map.bitmap;
+    m.u_offset = map.u_offset, m.v_offset = map.v_offset;
+    m.u_tiling = map.u_tiling, m.v_tiling = map.v_tiling;
+    m.angle = map.angle;
 }
 
 // ---- *GEOMOBJECT and the nodes ------------------------------------------------
@@ -192,6 +271,53 @@ void open_object(SceneReader& r, Block& b, Block&) {
     b.transform = r.object().transform = r.new_transform();
 }
 
+// A light's keywords, in *LIGHTOBJECT or its *LIGHT_SETTINGS; another node's are passed over.
+SceneLight* light_of(SceneReader& r, const Block& b) {
+    if (b.node < 0 || r.scene.nodes[b.node].kind != SceneNode::light) return nullptr;
+    return &r.scene.nodes[b.node].light_settings;
+}
+void light_type(SceneReader& r, Block& b, int) {
+    SceneLight* light = light_of(r, b);
+    if (!light) return;
+    light->type_name = r.text();
+    if (light->type_name.empty()) return;  // no value: the default stays
+    static const char* const kNames[] = {"Omni", "Target", "Directional", "Free"};
+    light->type = SceneLight::other;
+    for (int i = 0; i < 4; ++i)
+        if (light->type_name == kNames[i]) light->type = static_cast<SceneLight::Type>(i);
+}
+void light_on(SceneReader& r, Block& b, int) {
+    int on = 1;
+    if (SceneLight* light = light_of(r, b); light && r.integer(on)) light->on = on != 0;
+}
+void light_colour(SceneReader& r, Block& b, int) {
+    if (SceneLight* light = light_of(r, b))
+        for (float& c : light->colour) r.number(c);
+}
+template <float SceneLight::*Member>
+void light_number(SceneReader& r, Block& b, int) {
+    if (SceneLight* light = light_of(r, b)) r.number(light->*Member);
+}
+// Written only when the light's attenuation is on (see SceneLight).
+template <float SceneLight::*Member>
+void light_attenuation(SceneReader& r, Block& b, int) {
+    if (SceneLight* light = light_of(r, b)) {
+        light->attenuation = true;
+        r.number(light->*Member);
+    }
+}
+// A light's settings: in *LIGHT_SETTINGS, and in *LIGHTOBJECT beside the node's own rows.
+const Keyword kLightKeywords[] = {
+    {"*LIGHT_TYPE", light_type},
+    {"*LIGHT_USELIGHT", light_on},
+    {"*LIGHT_COLOR", light_colour},
+    {"*LIGHT_INTENS", light_number<&SceneLight::intensity>},
+    {"*LIGHT_HOTSPOT", light_number<&SceneLight::hotspot>},
+    {"*LIGHT_FALLOFF", light_number<&SceneLight::falloff>},
+    {"*LIGHT_ATTNSTART", light_attenuation<&SceneLight::attn_start>},
+    {"*LIGHT_ATTNEND", light_attenuation<&SceneLight::attn_end>},
+};
+
 void node_name(SceneReader& r, Block& b, int) {
     r.scene.nodes[b.node].name = r.text();
     r.scene.transforms[b.transform].name = r.scene.nodes[b.node].name;
@@ -210,6 +336,7 @@ void open_node(SceneReader& r, Block& b, Block&) {
     SceneNode node;
     node.kind = static_cast<SceneNode::Kind>(b.arg);
     b.transform = node.transform = r.new_transform();
+    if (node.kind == SceneNode::light) b.keywords = derived().light_node;
     r.scene.nodes.push_back(node);
     b.node = static_cast<int>(r.scene.nodes.size()) - 1;
 }
@@ -263,7 +390,6 @@ const Keyword kCameraKeywords[] = {
     {"*CAMERA_TDIST", camera_number<&SceneCamera::target_distance>},
 };
 
-// A light's settings are not read yet: its block is known, its keywords are not.
 void open_settings(SceneReader&, Block& b, Block& parent) {
     b.transform = parent.transform;
     b.node = parent.node;
@@ -363,6 +489,8 @@ Derived::Derived() {
     mesh.push_back({"*MESH_MAPPINGCHANNEL", channel_number, Kind::channel});
     mesh.push_back({"*MESH_ANIMATION", nullptr, Kind::mesh_animation});
     tm_animation.assign(std::begin(kTmAnimationKeywords), std::end(kTmAnimationKeywords));
+    light_node.assign(std::begin(kNodeKeywords), std::end(kNodeKeywords));
+    light_node.insert(light_node.end(), std::begin(kLightKeywords), std::end(kLightKeywords));
     for (size_t i = 0; i < kTrackCount; ++i) {
         tm_animation.push_back({kTracks[i].block, nullptr, Kind::track, static_cast<int>(i)});
         tracks[i].push_back({kTracks[i].key, track_key});
@@ -380,14 +508,14 @@ constexpr KindRow kKinds[] = {
     {Kind::scene, {kSceneKeywords}},
     {Kind::material_list, {kMaterialListKeywords, open_material_list, close_material_list}},
     {Kind::material, {kMaterialKeywords, open_material, close_material}},
-    {Kind::map, {kMapKeywords, open_map}},
+    {Kind::map, {kMapKeywords, open_map, close_map}},
     {Kind::object, {kObjectKeywords, open_object}},
     {Kind::mesh, {{}, open_mesh}},
     {Kind::list, {{}, open_list}},
     {Kind::node, {kNodeKeywords, open_node}},
     {Kind::node_tm, {kNodeTmKeywords, open_node_tm}},
     {Kind::camera, {kCameraKeywords, open_settings}},
-    {Kind::light, {{}, open_settings}},
+    {Kind::light, {kLightKeywords, open_settings}},
     {Kind::tm_animation, {{}, open_tm_animation}},
     {Kind::track, {{}, open_track}},
     {Kind::channel, {{}, open_channel}},

@@ -121,7 +121,7 @@ enum class Kind {
     scene,          // *SCENE
     material_list,  // *MATERIAL_LIST
     material,       // *MATERIAL, *SUBMATERIAL
-    map,            // *MAP_DIFFUSE
+    map,            // *MAP_DIFFUSE, *MAP_BUMP...: its SceneMap::Kind is the block's arg
     object,         // *GEOMOBJECT
     mesh,           // *MESH
     list,           // a mesh list: its row of kMeshLists is the block's arg
@@ -155,7 +155,7 @@ struct KeywordTable {
     template <size_t N>
     constexpr KeywordTable(const Keyword (&table)[N]) : rows(table), size(N) {}
     KeywordTable(const std::vector<Keyword>& table) : rows(table.data()), size(table.size()) {}
-    // A short scan: a block kind has a dozen rows at most, and most keywords
+    // A short scan: a block kind has a few dozen rows at most, and most keywords
     // differ from a row in their length.
     const Keyword* find(std::string_view t) const {
         for (const Keyword* k = rows; k != rows + size; ++k)
@@ -171,7 +171,7 @@ enum class Owner { none, object, node, material };
 // An open block, on the reader's stack.
 struct Block {
     Kind kind = Kind::skip;
-    int arg = 0;                        // list: its row of kMeshLists; track: its row of kTracks
+    int arg = 0;                        // list: its row of kMeshLists; track: its row of kTracks; map: its kind
     KeywordTable keywords;              // what its keywords read
     SceneMaterial* material = nullptr;  // material, map
     int declared = -1;                  // *MATERIAL_COUNT or *NUMSUBMTLS

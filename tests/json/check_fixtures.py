@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """aseinfo --json against aseinfo's text report, on every model given (a
 folder: every model file, .ase, .asc or .ask, under it): the document parses as JSON and says
-what the text says (counts, bounding boxes, names of materials, objects,
-helpers, cameras, lights and shapes, the tracks, every warning and note,
+what the text says (counts, bounding boxes, names of materials with their
+shading and maps, objects, helpers, cameras, lights with their type, state,
+cone and attenuation, the scene's colours, shapes, the tracks, every warning and note,
 the verdict, the status; a count the exact reader stops on gets its line
 before the same summary, and a file refused nothing). Then all the files on one command line: one
 document a line, each the one its own run gave, and the worst status; and
@@ -68,10 +69,36 @@ def same_box(text, box, what):
 
 
 def flat_materials(materials, indent="  ", what="Material"):
-    """The material lines' beginnings, in the text's order."""
+    """Each material's line beginning, in the text's order, with the
+    material and its indent."""
     for m in materials:
-        yield f'{indent}{what} {m["number"]} "{m["name"]}"'
+        yield f'{indent}{what} {m["number"]} "{m["name"]}"', m, indent
         yield from flat_materials(m["submaterials"], "    ", "Sub-material")
+
+
+def listed_in_full(m):
+    """The text lists a material in full when it writes the shading keywords
+    or holds a map besides the diffuse one."""
+    return m["shading_written"] or any(k["kind"] != "diffuse" for k in m["maps"])
+
+
+def compare_material_details(lines, m, indent, what):
+    """The shading line and a line per map that follow a material listed in full."""
+    if not listed_in_full(m):
+        return
+    detail = indent + "  "
+    if m["shading_written"]:
+        shading = take(lines, detail + "Shading: ")
+        expect(shading.startswith(m["shading"] + ", ambient "), f"{what} shading {shading!r}")
+        same(", two-sided" in shading, m["two_sided"], what + " two-sided")
+    for k in m["maps"]:
+        line = take(lines, f'{detail}Map {k["kind"]}: ')
+        if k["bitmap"] is None:
+            expect(line.startswith("no bitmap, "), f"{what} map {line!r}")
+        else:
+            found = ", not found" if k["path"] is None else ", found"
+            expect(line.startswith(f'"{k["bitmap"]}"{found}, '), f"{what} map {line!r}, JSON {k!r}")
+        same(line.endswith(", not drawn"), not k["drawn"], what + " map drawn")
 
 
 def quoted_list(names):
@@ -106,9 +133,10 @@ def compare(text, doc):
         same(int(take(lines, label + ": ")), c[key], label)
     same_box(take(lines, "Bounding box: "), doc["bounding_box"], "scene box")
     same(int(take(lines, "Materials: ")), len(doc["materials"]), "materials")
-    for start in flat_materials(doc["materials"]):
+    for start, m, indent in flat_materials(doc["materials"]):
         line = lines.pop(0)
         expect(line == start or line.startswith(start + ", "), f"material line {line!r}, JSON {start!r}")
+        compare_material_details(lines, m, indent, start.strip())
 
     same(c["objects"], len(doc["objects"]), "objects listed")
     for o in doc["objects"]:
@@ -150,7 +178,15 @@ def compare(text, doc):
             continue
         same(take(lines, label), ":", label)
         for node in doc[key]:
-            take(lines, f'  "{node["name"]}": ')
+            line = take(lines, f'  "{node["name"]}": ')
+            if key == "lights":
+                on = "on" if node["on"] else "off"
+                expect(line.startswith(f'{node["type"]}, {on}, colour '), f"light {line!r}, JSON {node!r}")
+                same(", no attenuation, " in line, not node["attenuation"]["used"], "light attenuation")
+                same(" degrees, falloff " in line, node["spot"], "light cone")
+    environment = doc["environment"]
+    if any(environment["background"]) or any(environment["ambient"]):
+        take(lines, "Environment: background ")
     same(take(lines, "Shapes: "), quoted_list(doc["shapes"]), "shapes")
     animation = doc["animation"]
     if animation is not None:

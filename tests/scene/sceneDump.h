@@ -53,18 +53,24 @@ constexpr size_t field_count() {
     static_assert(field_count<T>() == (n), #T " has a field dump_scene does not write: dump it, then count it here")
 SCENE_DUMP_WRITES(SceneVec3, 3);       // x, y, z
 SCENE_DUMP_WRITES(SceneVec2, 2);       // u, v
-SCENE_DUMP_WRITES(SceneMaterial, 12);  // name, diffuse[3], bitmap, the map's five, transparency, submaterials
+SCENE_DUMP_WRITES(SceneMap, 8);        // present, bitmap, amount, the five of the transform
+// name, diffuse[3], bitmap, the map's five, transparency, ambient[3], specular[3], shine, shine_strength,
+// self_illum, two_sided, shading, shading_name, falloff_out, xp_falloff, xp_type, shading_written,
+// maps[count], submaterials
+SCENE_DUMP_WRITES(SceneMaterial, 28 + SceneMap::count);
 SCENE_DUMP_WRITES(SceneFace, 5);       // v[3], smoothing, mtlid
 SCENE_DUMP_WRITES(SceneChannel, 3);    // number, tvertices, tfaces
 SCENE_DUMP_WRITES(SceneMeshFrame, 3);  // tick, vertices, normals
 SCENE_DUMP_WRITES(SceneObject, 16);    // name, the six lists, normals, normals_agree, channels, frames, material_ref, wireframe[3], transform
 SCENE_DUMP_WRITES(SceneCamera, 4);     // fov, near_clip, far_clip, target_distance
-SCENE_DUMP_WRITES(SceneNode, 5);       // kind, name, transform, target, settings
+SCENE_DUMP_WRITES(SceneLight, 12);     // type, type_name, on, colour[3], intensity, hotspot, falloff, attenuation, attn_start, attn_end
+SCENE_DUMP_WRITES(SceneNode, 6);       // kind, name, transform, target, settings, light_settings
 SCENE_DUMP_WRITES(SceneKey, 8);        // tick, v[7]
 SCENE_DUMP_WRITES(SceneTrack, 3);      // channel, kind, keys
 SCENE_DUMP_WRITES(SceneTransform, 17);     // name, parent, parent_index, has_tm, tm[4][3], tracks
 SCENE_DUMP_WRITES(SceneTiming, 4);     // first_frame, last_frame, frame_speed, ticks_per_frame
-SCENE_DUMP_WRITES(Scene, 9);           // opened, ase, materials, objects, nodes, timing, transforms, warnings, notes
+SCENE_DUMP_WRITES(SceneEnvironment, 6);  // background[3], ambient[3]
+SCENE_DUMP_WRITES(Scene, 10);          // opened, ase, materials, objects, nodes, timing, environment, transforms, warnings, notes
 #undef SCENE_DUMP_WRITES
 
 inline std::string bits(float f) {
@@ -92,7 +98,20 @@ inline void material(std::ostringstream& o, const SceneMaterial& m, const std::s
     floats(o, m.diffuse, 3);
     const float map[] = {m.u_offset, m.v_offset, m.u_tiling, m.v_tiling, m.angle, m.transparency};
     floats(o, map, 6);
+    o << "\n shading " << m.shading << " \"" << m.shading_name << "\" " << m.two_sided << ' ' << m.falloff_out << ' '
+      << m.xp_type << ' ' << m.shading_written;
+    floats(o, m.ambient, 3);
+    floats(o, m.specular, 3);
+    const float numbers[] = {m.shine, m.shine_strength, m.self_illum, m.xp_falloff};
+    floats(o, numbers, 4);
     o << "\n";
+    for (int k = 0; k < SceneMap::count; ++k) {
+        const SceneMap& p = m.maps[k];
+        o << " map " << k << ' ' << p.present << " \"" << p.bitmap << "\"";
+        const float values[] = {p.amount, p.u_offset, p.v_offset, p.u_tiling, p.v_tiling, p.angle};
+        floats(o, values, 6);
+        o << "\n";
+    }
     for (size_t i = 0; i < m.submaterials.size(); ++i) material(o, m.submaterials[i], at + "." + std::to_string(i));
 }
 
@@ -131,10 +150,19 @@ inline std::string dump_scene(const Scene& s) {
         o << "node " << n.kind << " \"" << n.name << "\" transform " << n.transform << " target " << n.target;
         const float c[] = {n.settings.fov, n.settings.near_clip, n.settings.far_clip, n.settings.target_distance};
         floats(o, c, 4);
+        const SceneLight& l = n.light_settings;
+        o << " light " << l.type << " \"" << l.type_name << "\" " << l.on << ' ' << l.attenuation;
+        floats(o, l.colour, 3);
+        const float settings[] = {l.intensity, l.hotspot, l.falloff, l.attn_start, l.attn_end};
+        floats(o, settings, 5);
         o << "\n";
     }
     o << "timing " << s.timing.first_frame << ' ' << s.timing.last_frame << ' ' << bits(s.timing.frame_speed) << ' '
       << s.timing.ticks_per_frame << "\n";
+    o << "environment";
+    floats(o, s.environment.background, 3);
+    floats(o, s.environment.ambient, 3);
+    o << "\n";
     for (const SceneTransform& x : s.transforms) {
         o << "transform \"" << x.name << "\" parent \"" << x.parent << "\" " << x.parent_index << " tm " << x.has_tm;
         for (const auto& row : x.tm)

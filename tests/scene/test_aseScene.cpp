@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <filesystem>
 #include <string>
@@ -216,6 +217,206 @@ TEST(AseScene, UnknownNestedBlocksArePassedOver) {
     EXPECT_EQ(wall.tfaces[0][2], 2);
     ASSERT_EQ(s.nodes.size(), 1u);
     EXPECT_EQ(s.nodes[0].name, "Walls");
+}
+
+namespace {
+
+// What a material's shading is read as: the fields a row of the table checks.
+struct ShadingCase {
+    const char* fixture;
+    size_t material;
+    float ambient[3], specular[3];
+    float shine, shine_strength, self_illum;
+    bool two_sided;
+    SceneMaterial::Shading shading;
+    const char* shading_name;
+    bool falloff_out;
+    float xp_falloff;
+    SceneMaterial::XpType xp_type;
+    bool shading_written;
+};
+
+// A map as read: its kind, then its fields.
+struct MapCase {
+    const char* fixture;
+    SceneMap::Kind kind;
+    SceneMap map;
+};
+
+}  // namespace
+
+// A material's colours, shine, self-illumination, two-sidedness, shading and
+// transparency falloff as the modelling tool exports them; a material that
+// writes none of them keeps the tool's defaults, and a word the reader does
+// not know keeps the written word.
+TEST(AseScene, MaterialShading) {
+    const ShadingCase cases[] = {
+        {"material-specular-twosided-selfillum.ase", 0, {0.2f, 0.05f, 0.05f}, {1.0f, 0.95f, 0.9f}, 0.5f, 0.8f, 0.25f,
+         true, SceneMaterial::phong, "Phong", true, 0.5f, SceneMaterial::additive, true},
+        // A full export of a new material: the defaults, written.
+        {"exporter-shape-crlf.ase", 0, {0.5882f, 0.5882f, 0.5882f}, {0.9f, 0.9f, 0.9f}, 0.1f, 0.0f, 0.0f, false,
+         SceneMaterial::blinn, "Blinn", false, 0.0f, SceneMaterial::filter, true},
+        // Cinema 4D writes a few of them and no shading.
+        {"c4d-tm-row-is-row0.ase", 0, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, 0.2f, 0.0f, 0.0f, false,
+         SceneMaterial::blinn, "", false, 0.0f, SceneMaterial::filter, true},
+        // Only the old fields: nothing of the shading written.
+        {"two-materials.ase", 1, {0.5882f, 0.5882f, 0.5882f}, {0.9f, 0.9f, 0.9f}, 0.1f, 0.0f, 0.0f, false,
+         SceneMaterial::blinn, "", false, 0.0f, SceneMaterial::filter, false},
+    };
+    for (const ShadingCase& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const Scene s = read(c.fixture);
+        EXPECT_EQ(warnings_of(s), "");
+        ASSERT_GT(s.materials.size(), c.material);
+        const SceneMaterial& m = s.materials[c.material];
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(m.ambient[i], c.ambient[i]) << i;
+            EXPECT_FLOAT_EQ(m.specular[i], c.specular[i]) << i;
+        }
+        EXPECT_FLOAT_EQ(m.shine, c.shine);
+        EXPECT_FLOAT_EQ(m.shine_strength, c.shine_strength);
+        EXPECT_FLOAT_EQ(m.self_illum, c.self_illum);
+        EXPECT_EQ(m.two_sided, c.two_sided);
+        EXPECT_EQ(m.shading, c.shading);
+        EXPECT_EQ(m.shading_name, c.shading_name);
+        EXPECT_EQ(m.falloff_out, c.falloff_out);
+        EXPECT_FLOAT_EQ(m.xp_falloff, c.xp_falloff);
+        EXPECT_EQ(m.xp_type, c.xp_type);
+        EXPECT_EQ(m.shading_written, c.shading_written);
+    }
+
+    // A shading the reader does not know, a flag among values: read as written.
+    const TempFile other("*MATERIAL_LIST {\n*MATERIAL 0 {\n*MATERIAL_SHADING Anisotropic\n*MATERIAL_TWOSIDED\n"
+                         "*MATERIAL_SELFILLUM 0.5\n*MATERIAL_XP_TYPE Other\n}\n}\n");
+    const Scene s = read_scene(other.path());
+    EXPECT_EQ(warnings_of(s), "");
+    ASSERT_EQ(s.materials.size(), 1u);
+    EXPECT_EQ(s.materials[0].shading, SceneMaterial::other);
+    EXPECT_EQ(s.materials[0].shading_name, "Anisotropic");
+    EXPECT_TRUE(s.materials[0].two_sided);
+    EXPECT_FLOAT_EQ(s.materials[0].self_illum, 0.5f);
+    EXPECT_EQ(s.materials[0].xp_type, SceneMaterial::other_type);
+
+    // A shading with no word: the default stays, and the missing value is told.
+    const TempFile missing("*MATERIAL_LIST {\n*MATERIAL 0 {\n*MATERIAL_NAME \"Bare\"\n*MATERIAL_SHADING\n"
+                           "*MATERIAL_SHINE 0.3\n}\n}\n");
+    const Scene bare = read_scene(missing.path());
+    EXPECT_EQ(warnings_of(bare), "material \"Bare\": 1 value is missing or not a number (the first after "
+                                 "*MATERIAL_SHADING)\n");
+    ASSERT_EQ(bare.materials.size(), 1u);
+    EXPECT_EQ(bare.materials[0].shading, SceneMaterial::blinn);
+    EXPECT_FLOAT_EQ(bare.materials[0].shine, 0.3f);
+}
+
+// Every map block of a material, each with its own bitmap, amount and
+// transform; the diffuse map's also in the fields the drawing reads. A map
+// of maps keeps no bitmap of the maps inside it.
+TEST(AseScene, MaterialMaps) {
+    const MapCase cases[] = {
+        {"material-opacity-bump-maps.ase", SceneMap::diffuse, {true, "checker.bmp", 0.75f, 0, 0, 1, 1, 0}},
+        {"material-opacity-bump-maps.ase", SceneMap::opacity, {true, "fence-mask.tga", 1.0f, 0.25f, 0, 2, 2, 0}},
+        {"material-opacity-bump-maps.ase", SceneMap::bump, {true, "checker.bmp", 0.3f, 0, 0, 1, 1, 0}},
+        {"material-opacity-bump-maps.ase", SceneMap::reflect, {true, "", 0.5f, 0, 0, 1, 1, 0}},
+        {"material-opacity-bump-maps.ase", SceneMap::refract, {}},
+        {"unknown-nested-block.ase", SceneMap::diffuse, {true, "stone.bmp", 1.0f, 0, 0, 2, 2, 0}},
+        {"unknown-nested-block.ase", SceneMap::bump, {true, "stone-bump.bmp", 1.0f, 0, 0, 9, 1, 3}},
+        {"unknown-nested-block.ase", SceneMap::specular, {true, "", 1.0f, 0, 0, 1, 1, 0}},
+        {"two-bitmaps.ase", SceneMap::bump, {true, "second.bmp", 1.0f, 0, 0, 1, 1, 0}},
+        {"two-materials.ase", SceneMap::diffuse, {}},
+        {"material-specular-twosided-selfillum.ase", SceneMap::diffuse, {}},
+    };
+    for (const MapCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + " " + map_kind_name(c.kind));
+        const Scene s = read(c.fixture);
+        ASSERT_FALSE(s.materials.empty());
+        const SceneMaterial& m = s.materials[0];
+        const SceneMap& map = m.maps[c.kind];
+        EXPECT_EQ(map.present, c.map.present);
+        EXPECT_EQ(map.bitmap, c.map.bitmap);
+        EXPECT_FLOAT_EQ(map.amount, c.map.amount);
+        EXPECT_FLOAT_EQ(map.u_offset, c.map.u_offset);
+        EXPECT_FLOAT_EQ(map.v_offset, c.map.v_offset);
+        EXPECT_FLOAT_EQ(map.u_tiling, c.map.u_tiling);
+        EXPECT_FLOAT_EQ(map.v_tiling, c.map.v_tiling);
+        EXPECT_FLOAT_EQ(map.angle, c.map.angle);
+        if (c.kind != SceneMap::diffuse) continue;
+        EXPECT_EQ(m.bitmap, map.bitmap);
+        EXPECT_EQ(m.u_offset, map.u_offset);
+        EXPECT_EQ(m.v_offset, map.v_offset);
+        EXPECT_EQ(m.u_tiling, map.u_tiling);
+        EXPECT_EQ(m.v_tiling, map.v_tiling);
+        EXPECT_EQ(m.angle, map.angle);
+    }
+}
+
+// Each light's type, state, colour, intensity, cone and attenuation, from
+// its object block and its settings; a light that writes no attenuation
+// has none in use. The scene's background and ambient colours.
+TEST(AseScene, LightsAndSceneColours) {
+    struct LightCase {
+        const char* name;
+        SceneLight::Type type;
+        const char* type_name;
+        bool on;
+        float colour[3];
+        float intensity, hotspot, falloff;
+        bool attenuation;
+        float attn_start, attn_end;
+    };
+    const LightCase cases[] = {
+        {"Omni01", SceneLight::omni, "Omni", true, {1.0f, 0.9f, 0.8f}, 1.2f, 43, 45, false, 80, 200},
+        {"Spot01", SceneLight::target, "Target", true, {1, 1, 1}, 1.5f, 30, 40, true, 10, 120},
+        {"Sun", SceneLight::directional, "Directional", false, {1.0f, 1.0f, 0.9f}, 1.0f, 100, 102, false, 80, 200},
+    };
+    const Scene s = read("lights-omni-spot-directional.ase");
+    EXPECT_EQ(warnings_of(s), "");
+    ASSERT_EQ(s.nodes.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const LightCase& c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(s.nodes[i].name, c.name);
+        EXPECT_EQ(s.nodes[i].kind, SceneNode::light);
+        const SceneLight& l = s.nodes[i].light_settings;
+        EXPECT_EQ(l.type, c.type);
+        EXPECT_EQ(l.type_name, c.type_name);
+        EXPECT_EQ(l.on, c.on);
+        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(l.colour[k], c.colour[k]) << k;
+        EXPECT_FLOAT_EQ(l.intensity, c.intensity);
+        EXPECT_FLOAT_EQ(l.hotspot, c.hotspot);
+        EXPECT_FLOAT_EQ(l.falloff, c.falloff);
+        EXPECT_EQ(l.attenuation, c.attenuation);
+        EXPECT_FLOAT_EQ(l.attn_start, c.attn_start);
+        EXPECT_FLOAT_EQ(l.attn_end, c.attn_end);
+    }
+    EXPECT_GE(s.nodes[1].target, 0);
+    EXPECT_FALSE(s.transforms[s.nodes[1].transform].tracks.empty());
+    const float background[] = {0.2f, 0.3f, 0.4f};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_FLOAT_EQ(s.environment.background[k], background[k]);
+        EXPECT_FLOAT_EQ(s.environment.ambient[k], 0.1f);
+    }
+
+    // Either block takes any of a light's settings; a helper's block takes none.
+    const TempFile swapped(
+        "*LIGHTOBJECT {\n*NODE_NAME \"Lamp\"\n*LIGHT_COLOR 0.5 0.5 0.5\n*LIGHT_ATTNEND 50\n"
+        "*LIGHT_SETTINGS {\n*LIGHT_TYPE Free\n*LIGHT_USELIGHT 0\n*LIGHT_HOTSPOT 20\n}\n}\n"
+        "*HELPEROBJECT {\n*NODE_NAME \"Dummy\"\n*LIGHT_SETTINGS {\n*LIGHT_INTENS 3\n}\n}\n");
+    const Scene t = read_scene(swapped.path());
+    EXPECT_EQ(warnings_of(t), "");
+    ASSERT_EQ(t.nodes.size(), 2u);
+    const SceneLight& lamp = t.nodes[0].light_settings;
+    EXPECT_EQ(lamp.type, SceneLight::free);
+    EXPECT_FALSE(lamp.on);
+    EXPECT_FLOAT_EQ(lamp.colour[1], 0.5f);
+    EXPECT_FLOAT_EQ(lamp.hotspot, 20.0f);
+    EXPECT_TRUE(lamp.attenuation);
+    EXPECT_FLOAT_EQ(lamp.attn_start, 80.0f);
+    EXPECT_FLOAT_EQ(lamp.attn_end, 50.0f);
+    EXPECT_FLOAT_EQ(t.nodes[1].light_settings.intensity, 1.0f);
+
+    // A scene that writes neither colour: black.
+    const Scene none = read("helpers-cameras-lights.ase");
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(none.environment.background[k] + none.environment.ambient[k], 0.0f);
 }
 
 // Helpers, cameras, lights and shapes are listed by name and not drawn.
@@ -623,8 +824,8 @@ TEST(AseScene, AseinfoSceneReport) {
                              "  \"Camera01\": field of view 45 degrees, near 1, far 1000, target distance 160, "
                              "target \"Camera01.Target\", still\n"
                              "Lights:\n"
-                             "  \"Omni01\": still\n"
-                             "  \"Sun Light\": still\n"
+                             "  \"Omni01\": Omni, on, colour 1 1 1, intensity 1, no attenuation, still\n"
+                             "  \"Sun Light\": Directional, on, colour 1 1 1, intensity 1, no attenuation, still\n"
                              "Shapes: \"Line01\"\n"),
               std::string::npos)
         << nodes.out;

@@ -53,6 +53,10 @@ Scene one_of_everything() {
     m.diffuse[0] = 0.1f, m.diffuse[1] = 0.2f, m.diffuse[2] = 0.3f;
     m.u_offset = 0.25f, m.v_offset = 0.5f, m.u_tiling = 2.0f, m.v_tiling = 3.0f, m.angle = 0.5f;
     m.transparency = 0.25f;
+    m.ambient[0] = 0.1f, m.specular[2] = 0.5f, m.shine = 0.25f, m.shine_strength = 0.5f, m.self_illum = 0.75f;
+    m.two_sided = true, m.shading = SceneMaterial::phong, m.shading_name = "Phong";
+    m.falloff_out = true, m.xp_falloff = 0.5f, m.xp_type = SceneMaterial::additive, m.shading_written = true;
+    m.maps[SceneMap::bump] = SceneMap{true, "bump.bmp", 0.3f, 0.25f, 0.5f, 2.0f, 3.0f, 0.5f};
     SceneMaterial sub;
     sub.name = "Moss";
     m.submaterials.push_back(sub);
@@ -81,9 +85,12 @@ Scene one_of_everything() {
     n.transform = 1;
     n.target = 2;
     n.settings = SceneCamera{0.5f, 2.0f, 500.0f, 100.0f};
+    n.light_settings = SceneLight{SceneLight::target, "Target", false, {0.5f, 0.25f, 0.125f}, 2.0f, 30.0f, 40.0f, true,
+                         10.0f, 100.0f};
     s.nodes.push_back(n);
 
     s.timing = SceneTiming{1, 50, 25.0, 80};
+    s.environment = SceneEnvironment{{0.1f, 0.2f, 0.3f}, {0.4f, 0.5f, 0.6f}};
 
     SceneTransform x;
     x.name = "Box";
@@ -135,6 +142,32 @@ std::vector<Change> every_change() {
     c.push_back({"SceneMaterial", "angle", [=](Scene& s) { material(s).angle = 1; }});
     c.push_back({"SceneMaterial", "transparency", [=](Scene& s) { material(s).transparency = 1; }});
     c.push_back({"SceneMaterial", "submaterials", [=](Scene& s) { material(s).submaterials[0].name = "Ivy"; }});
+    for (int i = 0; i < 3; ++i) {
+        c.push_back({"SceneMaterial", "ambient" + std::to_string(i), [=](Scene& s) { material(s).ambient[i] = 1; }});
+        c.push_back({"SceneMaterial", "specular" + std::to_string(i), [=](Scene& s) { material(s).specular[i] = 1; }});
+    }
+    c.push_back({"SceneMaterial", "shine", [=](Scene& s) { material(s).shine = 1; }});
+    c.push_back({"SceneMaterial", "shine_strength", [=](Scene& s) { material(s).shine_strength = 1; }});
+    c.push_back({"SceneMaterial", "self_illum", [=](Scene& s) { material(s).self_illum = 1; }});
+    c.push_back({"SceneMaterial", "two_sided", [=](Scene& s) { material(s).two_sided = false; }});
+    c.push_back({"SceneMaterial", "shading", [=](Scene& s) { material(s).shading = SceneMaterial::metal; }});
+    c.push_back({"SceneMaterial", "shading_name", [=](Scene& s) { material(s).shading_name = "Metal"; }});
+    c.push_back({"SceneMaterial", "falloff_out", [=](Scene& s) { material(s).falloff_out = false; }});
+    c.push_back({"SceneMaterial", "xp_falloff", [=](Scene& s) { material(s).xp_falloff = 1; }});
+    c.push_back({"SceneMaterial", "xp_type", [=](Scene& s) { material(s).xp_type = SceneMaterial::filter; }});
+    c.push_back({"SceneMaterial", "shading_written", [=](Scene& s) { material(s).shading_written = false; }});
+    for (int k = 0; k < SceneMap::count; ++k)
+        c.push_back({"SceneMaterial", "maps" + std::to_string(k),
+                     [=](Scene& s) { material(s).maps[k].present = !material(s).maps[k].present; }});
+    auto bump = [=](Scene& s) -> SceneMap& { return material(s).maps[SceneMap::bump]; };
+    c.push_back({"SceneMap", "present", [=](Scene& s) { bump(s).present = false; }});
+    c.push_back({"SceneMap", "bitmap", [=](Scene& s) { bump(s).bitmap = "dents.bmp"; }});
+    c.push_back({"SceneMap", "amount", [=](Scene& s) { bump(s).amount = 1; }});
+    c.push_back({"SceneMap", "u_offset", [=](Scene& s) { bump(s).u_offset = 1; }});
+    c.push_back({"SceneMap", "v_offset", [=](Scene& s) { bump(s).v_offset = 1; }});
+    c.push_back({"SceneMap", "u_tiling", [=](Scene& s) { bump(s).u_tiling = 1; }});
+    c.push_back({"SceneMap", "v_tiling", [=](Scene& s) { bump(s).v_tiling = 1; }});
+    c.push_back({"SceneMap", "angle", [=](Scene& s) { bump(s).angle = 1; }});
 
     for (int i = 0; i < 3; ++i)
         c.push_back({"SceneFace", "v" + std::to_string(i), [=](Scene& s) { object(s).faces[0].v[i] = 7; }});
@@ -173,6 +206,20 @@ std::vector<Change> every_change() {
     c.push_back({"SceneNode", "transform", [](Scene& s) { s.nodes[0].transform = 2; }});
     c.push_back({"SceneNode", "target", [](Scene& s) { s.nodes[0].target = -1; }});
     c.push_back({"SceneNode", "settings", [](Scene& s) { s.nodes[0].settings = SceneCamera(); }});
+    c.push_back({"SceneNode", "light_settings", [](Scene& s) { s.nodes[0].light_settings = SceneLight(); }});
+
+    auto light = [](Scene& s) -> SceneLight& { return s.nodes[0].light_settings; };
+    c.push_back({"SceneLight", "type", [=](Scene& s) { light(s).type = SceneLight::free; }});
+    c.push_back({"SceneLight", "type_name", [=](Scene& s) { light(s).type_name = "Free"; }});
+    c.push_back({"SceneLight", "on", [=](Scene& s) { light(s).on = true; }});
+    for (int i = 0; i < 3; ++i)
+        c.push_back({"SceneLight", "colour" + std::to_string(i), [=](Scene& s) { light(s).colour[i] = 1; }});
+    c.push_back({"SceneLight", "intensity", [=](Scene& s) { light(s).intensity = 1; }});
+    c.push_back({"SceneLight", "hotspot", [=](Scene& s) { light(s).hotspot = 43; }});
+    c.push_back({"SceneLight", "falloff", [=](Scene& s) { light(s).falloff = 45; }});
+    c.push_back({"SceneLight", "attenuation", [=](Scene& s) { light(s).attenuation = false; }});
+    c.push_back({"SceneLight", "attn_start", [=](Scene& s) { light(s).attn_start = 80; }});
+    c.push_back({"SceneLight", "attn_end", [=](Scene& s) { light(s).attn_end = 200; }});
 
     c.push_back({"SceneKey", "tick", [=](Scene& s) { key(s).tick = 320; }});
     for (int i = 0; i < 7; ++i)
@@ -196,6 +243,12 @@ std::vector<Change> every_change() {
     c.push_back({"SceneTiming", "last_frame", [](Scene& s) { s.timing.last_frame = 100; }});
     c.push_back({"SceneTiming", "frame_speed", [](Scene& s) { s.timing.frame_speed = 30; }});
     c.push_back({"SceneTiming", "ticks_per_frame", [](Scene& s) { s.timing.ticks_per_frame = 160; }});
+    for (int i = 0; i < 3; ++i) {
+        c.push_back({"SceneEnvironment", "background" + std::to_string(i),
+                     [=](Scene& s) { s.environment.background[i] = 1; }});
+        c.push_back({"SceneEnvironment", "ambient" + std::to_string(i),
+                     [=](Scene& s) { s.environment.ambient[i] = 1; }});
+    }
 
     c.push_back({"Scene", "opened", [](Scene& s) { s.opened = false; }});
     c.push_back({"Scene", "ase", [](Scene& s) { s.ase = !s.ase; }});
@@ -203,6 +256,7 @@ std::vector<Change> every_change() {
     c.push_back({"Scene", "objects", [](Scene& s) { s.objects.emplace_back(); }});
     c.push_back({"Scene", "nodes", [](Scene& s) { s.nodes.emplace_back(); }});
     c.push_back({"Scene", "timing", [](Scene& s) { s.timing = SceneTiming(); }});
+    c.push_back({"Scene", "environment", [](Scene& s) { s.environment = SceneEnvironment(); }});
     c.push_back({"Scene", "transforms", [](Scene& s) { s.transforms.emplace_back(); }});
     c.push_back({"Scene", "warnings", [](Scene& s) { s.warnings.clear(); }});
     c.push_back({"Scene", "notes", [](Scene& s) { s.notes.push_back("a note"); }});
@@ -230,6 +284,8 @@ TEST(SceneDump, EveryFieldShows) {
         {"SceneTrack", field_count<SceneTrack>()},   {"SceneTransform", field_count<SceneTransform>()},
         {"SceneTiming", field_count<SceneTiming>()}, {"Scene", field_count<Scene>()},
         {"SceneChannel", field_count<SceneChannel>()}, {"SceneMeshFrame", field_count<SceneMeshFrame>()},
+        {"SceneMap", field_count<SceneMap>()},       {"SceneLight", field_count<SceneLight>()},
+        {"SceneEnvironment", field_count<SceneEnvironment>()},
     };
     EXPECT_EQ(changes, fields);
 }

@@ -163,7 +163,11 @@ TEST(Aseinfo, SummaryOfAMultiObjectScene) {
               "Bounding box: (0, 0, 0) to (4, 5, 4)\n"
               "Materials: 2\n"
               "  Material 0 \"02 - Default\"\n"
+              "    Shading: Blinn, ambient 0.5882 0.5882 0.5882, specular 0.9 0.9 0.9, shine 0.1, shine strength 0, "
+              "self-illumination 0\n"
               "  Material 1 \"Roof Tiles #3\", transparency 0.25\n"
+              "    Shading: Blinn, ambient 0.6 0.2 0.1, specular 0.9 0.9 0.9, shine 0.1, shine strength 0, "
+              "self-illumination 0\n"
               "Object 1 \"Wall North\"\n"
               "  Vertices: 4\n"
               "  Faces: 2\n"
@@ -508,7 +512,9 @@ TEST(Aseinfo, JsonCamerasLightsAndAnimation) {
     EXPECT_EQ(docs[0]["helpers"], nlohmann::json::parse(R"(["Rig"])"));
     EXPECT_EQ(docs[0]["cameras"], nlohmann::json::parse(R"([{"name": "Free Cam", "fov_degrees": 60, "fov_radians": 1.0472,
         "near": 2.5, "far": 500, "target_distance": 100, "target": null, "moves": true, "target_moves": false}])"));
-    EXPECT_EQ(docs[0]["lights"], nlohmann::json::parse(R"([{"name": "Spot", "target": "Spot.Target", "moves": true,
+    EXPECT_EQ(docs[0]["lights"], nlohmann::json::parse(R"([{"name": "Spot", "type": "Target", "on": true,
+        "colour": [1, 1, 1], "intensity": 1, "spot": true, "hotspot": 43, "falloff": 45,
+        "attenuation": {"used": false, "start": 80, "end": 200}, "target": "Spot.Target", "moves": true,
         "target_moves": true}])"));
     EXPECT_EQ(docs[0]["objects"][0]["parent"], "Rig");
     EXPECT_EQ(docs[0]["animation"], nlohmann::json::parse(R"({"first_frame": 0, "last_frame": 50, "frame_speed": 25,
@@ -519,6 +525,70 @@ TEST(Aseinfo, JsonCamerasLightsAndAnimation) {
         {"node": "Spot", "channel": "position", "kind": "sample", "keys": 2, "first_frame": 0, "last_frame": 50},
         {"node": "Spot.Target", "channel": "position", "kind": "tcb", "keys": 2, "first_frame": 25,
          "last_frame": 37.5}]})"));
+}
+
+// Each material in full: its colours, shading and every map with its
+// bitmap, amount, transform, whether its file is found and whether it is
+// drawn (the diffuse map alone is).
+TEST(Aseinfo, JsonMaterialsInFull) {
+    const struct {
+        const char* fixture;
+        const char* material;  // materials[0], each map's path as whether it was found
+    } cases[] = {
+        {"material-specular-twosided-selfillum.ase",
+         R"({"number": 0, "name": "Glossy Red", "bitmap": null, "transparency": 0, "diffuse": [0.8, 0.1, 0.1],
+             "ambient": [0.2, 0.05, 0.05], "specular": [1, 0.95, 0.9], "shine": 0.5, "shine_strength": 0.8,
+             "self_illumination": 0.25, "two_sided": true, "shading": "Phong", "shading_written": true,
+             "transparency_falloff": {"direction": "out", "amount": 0.5, "type": "Additive"}, "maps": [],
+             "submaterials": []})"},
+        {"material-opacity-bump-maps.ase",
+         R"({"number": 0, "name": "Fence", "bitmap": "checker.bmp", "transparency": 0,
+             "diffuse": [0.5882, 0.5882, 0.5882], "ambient": [0.5882, 0.5882, 0.5882], "specular": [0.9, 0.9, 0.9],
+             "shine": 0.1, "shine_strength": 0, "self_illumination": 0, "two_sided": false, "shading": "Blinn",
+             "shading_written": true, "transparency_falloff": {"direction": "in", "amount": 0, "type": "Filter"},
+             "maps": [
+              {"kind": "diffuse", "bitmap": "checker.bmp", "path": true, "amount": 0.75, "u_offset": 0,
+               "v_offset": 0, "u_tiling": 1, "v_tiling": 1, "angle": 0, "drawn": true},
+              {"kind": "opacity", "bitmap": "fence-mask.tga", "path": false, "amount": 1, "u_offset": 0.25,
+               "v_offset": 0, "u_tiling": 2, "v_tiling": 2, "angle": 0, "drawn": false},
+              {"kind": "bump", "bitmap": "checker.bmp", "path": true, "amount": 0.3, "u_offset": 0, "v_offset": 0,
+               "u_tiling": 1, "v_tiling": 1, "angle": 0, "drawn": false},
+              {"kind": "reflection", "bitmap": null, "path": false, "amount": 0.5, "u_offset": 0, "v_offset": 0,
+               "u_tiling": 1, "v_tiling": 1, "angle": 0, "drawn": false}],
+             "submaterials": []})"},
+        // Only the old fields: the tool's defaults, not written.
+        {"two-materials.ase",
+         R"({"number": 0, "name": "first", "bitmap": null, "transparency": 0, "diffuse": [0.8, 0.8, 0.8],
+             "ambient": [0.5882, 0.5882, 0.5882], "specular": [0.9, 0.9, 0.9], "shine": 0.1, "shine_strength": 0,
+             "self_illumination": 0, "two_sided": false, "shading": "Blinn", "shading_written": false,
+             "transparency_falloff": {"direction": "in", "amount": 0, "type": "Filter"}, "maps": [],
+             "submaterials": []})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const RunResult r = aseinfo("--json " + quote(data_path(c.fixture)));
+        EXPECT_EQ(r.status, 0);
+        const std::vector<nlohmann::json> docs = documents(r.out);
+        ASSERT_EQ(docs.size(), 1u);
+        nlohmann::json material = docs[0]["materials"].at(0);
+        for (nlohmann::json& map : material["maps"]) map["path"] = !map["path"].is_null();
+        EXPECT_EQ(material, nlohmann::json::parse(c.material));
+    }
+    const RunResult lights = aseinfo("--json " + quote(data_path("lights-omni-spot-directional.ase")));
+    const std::vector<nlohmann::json> docs = documents(lights.out);
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0]["environment"], nlohmann::json::parse(R"({"background": [0.2, 0.3, 0.4],
+        "ambient": [0.1, 0.1, 0.1]})"));
+    EXPECT_EQ(docs[0]["lights"], nlohmann::json::parse(R"([
+        {"name": "Omni01", "type": "Omni", "on": true, "colour": [1, 0.9, 0.8], "intensity": 1.2, "spot": false,
+         "hotspot": 43, "falloff": 45, "attenuation": {"used": false, "start": 80, "end": 200}, "target": null,
+         "moves": false, "target_moves": false},
+        {"name": "Spot01", "type": "Target", "on": true, "colour": [1, 1, 1], "intensity": 1.5, "spot": true,
+         "hotspot": 30, "falloff": 40, "attenuation": {"used": true, "start": 10, "end": 120},
+         "target": "Spot01.Target", "moves": true, "target_moves": false},
+        {"name": "Sun", "type": "Directional", "on": false, "colour": [1, 1, 0.9], "intensity": 1, "spot": false,
+         "hotspot": 100, "falloff": 102, "attenuation": {"used": false, "start": 80, "end": 200}, "target": null,
+         "moves": false, "target_moves": false}])"));
 }
 
 // Names are written as valid JSON whatever they hold: quotes, backslashes
@@ -1052,7 +1122,7 @@ TEST(Aseinfo, AnimationCamerasLightsAndParents) {
          "  \"Camera01\": field of view 45 degrees, near 0, far 1000, target distance 30, target "
          "\"Camera01.Target\", animated: its target moves\n"
          "Lights:\n"
-         "  \"Omni01\": still\n"
+         "  \"Omni01\": Omni, on, colour 1 1 1, intensity 1, no attenuation, still\n"
          "Shapes: none\n"
          "Animation: frames 0 to 20 at 30 per second (160 ticks a frame)\n"
          "  Track \"Parent\" position: 2 samples, frames 0 to 20\n"
@@ -1065,7 +1135,8 @@ TEST(Aseinfo, AnimationCamerasLightsAndParents) {
          "Cameras:\n"
          "  \"Free Cam\": field of view 60 degrees, near 2.5, far 500, target distance 100, animated: it moves\n"
          "Lights:\n"
-         "  \"Spot\": target \"Spot.Target\", animated: it and its target move\n"
+         "  \"Spot\": Target, on, colour 1 1 1, intensity 1, hotspot 43 degrees, falloff 45 degrees, no attenuation, "
+         "target \"Spot.Target\", animated: it and its target move\n"
          "Shapes: none\n"
          "Animation: frames 0 to 50 at 25 per second (192 ticks a frame)\n"
          "  Track \"Rig\" position: 3 linear keys, frames 0 to 50\n"
@@ -1073,6 +1144,20 @@ TEST(Aseinfo, AnimationCamerasLightsAndParents) {
          "  Track \"Rig\" scale: 1 TCB key, frame 5\n"
          "  Track \"Spot\" position: 2 samples, frames 0 to 50\n"
          "  Track \"Spot.Target\" position: 2 TCB keys, frames 25 to 37.5\n"},
+        // Each light's type, whether it is on, colour, intensity, a spot's cone,
+        // its attenuation when used; the scene's colours, not black.
+        {"lights-omni-spot-directional.ase", "Object 1 \"Ground\"\n",
+         "Helpers: none\n"
+         "Cameras: none\n"
+         "Lights:\n"
+         "  \"Omni01\": Omni, on, colour 1 0.9 0.8, intensity 1.2, no attenuation, still\n"
+         "  \"Spot01\": Target, on, colour 1 1 1, intensity 1.5, hotspot 30 degrees, falloff 40 degrees, attenuation "
+         "10 to 120, target \"Spot01.Target\", animated: it moves\n"
+         "  \"Sun\": Directional, off, colour 1 1 0.9, intensity 1, no attenuation, still\n"
+         "Environment: background 0.2 0.3 0.4, ambient 0.1 0.1 0.1\n"
+         "Shapes: none\n"
+         "Animation: frames 0 to 100 at 30 per second (160 ticks a frame)\n"
+         "  Track \"Spot01\" position: 2 samples, frames 0 to 100\n"},
         // A *SCENE block and no track.
         {"info-three-objects.ase", "Object 1 \"Wall North\"\nObject 2 \"Roof\"\nObject 3 \"Guide Line\"\n",
          "Helpers: \"Sun Target\"\n"

@@ -1,6 +1,7 @@
-// aseinfo's report: the whole scene (counts, box, materials), per object its
-// parent, counts, material, bitmaps, smoothing groups and box, the nodes that
-// are not drawn (cameras and lights with their settings), the animation; then
+// aseinfo's report: the whole scene (counts, box, materials with their
+// shading and maps), per object its parent, counts, material, bitmaps,
+// smoothing groups and box, the nodes that are not drawn (cameras and lights
+// with their settings), the scene's colours, the animation; then
 // warnings, notes and one verdict line; as text or as one JSON document.
 #include "report.h"
 
@@ -53,12 +54,80 @@ void print_box(const char* label, const SceneBox& box) {
               << box.hi.x + 0.0f << ", " << box.hi.y + 0.0f << ", " << box.hi.z + 0.0f << ")\n";
 }
 
-void print_material(const char* indent, const char* what, size_t index, const SceneMaterial& m) {
+// Three values, as the text writes a colour.
+std::string triple(const float* v) {
+    std::ostringstream out;
+    out << v[0] << " " << v[1] << " " << v[2];
+    return out.str();
+}
+
+// The shading as written, or the modelling tool's default when it is not.
+std::string shading_of(const SceneMaterial& m) { return m.shading_name.empty() ? "Blinn" : m.shading_name; }
+
+const char* xp_type_name(SceneMaterial::XpType type) {
+    static const char* const kNames[] = {"Filter", "Subtractive", "Additive", "Other"};
+    return kNames[type];
+}
+
+// A material is listed in full when it writes the shading keywords (a full
+// export) or holds a map besides the diffuse one; otherwise its one line says all.
+bool listed_in_full(const SceneMaterial& m) {
+    if (m.shading_written) return true;
+    for (int k = 0; k < SceneMap::count; ++k)
+        if (k != SceneMap::diffuse && m.maps[k].present) return true;
+    return false;
+}
+
+// The viewer draws a material's diffuse map alone; the others (bump,
+// reflection and refraction among them) are read and reported.
+bool map_drawn(int kind) { return kind == SceneMap::diffuse; }
+
+bool identity_transform(const SceneMap& map) {
+    return map.u_offset == 0.0f && map.v_offset == 0.0f && map.u_tiling == 1.0f && map.v_tiling == 1.0f &&
+           map.angle == 0.0f;
+}
+
+// Where a file is looked for, as the diffuse map's is.
+struct Lookup {
+    const std::string& path;
+    const std::vector<std::string>& roots;
+    TextureFiles find(const std::string& bitmap) const { return find_texture_files(path, roots, bitmap); }
+};
+
+void print_material(const Lookup& lookup, const std::string& indent, const char* what, size_t index,
+                    const SceneMaterial& m) {
     std::cout << indent << what << " " << index << " " << quoted(m.name);
     if (!m.bitmap.empty()) std::cout << ", bitmap " << quoted(m.bitmap);
     if (m.transparency > 0.0f) std::cout << ", transparency " << m.transparency;
     std::cout << "\n";
-    for (size_t s = 0; s < m.submaterials.size(); ++s) print_material("    ", "Sub-material", s, m.submaterials[s]);
+    if (listed_in_full(m)) {
+        const std::string detail = indent + "  ";
+        if (m.shading_written) {
+            std::cout << detail << "Shading: " << shading_of(m) << ", ambient " << triple(m.ambient) << ", specular "
+                      << triple(m.specular) << ", shine " << m.shine << ", shine strength " << m.shine_strength
+                      << ", self-illumination " << m.self_illum << (m.two_sided ? ", two-sided" : "");
+            if (m.falloff_out || m.xp_falloff != 0.0f || m.xp_type != SceneMaterial::filter)
+                std::cout << ", transparency falloff " << (m.falloff_out ? "out " : "in ") << m.xp_falloff << " "
+                          << xp_type_name(m.xp_type);
+            std::cout << "\n";
+        }
+        for (int k = 0; k < SceneMap::count; ++k) {
+            const SceneMap& map = m.maps[k];
+            if (!map.present) continue;
+            std::cout << detail << "Map " << map_kind_name(static_cast<SceneMap::Kind>(k)) << ": ";
+            if (map.bitmap.empty())
+                std::cout << "no bitmap";
+            else
+                std::cout << quoted(map.bitmap) << (lookup.find(map.bitmap).files.empty() ? ", not found" : ", found");
+            std::cout << ", amount " << map.amount;
+            if (!identity_transform(map))
+                std::cout << ", offset " << map.u_offset << " " << map.v_offset << ", tiling " << map.u_tiling << " "
+                          << map.v_tiling << ", angle " << map.angle;
+            std::cout << (map_drawn(k) ? "" : ", not drawn") << "\n";
+        }
+    }
+    for (size_t s = 0; s < m.submaterials.size(); ++s)
+        print_material(lookup, "    ", "Sub-material", s, m.submaterials[s]);
 }
 
 void print_nodes(const Scene& scene, const char* label, SceneNode::Kind kind) {
@@ -86,7 +155,13 @@ std::string motion_of(const Scene& scene, const SceneNode& node) {
     return "still";
 }
 
-// Cameras and lights one a line: a camera's settings, the target, whether it moves.
+// A light's type as written, or the default's.
+std::string light_type_of(const SceneLight& l) { return l.type_name.empty() ? "Omni" : l.type_name; }
+
+bool is_spot(const SceneLight& l) { return l.type == SceneLight::target || l.type == SceneLight::free; }
+
+// Cameras and lights one a line: a camera's or a light's settings, the
+// target, whether it moves.
 void print_cameras_and_lights(const Scene& scene, const char* label, SceneNode::Kind kind) {
     std::cout << label;
     int n = 0;
@@ -100,11 +175,28 @@ void print_cameras_and_lights(const Scene& scene, const char* label, SceneNode::
             degrees << c.fov * 180.0 / 3.14159265358979323846;
             std::cout << "field of view " << degrees.str() << " degrees, near " << c.near_clip << ", far "
                       << c.far_clip << ", target distance " << c.target_distance << ", ";
+        } else if (kind == SceneNode::light) {
+            const SceneLight& l = node.light_settings;
+            std::cout << light_type_of(l) << ", " << (l.on ? "on" : "off") << ", colour " << triple(l.colour)
+                      << ", intensity " << l.intensity << ", ";
+            if (is_spot(l)) std::cout << "hotspot " << l.hotspot << " degrees, falloff " << l.falloff << " degrees, ";
+            if (l.attenuation)
+                std::cout << "attenuation " << l.attn_start << " to " << l.attn_end << ", ";
+            else
+                std::cout << "no attenuation, ";
         }
         if (node.target >= 0) std::cout << "target " << quoted(scene.transforms[node.target].name) << ", ";
         std::cout << motion_of(scene, node) << "\n";
     }
     if (n == 0) std::cout << ": none\n";
+}
+
+bool is_black(const float* c) { return c[0] == 0.0f && c[1] == 0.0f && c[2] == 0.0f; }
+
+// The scene's background and ambient light, said when either is not black.
+void print_environment(const SceneEnvironment& e) {
+    if (is_black(e.background) && is_black(e.ambient)) return;
+    std::cout << "Environment: background " << triple(e.background) << ", ambient " << triple(e.ambient) << "\n";
 }
 
 // The frame range, then one line per track of every node that has one. A
@@ -406,13 +498,49 @@ Json box_json(const SceneBox& box) {
 
 Json text_or_null(const std::string& s) { return s.empty() ? Json(nullptr) : Json(s); }
 
-Json material_json(size_t number_in_list, const SceneMaterial& m) {
+Json colour_json(const float* c) { return Json::array({number(c[0]), number(c[1]), number(c[2])}); }
+
+Json material_json(const Lookup& lookup, size_t number_in_list, const SceneMaterial& m) {
     Json subs = Json::array();
-    for (size_t k = 0; k < m.submaterials.size(); ++k) subs.push_back(material_json(k, m.submaterials[k]));
+    for (size_t k = 0; k < m.submaterials.size(); ++k) subs.push_back(material_json(lookup, k, m.submaterials[k]));
+    Json maps = Json::array();
+    for (int k = 0; k < SceneMap::count; ++k) {
+        const SceneMap& map = m.maps[k];
+        if (!map.present) continue;
+        Json found = nullptr;
+        if (!map.bitmap.empty()) {
+            const TextureFiles files = lookup.find(map.bitmap);
+            if (!files.files.empty()) found = files.files.front();
+        }
+        maps.push_back(Json{{"kind", map_kind_name(static_cast<SceneMap::Kind>(k))},
+                            {"bitmap", text_or_null(map.bitmap)},
+                            {"path", found},
+                            {"amount", number(map.amount)},
+                            {"u_offset", number(map.u_offset)},
+                            {"v_offset", number(map.v_offset)},
+                            {"u_tiling", number(map.u_tiling)},
+                            {"v_tiling", number(map.v_tiling)},
+                            {"angle", number(map.angle)},
+                            {"drawn", map_drawn(k)}});
+    }
     return Json{{"number", number_in_list},
                 {"name", m.name},
                 {"bitmap", text_or_null(m.bitmap)},
                 {"transparency", number(m.transparency)},
+                {"diffuse", colour_json(m.diffuse)},
+                {"ambient", colour_json(m.ambient)},
+                {"specular", colour_json(m.specular)},
+                {"shine", number(m.shine)},
+                {"shine_strength", number(m.shine_strength)},
+                {"self_illumination", number(m.self_illum)},
+                {"two_sided", m.two_sided},
+                {"shading", shading_of(m)},
+                {"shading_written", m.shading_written},
+                {"transparency_falloff",
+                 {{"direction", m.falloff_out ? "out" : "in"},
+                  {"amount", number(m.xp_falloff)},
+                  {"type", xp_type_name(m.xp_type)}}},
+                {"maps", maps},
                 {"submaterials", subs}};
 }
 
@@ -477,6 +605,17 @@ Json cameras_or_lights(const Scene& scene, SceneNode::Kind kind) {
             entry["near"] = number(c.near_clip);
             entry["far"] = number(c.far_clip);
             entry["target_distance"] = number(c.target_distance);
+        } else if (kind == SceneNode::light) {
+            const SceneLight& l = node.light_settings;
+            entry["type"] = light_type_of(l);
+            entry["on"] = l.on;
+            entry["colour"] = colour_json(l.colour);
+            entry["intensity"] = number(l.intensity);
+            entry["spot"] = is_spot(l);
+            entry["hotspot"] = number(l.hotspot);
+            entry["falloff"] = number(l.falloff);
+            entry["attenuation"] =
+                Json{{"used", l.attenuation}, {"start", number(l.attn_start)}, {"end", number(l.attn_end)}};
         }
         entry["target"] = node.target >= 0 ? Json(scene.transforms[node.target].name) : Json(nullptr);
         entry["moves"] = node.transform >= 0 && moves(scene, node.transform);
@@ -528,11 +667,14 @@ int print_report(const std::string& path, const Scene& scene, const ExactLoad& e
     std::cout << "Texture faces: " << s.tfaces << "\n";
     print_box("Bounding box: ", s.box);
     std::cout << "Materials: " << scene.materials.size() << "\n";
-    for (size_t m = 0; m < scene.materials.size(); ++m) print_material("  ", "Material", m, scene.materials[m]);
+    const Lookup lookup{path, texture_roots};
+    for (size_t m = 0; m < scene.materials.size(); ++m)
+        print_material(lookup, "  ", "Material", m, scene.materials[m]);
     for (size_t i = 0; i < scene.objects.size(); ++i) print_object(scene, i, s.uses[i]);
     print_nodes(scene, "Helpers: ", SceneNode::helper);
     print_cameras_and_lights(scene, "Cameras", SceneNode::camera);
     print_cameras_and_lights(scene, "Lights", SceneNode::light);
+    print_environment(scene.environment);
     print_nodes(scene, "Shapes: ", SceneNode::shape);
     print_animation(scene);
 
@@ -554,7 +696,9 @@ Json json_report(const std::string& path, const Scene& scene, const ExactLoad& e
                          {"texture_faces", s.tfaces}};
     doc["bounding_box"] = box_json(s.box);
     Json& materials = doc["materials"] = Json::array();
-    for (size_t m = 0; m < scene.materials.size(); ++m) materials.push_back(material_json(m, scene.materials[m]));
+    const Lookup lookup{path, texture_roots};
+    for (size_t m = 0; m < scene.materials.size(); ++m)
+        materials.push_back(material_json(lookup, m, scene.materials[m]));
     Json& objects = doc["objects"] = Json::array();
     for (size_t i = 0; i < scene.objects.size(); ++i) objects.push_back(object_json(scene, i, s.uses[i]));
     Json& bitmaps = doc["bitmaps"] = Json::array();
@@ -565,6 +709,8 @@ Json json_report(const std::string& path, const Scene& scene, const ExactLoad& e
     doc["helpers"] = names_of(scene, SceneNode::helper);
     doc["cameras"] = cameras_or_lights(scene, SceneNode::camera);
     doc["lights"] = cameras_or_lights(scene, SceneNode::light);
+    doc["environment"] = Json{{"background", colour_json(scene.environment.background)},
+                              {"ambient", colour_json(scene.environment.ambient)}};
     doc["shapes"] = names_of(scene, SceneNode::shape);
     doc["animation"] = animation_json(scene);
     doc["warnings"] = s.found.warnings;
