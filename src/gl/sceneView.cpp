@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "shading.h"
 #include "texture.h"
 #include "textureLookup.h"
 
@@ -111,6 +112,38 @@ const std::vector<float>& drawn_texcoords(const SceneView& view) {
     return at == channels.end() ? view.mesh.texcoords : view.mesh.channel_texcoords[at - channels.begin()];
 }
 
+namespace {
+
+bool any(const float (&v)[3]) { return v[0] != 0.0f || v[1] != 0.0f || v[2] != 0.0f; }
+
+// What the slot's material adds to today's drawing, set before its faces
+// and taken back after them; a slot with none of it makes no call.
+void shade_slot(const MeshSlot& slot, int mode, bool lit, bool on) {
+    if (slot.two_sided) {
+        if (on) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+        }
+        if (lit) glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, on ? GL_TRUE : GL_FALSE);
+    }
+    if (!lit || mode == 1) return;
+    if (slot.flat) glShadeModel(on ? GL_FLAT : GL_SMOOTH);
+    if (any(slot.specular)) {
+        const float none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        const float specular[4] = {slot.specular[0], slot.specular[1], slot.specular[2], 1.0f};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, on ? specular : none);
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, on ? shine_exponent(slot.shine) : 0.0f);
+    }
+    if (any(slot.emission)) {
+        const float none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        const float emission[4] = {slot.emission[0], slot.emission[1], slot.emission[2], 1.0f};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, on ? emission : none);
+    }
+}
+
+}  // namespace
+
 void drawGL_scene(const SceneView& view, int mode, bool lit, bool hulls) {
     if (lit) glEnable(GL_LIGHTING);
     if (mode < 0 || mode > 2) {
@@ -157,6 +190,7 @@ void drawGL_scene(const SceneView& view, int mode, bool lit, bool hulls) {
                 if (texture != 0) base[0] = base[1] = base[2] = tracked ? kDefaultDiffuse : 1.0f;
                 glColor4f(base[0], base[1], base[2], base[3]);
             }
+            shade_slot(slot, mode, lit, true);
             for (size_t done = 0; done < slot.count; done += kFlushCorners) {
                 const size_t count = std::min(kFlushCorners, slot.count - done);
                 if (done > 0) glFlush();
@@ -180,6 +214,7 @@ void drawGL_scene(const SceneView& view, int mode, bool lit, bool hulls) {
                 }
                 glEnd();
             }
+            shade_slot(slot, mode, lit, false);
         }
     }
     if (see_through) {

@@ -51,6 +51,16 @@ MeshSlot mesh_slot(const SceneObject& o, int object, const SceneMaterial* m, int
         // NaN fails both tests and stays opaque.
         const float opacity = 1.0f - m->transparency;
         s.opacity = opacity < 0.0f ? 0.0f : opacity < 1.0f ? opacity : 1.0f;
+        // NaN fails the tests and counts as none.
+        auto unit = [](float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; };
+        const float level = unit(m->shine_strength), glow = unit(m->self_illum);
+        for (int k = 0; k < 3; ++k) {
+            s.specular[k] = level * unit(m->specular[k]);
+            s.emission[k] = glow * unit(m->diffuse[k]);
+        }
+        s.shine = unit(m->shine);
+        s.two_sided = m->two_sided;
+        s.flat = m->shading == SceneMaterial::constant;
     } else {
         s.object = object;
         std::copy(o.wireframe, o.wireframe + 3, s.colour);

@@ -29,6 +29,13 @@ struct MeshSlot {
     float opacity = 1.0f;  // 1 - the material's transparency, in [0, 1]
     bool vertex_colours = false;  // some of its corners carry a vertex colour
     bool collision = false;  // its faces are collision hulls' (collision.h): drawn only when asked, as lines
+    // How its material shades beyond its colour; the defaults (a material
+    // that writes none of it) draw as the viewer always has.
+    float specular[3] = {0.0f, 0.0f, 0.0f};  // the specular colour times the specular level (0..1)
+    float shine = 0.0f;                      // glossiness, 0..1
+    float emission[3] = {0.0f, 0.0f, 0.0f};  // self-illumination times the diffuse colour
+    bool two_sided = false;                  // drawn from both sides, lit on both
+    bool flat = false;                       // Constant shading: one colour a face
     size_t first = 0;      // first corner of the slot in the arrays
     size_t count = 0;      // its corners, three per triangle
 };

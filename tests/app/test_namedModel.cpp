@@ -374,6 +374,61 @@ TEST_F(NamedModelTest, DrawsTheMeshFrameAskedFor) {
     }
 }
 
+// A material's shading beyond its colour, set around its faces and taken
+// back after them: the specular colour times its level with the shine as
+// GL's exponent, self-illumination as emission, two-sided without culling
+// and lit on both sides, Constant flat. A material that writes none of it
+// makes none of these calls.
+TEST_F(NamedModelTest, MaterialShadingAroundItsFaces) {
+    TempDir dir;
+    const std::string glossy = fixture_text("material-specular-twosided-selfillum.ase");
+    std::string constant = glossy;
+    constant.replace(constant.find("SHADING Phong") + 8, 5, "Constant");
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> around;  // the calls before the triangles, then those after
+    };
+    const float e = 0.25f;  // self-illumination times the diffuse colour below
+    const std::vector<Case> cases = {
+        {"glossy", glossy,
+         {call("glDisable", {GL_CULL_FACE}), call("glLightModeli", {GL_LIGHT_MODEL_TWO_SIDE, 1}),
+          call("glMaterialfv", {GL_FRONT_AND_BACK, GL_SPECULAR, 0.8f, 0.8f * 0.95f, 0.8f * 0.9f, 1}),
+          call("glMaterialf", {GL_FRONT_AND_BACK, GL_SHININESS, 64}),
+          call("glMaterialfv", {GL_FRONT_AND_BACK, GL_EMISSION, e * 0.8f, e * 0.1f, e * 0.1f, 1}), "triangles",
+          call("glEnable", {GL_CULL_FACE}), call("glLightModeli", {GL_LIGHT_MODEL_TWO_SIDE, 0}),
+          call("glMaterialfv", {GL_FRONT_AND_BACK, GL_SPECULAR, 0, 0, 0, 1}),
+          call("glMaterialf", {GL_FRONT_AND_BACK, GL_SHININESS, 0}),
+          call("glMaterialfv", {GL_FRONT_AND_BACK, GL_EMISSION, 0, 0, 0, 1})}},
+        {"constant", constant, {}},
+        {"plain", kScene, {"triangles", "triangles", "triangles", "triangles", "triangles"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        dir.write("m.ase", c.text);
+        ArgsRun run = run_args(dir, {"m.ase", "--output", "m.png"});
+        ASSERT_EQ(0, run.status) << run.err;
+        std::vector<std::string> seen;
+        for (const fake::Call& k : fake::calls()) {
+            if (k.name == "glReadPixels") break;
+            if (k.name == "glBegin" && k.args[0] == GL_TRIANGLES) seen.push_back("triangles");
+            if (k.name == "glMaterialfv" || k.name == "glMaterialf" || k.name == "glLightModeli" ||
+                k.name == "glShadeModel" || (k.name == "glDisable" && k.args[0] == GL_CULL_FACE) ||
+                (k.name == "glEnable" && k.args[0] == GL_CULL_FACE && !seen.empty()))
+                seen.push_back(k.text());
+        }
+        if (std::string(c.name) == "constant") {
+            const auto flat = std::find(seen.begin(), seen.end(), call("glShadeModel", {GL_FLAT}));
+            const auto triangles = std::find(seen.begin(), seen.end(), "triangles");
+            const auto smooth = std::find(seen.begin(), seen.end(), call("glShadeModel", {GL_SMOOTH}));
+            EXPECT_TRUE(flat < triangles && triangles < smooth && smooth != seen.end()) << ::testing::PrintToString(seen);
+            continue;
+        }
+        EXPECT_EQ(c.around, seen);
+    }
+}
+
 // U draws the texture through the model's next mapping channel, and round
 // again to the first; the status line says which.
 TEST_F(NamedModelTest, NextMappingChannelByKey) {

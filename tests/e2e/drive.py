@@ -1725,6 +1725,47 @@ def scenario_writers(a, c, viewers):
 COMMAND_LINE_SCENARIOS["writers"] = scenario_writers
 
 
+def plane_ase(two_sided, self_illum="0.0000"):
+    """A square facing up (file +Z), in a material that may be two-sided
+    and may glow."""
+    return ("*3DSMAX_ASCIIEXPORT\t200\n*MATERIAL_LIST {\n\t*MATERIAL_COUNT 1\n\t*MATERIAL 0 {\n"
+            "\t\t*MATERIAL_NAME \"Leaf\"\n\t\t*MATERIAL_DIFFUSE 0.2000\t0.6000\t0.2000\n"
+            "\t\t*MATERIAL_SELFILLUM " + self_illum + "\n" + ("\t\t*MATERIAL_TWOSIDED\n" if two_sided else "") +
+            "\t}\n}\n*GEOMOBJECT {\n\t*NODE_NAME \"Plane\"\n\t*MESH {\n\t\t*MESH_NUMVERTEX 4\n"
+            "\t\t*MESH_NUMFACES 2\n\t\t*MESH_VERTEX_LIST {\n\t\t\t*MESH_VERTEX 0\t-1.0000\t-1.0000\t0.0000\n"
+            "\t\t\t*MESH_VERTEX 1\t1.0000\t-1.0000\t0.0000\n\t\t\t*MESH_VERTEX 2\t1.0000\t1.0000\t0.0000\n"
+            "\t\t\t*MESH_VERTEX 3\t-1.0000\t1.0000\t0.0000\n\t\t}\n\t\t*MESH_FACE_LIST {\n"
+            "\t\t\t*MESH_FACE 0:\tA: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 0\t*MESH_SMOOTHING 1\t*MESH_MTLID 0\n"
+            "\t\t\t*MESH_FACE 1:\tA: 0 B: 2 C: 3 AB: 0 BC: 1 CA: 1\t*MESH_SMOOTHING 1\t*MESH_MTLID 0\n"
+            "\t\t}\n\t}\n\t*MATERIAL_REF 0\n}\n").encode()
+
+
+def scenario_materials(a, c, viewers):
+    """A material's shading on a real renderer: a one-sided plane seen from
+    below is culled away, a two-sided one shows, lit on its back; a plane
+    seen from below its light shows its own glow when it is
+    self-illuminated."""
+    below = ["--elevation", "-60", "--angle", "20"]
+    lit = {}
+    for name, text in (("one-sided", plane_ase(False)), ("two-sided", plane_ase(True)),
+                       ("glowing", plane_ase(True, "1.0000"))):
+        _, status, image = scene_run(a, viewers, "plane.ase", below, name + ".png", files=[("plane.ase", text)])
+        c.expect(status == 0, "%s: picture written (%s)" % (name, status))
+        f = Facts(image)
+        d = image.rgb
+        greens = [d[i + 1] for i in range(0, len(d), 3) if max(d[i:i + 3]) > LIT]
+        lit[name] = (f.lit, sum(greens) / max(1, len(greens)))
+    print("lit pixels and their mean green seen from below: %s" % lit)
+    c.expect(lit["one-sided"][0] == 0, "one-sided: culled from below (%d lit pixels)" % lit["one-sided"][0])
+    c.expect(lit["two-sided"][0] > 5000, "two-sided: seen from below (%d lit pixels)" % lit["two-sided"][0])
+    c.expect(lit["glowing"][1] > lit["two-sided"][1] + 20,
+             "self-illuminated: brighter than lit alone (mean green %.0f > %.0f + 20)"
+             % (lit["glowing"][1], lit["two-sided"][1]))
+
+
+COMMAND_LINE_SCENARIOS["materials"] = scenario_materials
+
+
 # ---- animated scenes: the frame drawn, --frames, --camera, playing in the window ---
 # Where a box should land is worked out here from the geometry: the viewer's
 # own camera (45 degrees vertical field of view, the framed model 15 units in

@@ -60,6 +60,9 @@ struct Rec {
     X(glDepthMask, (GLboolean flag), (flag))                             \
     X(glRasterPos2i, (GLint x, GLint y), (x, y))                         \
     X(glFlush, (void), ())                                               \
+    X(glMaterialf, (GLenum face, GLenum pname, GLfloat param), (face, pname, param)) \
+    X(glLightModeli, (GLenum pname, GLint param), (pname, param))        \
+    X(glShadeModel, (GLenum mode), (mode))                               \
     X(gluLookAt,                                                         \
       (GLdouble ex, GLdouble ey, GLdouble ez, GLdouble cx, GLdouble cy, GLdouble cz, GLdouble ux, GLdouble uy, \
        GLdouble uz),                                                     \
@@ -78,6 +81,11 @@ FAKE_GL_SCENE_CALLS(FAKE_GL_DEFINE)
 // Records the four values the array holds, after the light and parameter.
 void GLAPIENTRY glLightfv(GLenum light, GLenum pname, const GLfloat* params) {
     fake::record("glLightfv", {double(light), double(pname), params[0], params[1], params[2], params[3]});
+}
+
+// A material's colour: the face, the parameter, its four values.
+void GLAPIENTRY glMaterialfv(GLenum face, GLenum pname, const GLfloat* params) {
+    fake::record("glMaterialfv", {double(face), double(pname), params[0], params[1], params[2], params[3]});
 }
 
 void GLAPIENTRY glDeleteTextures(GLsizei n, const GLuint* textures) {

@@ -190,7 +190,10 @@ inline std::string dump_mesh(const SceneMesh& m) {
           << s.vertex_colours << ' ' << s.collision << ' ' << s.first << ' ' << s.count;
         floats(o, s.colour, 3);
         floats(o, &s.opacity, 1);
-        o << "\n";
+        floats(o, s.specular, 3);
+        floats(o, &s.shine, 1);
+        floats(o, s.emission, 3);
+        o << ' ' << s.two_sided << ' ' << s.flat << "\n";
     }
     for (const MeshRun& r : m.runs) o << "run " << r.first << ' ' << r.count << ' ' << r.object << "\n";
     o << "bounds " << m.bounds.empty;
