@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 
 #include <tiny_gltf.h>
@@ -16,6 +18,7 @@
 #include "convert.h"
 #include "meshes.h"
 #include "sceneMesh.h"
+#include "shading.h"
 #include "testSupport.h"
 
 namespace fs = std::filesystem;
@@ -385,6 +388,94 @@ TEST(Aseconvert, MaterialsColoursAndOpacity) {
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(to_linear(diffuse[k]), mat.pbrMetallicRoughness.baseColorFactor[k], 1e-6);
     }
     EXPECT_TRUE(found);
+}
+
+std::string text_of(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The fixture with each {from, to} of `edits` replaced once, written to `out`.
+void write_edited(const std::string& fixture, const std::string& out,
+                  const std::vector<std::pair<std::string, std::string>>& edits) {
+    std::string text = text_of(data(fixture));
+    for (const auto& e : edits) {
+        const size_t at = text.find(e.first);
+        ASSERT_NE(std::string::npos, at) << e.first;
+        text.replace(at, e.first.size(), e.second);
+    }
+    std::ofstream(out, std::ios::binary) << text;
+}
+
+double srgb_to_linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+
+// Two-sided, self-illumination, glossiness and specular level: each written
+// as glTF has it, and a material that writes none (a real export's specular
+// level 0) kept as it always was.
+TEST(Aseconvert, MaterialShading) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> edits;
+        bool two_sided;
+        double glow;       // the self-illumination written
+        double level;      // specularFactor; 0: no KHR_materials_specular
+        double roughness;
+    };
+    const Case cases[] = {
+        {"as written", {}, true, 0.25, 0.8, 0.5},
+        {"fully self-illuminated glows its colour", {{"*MATERIAL_SELFILLUM 0.2500", "*MATERIAL_SELFILLUM 1.0"}}, true, 1.0, 0.8, 0.5},
+        {"specular level above 1 is clamped, glossiness 1 is smooth",
+         {{"*MATERIAL_SHINESTRENGTH 0.8000", "*MATERIAL_SHINESTRENGTH 2.5"}, {"*MATERIAL_SHINE 0.5000", "*MATERIAL_SHINE 1.0"}},
+         true, 0.25, 1.0, 0.0},
+        {"a real export: one-sided, level 0, no glow",
+         {{"*MATERIAL_SHINESTRENGTH 0.8000", "*MATERIAL_SHINESTRENGTH 0.0"},
+          {"*MATERIAL_SELFILLUM 0.2500", "*MATERIAL_SELFILLUM 0.0"},
+          {"*MATERIAL_TWOSIDED", ""}},
+         false, 0.0, 0.0, 1.0},
+    };
+    const float diffuse[3] = {0.8f, 0.1f, 0.1f};
+    const float specular[3] = {1.0f, 0.95f, 0.9f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_edited("material-specular-twosided-selfillum.ase", dir / "in.ase", c.edits);
+        ASSERT_EQ(0, convert_file(dir / "in.ase", dir / "out.glb").status);
+        const tinygltf::Model m = load(dir / "out.glb");
+        ASSERT_EQ(1u, m.materials.size());
+        const tinygltf::Material& mat = m.materials[0];
+        EXPECT_EQ(c.two_sided, mat.doubleSided);
+        ASSERT_EQ(3u, mat.emissiveFactor.size());
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(srgb_to_linear(diffuse[k]), mat.pbrMetallicRoughness.baseColorFactor[k], 1e-6);
+            EXPECT_NEAR(c.glow * srgb_to_linear(diffuse[k]), mat.emissiveFactor[k], 1e-6);
+        }
+        EXPECT_EQ(0.0, mat.pbrMetallicRoughness.metallicFactor);
+        EXPECT_NEAR(c.roughness, mat.pbrMetallicRoughness.roughnessFactor, 1e-6);
+        const bool used = std::count(m.extensionsUsed.begin(), m.extensionsUsed.end(), "KHR_materials_specular") == 1;
+        EXPECT_EQ(c.level > 0, used);
+        EXPECT_EQ(c.level > 0, mat.extensions.count("KHR_materials_specular") == 1);
+        if (c.level > 0 && mat.extensions.count("KHR_materials_specular")) {
+            const tinygltf::Value& ext = mat.extensions.at("KHR_materials_specular");
+            EXPECT_NEAR(c.level, ext.Get("specularFactor").GetNumberAsDouble(), 1e-6);
+            const tinygltf::Value& colour = ext.Get("specularColorFactor");
+            ASSERT_EQ(3u, colour.ArrayLen());
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(srgb_to_linear(specular[k]), colour.Get(k).GetNumberAsDouble(), 1e-6);
+        }
+    }
+}
+
+// The shared glossiness mapping: its ends, its middle, and what a broken
+// file's value gives.
+TEST(Shading, ShineMappings) {
+    struct Case {
+        float shine, exponent, roughness;
+    };
+    const Case cases[] = {{0.0f, 0.0f, 1.0f}, {0.1f, 12.8f, 0.9f}, {0.5f, 64.0f, 0.5f}, {1.0f, 128.0f, 0.0f},
+                          {-0.3f, 0.0f, 1.0f}, {7.0f, 128.0f, 0.0f}, {std::nanf(""), 0.0f, 1.0f}};
+    for (const Case& c : cases) {
+        EXPECT_NEAR(c.exponent, shine_exponent(c.shine), 1e-4) << c.shine;
+        EXPECT_NEAR(c.roughness, shine_roughness(c.shine), 1e-6) << c.shine;
+    }
 }
 
 // A 2 x 2 24-bit BMP, rows bottom up.
