@@ -478,6 +478,59 @@ TEST(Shading, ShineMappings) {
     }
 }
 
+// The lights that are on, each on its own node: an omni a point light, a
+// target spot a spot with half its cones and its attenuation's end as its
+// range; the directional light switched off is left out.
+TEST(Aseconvert, LightsThatAreOn) {
+    TempDir dir;
+    ASSERT_EQ(0, convert_file(data("lights-omni-spot-directional.ase"), dir / "lights.glb").status);
+    const tinygltf::Model m = load(dir / "lights.glb");
+    EXPECT_EQ(1, std::count(m.extensionsUsed.begin(), m.extensionsUsed.end(), "KHR_lights_punctual"));
+    ASSERT_EQ(2u, m.lights.size());
+    std::map<std::string, int> light_of;
+    for (const tinygltf::Node& n : m.nodes) {
+        const auto ext = n.extensions.find("KHR_lights_punctual");
+        if (ext != n.extensions.end()) light_of[n.name] = ext->second.Get("light").GetNumberAsInt();
+    }
+    ASSERT_EQ((std::vector<std::string>{"Omni01", "Spot01"}),
+              (std::vector<std::string>{light_of.begin()->first, std::next(light_of.begin())->first}));
+    const double pi = 3.14159265358979323846;
+    const tinygltf::Light& omni = m.lights[light_of["Omni01"]];
+    EXPECT_EQ("point", omni.type);
+    EXPECT_NEAR(1.2, omni.intensity, 1e-6);
+    EXPECT_EQ(0.0, omni.range);  // no attenuation: it reaches everywhere
+    const double omni_colour[3] = {1.0, 0.9, 0.8};
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(srgb_to_linear(omni_colour[k]), omni.color[k], 1e-6);
+    const tinygltf::Light& spot = m.lights[light_of["Spot01"]];
+    EXPECT_EQ("spot", spot.type);
+    EXPECT_NEAR(1.5, spot.intensity, 1e-6);
+    EXPECT_NEAR(120.0, spot.range, 1e-6);
+    EXPECT_NEAR(15.0 * pi / 180, spot.spot.innerConeAngle, 1e-6);
+    EXPECT_NEAR(20.0 * pi / 180, spot.spot.outerConeAngle, 1e-6);
+
+    // Cones glTF cannot hold as written: inner kept below outer, outer at most a right angle.
+    struct Case {
+        const char *hotspot, *falloff;
+        double inner, outer;
+    };
+    const Case cases[] = {{"30.0", "30.0", 15.0 * 0.999, 15.0}, {"50.0", "40.0", 20.0 * 0.999, 20.0},
+                          {"170.0", "200.0", 85.0, 90.0}, {"0.0", "0.0", 0.0, 0.01}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.hotspot) + " " + c.falloff);
+        write_edited("lights-omni-spot-directional.ase", dir / "cone.ase",
+                     {{"*LIGHT_HOTSPOT 30.0000", std::string("*LIGHT_HOTSPOT ") + c.hotspot},
+                      {"*LIGHT_FALLOFF 40.0000", std::string("*LIGHT_FALLOFF ") + c.falloff}});
+        ASSERT_EQ(0, convert_file(dir / "cone.ase", dir / "cone.glb").status);
+        const tinygltf::Model cone = load(dir / "cone.glb");
+        ASSERT_EQ(2u, cone.lights.size());
+        const tinygltf::Light& s = cone.lights[1];
+        ASSERT_EQ("spot", s.type);
+        EXPECT_NEAR(c.inner * pi / 180, s.spot.innerConeAngle, 1e-6);
+        EXPECT_NEAR(c.outer * pi / 180, s.spot.outerConeAngle, 1e-6);
+        EXPECT_LT(s.spot.innerConeAngle, s.spot.outerConeAngle);
+    }
+}
+
 // A 2 x 2 24-bit BMP, rows bottom up.
 void write_bmp(const std::string& path) {
     const unsigned char bmp[] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1,

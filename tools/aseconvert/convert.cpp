@@ -254,6 +254,7 @@ private:
     int texture_for(const std::string& bitmap);
     void shading_of(const SceneMaterial& own, int texture, tinygltf::Material& m);
     void uses(const std::string& extension);
+    void lights();
     void meshes();
     void nodes();
     void cameras();
@@ -608,6 +609,39 @@ void Converter::cameras() {
     }
 }
 
+void Converter::lights() {
+    const double pi = 3.14159265358979323846;
+    for (const SceneNode& node : scene_.nodes) {
+        if (node.kind != SceneNode::light || node.transform < 0 || node_of_transform_[node.transform] < 0) continue;
+        const SceneLight& l = node.light_settings;
+        // A light switched off lights nothing: glTF has no switch, so it is left out.
+        if (!l.on) continue;
+        tinygltf::Light g;
+        g.name = node.name;
+        g.color = {to_linear(l.colour[0]), to_linear(l.colour[1]), to_linear(l.colour[2])};
+        // The multiplier as it is: candela for a point or spot, lux for the sun.
+        g.intensity = std::max(0.0f, l.intensity);
+        if (l.type == SceneLight::directional) {
+            g.type = "directional";
+        } else {
+            g.type = l.type == SceneLight::target || l.type == SceneLight::free ? "spot" : "point";
+            if (l.attenuation && l.attn_end > 0) g.range = l.attn_end;
+        }
+        if (g.type == "spot") {
+            // Cones across, in degrees, to half-angles in radians; glTF wants
+            // 0 <= inner < outer <= pi/2.
+            const double outer = std::fmin(std::fmax(l.falloff, 0.02) * pi / 360.0, pi / 2);
+            g.spot.outerConeAngle = outer;
+            g.spot.innerConeAngle = std::fmin(std::fmax(l.hotspot, 0.0) * pi / 360.0, outer * 0.999);
+        }
+        model_.lights.push_back(g);
+        // The modelling tool's light shines down its -Z, as glTF's does.
+        tinygltf::Value::Object ext;
+        ext["light"] = tinygltf::Value(static_cast<int>(model_.lights.size()) - 1);
+        model_.nodes[node_of_transform_[node.transform]].extensions["KHR_lights_punctual"] = tinygltf::Value(ext);
+    }
+}
+
 void Converter::animation() {
     const SceneTiming& timing = scene_.timing;
     const double seconds_per_tick = 1.0 / (timing.ticks_per_frame * timing.frame_speed);
@@ -699,6 +733,7 @@ void Converter::run() {
     nodes();
     meshes();
     cameras();
+    lights();
     animation();
 }
 
