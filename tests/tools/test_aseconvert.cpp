@@ -464,6 +464,21 @@ TEST(Aseconvert, MaterialShading) {
     }
 }
 
+// A textured material glows its texture, as the viewer's self-illuminated
+// texture shows unlit.
+TEST(Aseconvert, TexturedMaterialGlowsItsTexture) {
+    TempDir dir;
+    write_edited("material-opacity-bump-maps.ase", dir / "fence.ase",
+                 {{"*MATERIAL_SELFILLUM 0.0000", "*MATERIAL_SELFILLUM 0.5"}, {"checker.bmp", TEST_DATA_DIR "/media/checker.bmp"}});
+    ASSERT_EQ(0, convert_file(dir / "fence.ase", dir / "fence.glb").status);
+    const tinygltf::Model m = load(dir / "fence.glb");
+    ASSERT_EQ(1u, m.materials.size());
+    const tinygltf::Material& mat = m.materials[0];
+    ASSERT_GE(mat.pbrMetallicRoughness.baseColorTexture.index, 0);
+    EXPECT_EQ(mat.pbrMetallicRoughness.baseColorTexture.index, mat.emissiveTexture.index);
+    EXPECT_EQ((std::vector<double>{0.5, 0.5, 0.5}), mat.emissiveFactor);
+}
+
 // The shared glossiness mapping: its ends, its middle, and what a broken
 // file's value gives.
 TEST(Shading, ShineMappings) {
