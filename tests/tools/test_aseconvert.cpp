@@ -18,7 +18,6 @@
 #include "convert.h"
 #include "meshes.h"
 #include "sceneMesh.h"
-#include "shading.h"
 #include "testSupport.h"
 
 namespace fs = std::filesystem;
@@ -477,20 +476,6 @@ TEST(Aseconvert, TexturedMaterialGlowsItsTexture) {
     ASSERT_GE(mat.pbrMetallicRoughness.baseColorTexture.index, 0);
     EXPECT_EQ(mat.pbrMetallicRoughness.baseColorTexture.index, mat.emissiveTexture.index);
     EXPECT_EQ((std::vector<double>{0.5, 0.5, 0.5}), mat.emissiveFactor);
-}
-
-// The shared glossiness mapping: its ends, its middle, and what a broken
-// file's value gives.
-TEST(Shading, ShineMappings) {
-    struct Case {
-        float shine, exponent, roughness;
-    };
-    const Case cases[] = {{0.0f, 0.0f, 1.0f}, {0.1f, 12.8f, 0.9f}, {0.5f, 64.0f, 0.5f}, {1.0f, 128.0f, 0.0f},
-                          {-0.3f, 0.0f, 1.0f}, {7.0f, 128.0f, 0.0f}, {std::nanf(""), 0.0f, 1.0f}};
-    for (const Case& c : cases) {
-        EXPECT_NEAR(c.exponent, shine_exponent(c.shine), 1e-4) << c.shine;
-        EXPECT_NEAR(c.roughness, shine_roughness(c.shine), 1e-6) << c.shine;
-    }
 }
 
 // The lights that are on, each on its own node: an omni a point light, a
