@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 
 #include <tiny_gltf.h>
@@ -385,6 +387,148 @@ TEST(Aseconvert, MaterialsColoursAndOpacity) {
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(to_linear(diffuse[k]), mat.pbrMetallicRoughness.baseColorFactor[k], 1e-6);
     }
     EXPECT_TRUE(found);
+}
+
+std::string text_of(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The fixture with each {from, to} of `edits` replaced once, written to `out`.
+void write_edited(const std::string& fixture, const std::string& out,
+                  const std::vector<std::pair<std::string, std::string>>& edits) {
+    std::string text = text_of(data(fixture));
+    for (const auto& e : edits) {
+        const size_t at = text.find(e.first);
+        ASSERT_NE(std::string::npos, at) << e.first;
+        text.replace(at, e.first.size(), e.second);
+    }
+    std::ofstream(out, std::ios::binary) << text;
+}
+
+double srgb_to_linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+
+// Two-sided, self-illumination, glossiness and specular level: each written
+// as glTF has it, and a material that writes none (a real export's specular
+// level 0) kept as it always was.
+TEST(Aseconvert, MaterialShading) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> edits;
+        bool two_sided;
+        double glow;       // the self-illumination written
+        double level;      // specularFactor; 0: no KHR_materials_specular
+        double roughness;
+    };
+    const Case cases[] = {
+        {"as written", {}, true, 0.25, 0.8, 0.5},
+        {"fully self-illuminated glows its colour", {{"*MATERIAL_SELFILLUM 0.2500", "*MATERIAL_SELFILLUM 1.0"}}, true, 1.0, 0.8, 0.5},
+        {"specular level above 1 is clamped, glossiness 1 is smooth",
+         {{"*MATERIAL_SHINESTRENGTH 0.8000", "*MATERIAL_SHINESTRENGTH 2.5"}, {"*MATERIAL_SHINE 0.5000", "*MATERIAL_SHINE 1.0"}},
+         true, 0.25, 1.0, 0.0},
+        {"a real export: one-sided, level 0, no glow",
+         {{"*MATERIAL_SHINESTRENGTH 0.8000", "*MATERIAL_SHINESTRENGTH 0.0"},
+          {"*MATERIAL_SELFILLUM 0.2500", "*MATERIAL_SELFILLUM 0.0"},
+          {"*MATERIAL_TWOSIDED", ""}},
+         false, 0.0, 0.0, 1.0},
+    };
+    const float diffuse[3] = {0.8f, 0.1f, 0.1f};
+    const float specular[3] = {1.0f, 0.95f, 0.9f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_edited("material-specular-twosided-selfillum.ase", dir / "in.ase", c.edits);
+        ASSERT_EQ(0, convert_file(dir / "in.ase", dir / "out.glb").status);
+        const tinygltf::Model m = load(dir / "out.glb");
+        ASSERT_EQ(1u, m.materials.size());
+        const tinygltf::Material& mat = m.materials[0];
+        EXPECT_EQ(c.two_sided, mat.doubleSided);
+        ASSERT_EQ(3u, mat.emissiveFactor.size());
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(srgb_to_linear(diffuse[k]), mat.pbrMetallicRoughness.baseColorFactor[k], 1e-6);
+            EXPECT_NEAR(c.glow * srgb_to_linear(diffuse[k]), mat.emissiveFactor[k], 1e-6);
+        }
+        EXPECT_EQ(0.0, mat.pbrMetallicRoughness.metallicFactor);
+        EXPECT_NEAR(c.roughness, mat.pbrMetallicRoughness.roughnessFactor, 1e-6);
+        const bool used = std::count(m.extensionsUsed.begin(), m.extensionsUsed.end(), "KHR_materials_specular") == 1;
+        EXPECT_EQ(c.level > 0, used);
+        EXPECT_EQ(c.level > 0, mat.extensions.count("KHR_materials_specular") == 1);
+        if (c.level > 0 && mat.extensions.count("KHR_materials_specular")) {
+            const tinygltf::Value& ext = mat.extensions.at("KHR_materials_specular");
+            EXPECT_NEAR(c.level, ext.Get("specularFactor").GetNumberAsDouble(), 1e-6);
+            const tinygltf::Value& colour = ext.Get("specularColorFactor");
+            ASSERT_EQ(3u, colour.ArrayLen());
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(srgb_to_linear(specular[k]), colour.Get(k).GetNumberAsDouble(), 1e-6);
+        }
+    }
+}
+
+// A textured material glows its texture, as the viewer's self-illuminated
+// texture shows unlit.
+TEST(Aseconvert, TexturedMaterialGlowsItsTexture) {
+    TempDir dir;
+    write_edited("material-opacity-bump-maps.ase", dir / "fence.ase",
+                 {{"*MATERIAL_SELFILLUM 0.0000", "*MATERIAL_SELFILLUM 0.5"}, {"checker.bmp", TEST_DATA_DIR "/media/checker.bmp"}});
+    ASSERT_EQ(0, convert_file(dir / "fence.ase", dir / "fence.glb").status);
+    const tinygltf::Model m = load(dir / "fence.glb");
+    ASSERT_EQ(1u, m.materials.size());
+    const tinygltf::Material& mat = m.materials[0];
+    ASSERT_GE(mat.pbrMetallicRoughness.baseColorTexture.index, 0);
+    EXPECT_EQ(mat.pbrMetallicRoughness.baseColorTexture.index, mat.emissiveTexture.index);
+    EXPECT_EQ((std::vector<double>{0.5, 0.5, 0.5}), mat.emissiveFactor);
+}
+
+// The lights that are on, each on its own node: an omni a point light, a
+// target spot a spot with half its cones and its attenuation's end as its
+// range; the directional light switched off is left out.
+TEST(Aseconvert, LightsThatAreOn) {
+    TempDir dir;
+    ASSERT_EQ(0, convert_file(data("lights-omni-spot-directional.ase"), dir / "lights.glb").status);
+    const tinygltf::Model m = load(dir / "lights.glb");
+    EXPECT_EQ(1, std::count(m.extensionsUsed.begin(), m.extensionsUsed.end(), "KHR_lights_punctual"));
+    ASSERT_EQ(2u, m.lights.size());
+    std::map<std::string, int> light_of;
+    for (const tinygltf::Node& n : m.nodes) {
+        const auto ext = n.extensions.find("KHR_lights_punctual");
+        if (ext != n.extensions.end()) light_of[n.name] = ext->second.Get("light").GetNumberAsInt();
+    }
+    ASSERT_EQ((std::vector<std::string>{"Omni01", "Spot01"}),
+              (std::vector<std::string>{light_of.begin()->first, std::next(light_of.begin())->first}));
+    const double pi = 3.14159265358979323846;
+    const tinygltf::Light& omni = m.lights[light_of["Omni01"]];
+    EXPECT_EQ("point", omni.type);
+    EXPECT_NEAR(1.2, omni.intensity, 1e-6);
+    EXPECT_EQ(0.0, omni.range);  // no attenuation: it reaches everywhere
+    const double omni_colour[3] = {1.0, 0.9, 0.8};
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(srgb_to_linear(omni_colour[k]), omni.color[k], 1e-6);
+    const tinygltf::Light& spot = m.lights[light_of["Spot01"]];
+    EXPECT_EQ("spot", spot.type);
+    EXPECT_NEAR(1.5, spot.intensity, 1e-6);
+    EXPECT_NEAR(120.0, spot.range, 1e-6);
+    EXPECT_NEAR(15.0 * pi / 180, spot.spot.innerConeAngle, 1e-6);
+    EXPECT_NEAR(20.0 * pi / 180, spot.spot.outerConeAngle, 1e-6);
+
+    // Cones glTF cannot hold as written: inner kept below outer, outer at most a right angle.
+    struct Case {
+        const char *hotspot, *falloff;
+        double inner, outer;
+    };
+    const Case cases[] = {{"30.0", "30.0", 15.0 * 0.999, 15.0}, {"50.0", "40.0", 20.0 * 0.999, 20.0},
+                          {"170.0", "200.0", 85.0, 90.0}, {"0.0", "0.0", 0.0, 0.01}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.hotspot) + " " + c.falloff);
+        write_edited("lights-omni-spot-directional.ase", dir / "cone.ase",
+                     {{"*LIGHT_HOTSPOT 30.0000", std::string("*LIGHT_HOTSPOT ") + c.hotspot},
+                      {"*LIGHT_FALLOFF 40.0000", std::string("*LIGHT_FALLOFF ") + c.falloff}});
+        ASSERT_EQ(0, convert_file(dir / "cone.ase", dir / "cone.glb").status);
+        const tinygltf::Model cone = load(dir / "cone.glb");
+        ASSERT_EQ(2u, cone.lights.size());
+        const tinygltf::Light& s = cone.lights[1];
+        ASSERT_EQ("spot", s.type);
+        EXPECT_NEAR(c.inner * pi / 180, s.spot.innerConeAngle, 1e-6);
+        EXPECT_NEAR(c.outer * pi / 180, s.spot.outerConeAngle, 1e-6);
+        EXPECT_LT(s.spot.innerConeAngle, s.spot.outerConeAngle);
+    }
 }
 
 // A 2 x 2 24-bit BMP, rows bottom up.

@@ -34,6 +34,7 @@
 #include "paths.h"
 #include "sceneCamera.h"
 #include "sceneMesh.h"
+#include "shading.h"
 #include "textureLookup.h"
 
 namespace {
@@ -251,6 +252,9 @@ public:
 private:
     int material_for(const MeshSlot& slot, bool textured_slot);
     int texture_for(const std::string& bitmap);
+    void shading_of(const SceneMaterial& own, int texture, tinygltf::Material& m);
+    void uses(const std::string& extension);
+    void lights();
     void meshes();
     void nodes();
     void cameras();
@@ -339,9 +343,11 @@ int Converter::material_for(const MeshSlot& slot, bool coloured) {
     if (known != materials_.end()) return known->second;
 
     tinygltf::Material m;
+    const SceneMaterial* own = nullptr;
     if (slot.material >= 0) {
         const SceneMaterial& base = scene_.materials[slot.material];
-        m.name = slot.submaterial >= 0 ? base.submaterials[slot.submaterial].name : base.name;
+        own = slot.submaterial >= 0 ? &base.submaterials[slot.submaterial] : &base;
+        m.name = own->name;
     } else {
         m.name = "wireframe colour of " + scene_.objects[slot.object].name;
     }
@@ -354,10 +360,48 @@ int Converter::material_for(const MeshSlot& slot, bool coloured) {
     m.pbrMetallicRoughness.roughnessFactor = 1.0;
     if (texture >= 0) m.pbrMetallicRoughness.baseColorTexture.index = texture;
     if (slot.opacity < 1.0f) m.alphaMode = "BLEND";
+    if (own != nullptr) shading_of(*own, texture, m);
     model_.materials.push_back(m);
     const int index = static_cast<int>(model_.materials.size()) - 1;
     materials_[{key, texture}] = index;
     return index;
+}
+
+double unit(float v) { return v > 0.0f ? std::min(v, 1.0f) : 0.0; }
+
+void Converter::shading_of(const SceneMaterial& own, int texture, tinygltf::Material& m) {
+    m.doubleSided = own.two_sided;
+    // Self-illumination glows the diffuse colour (the texture where there is
+    // one): fully self-illuminated, the material shows its colour unlit.
+    const double glow = unit(own.self_illum);
+    if (glow > 0.0) {
+        if (texture >= 0) {
+            m.emissiveTexture.index = texture;
+            m.emissiveFactor = {glow, glow, glow};
+        } else {
+            m.emissiveFactor = {glow * to_linear(own.diffuse[0]), glow * to_linear(own.diffuse[1]),
+                                glow * to_linear(own.diffuse[2])};
+        }
+    }
+    // A specular level of 0 (what real exports write) has no highlight: the
+    // roughest glTF material, as before. Otherwise the level and colour of
+    // the highlight, and its size from the glossiness.
+    const double level = unit(own.shine_strength);
+    if (level <= 0.0) return;
+    m.pbrMetallicRoughness.roughnessFactor = shine_roughness(own.shine);
+    tinygltf::Value::Object specular;
+    specular["specularFactor"] = tinygltf::Value(level);
+    specular["specularColorFactor"] = tinygltf::Value(tinygltf::Value::Array{
+        tinygltf::Value(static_cast<double>(to_linear(own.specular[0]))),
+        tinygltf::Value(static_cast<double>(to_linear(own.specular[1]))),
+        tinygltf::Value(static_cast<double>(to_linear(own.specular[2])))});
+    m.extensions["KHR_materials_specular"] = tinygltf::Value(specular);
+    uses("KHR_materials_specular");
+}
+
+void Converter::uses(const std::string& extension) {
+    if (std::find(model_.extensionsUsed.begin(), model_.extensionsUsed.end(), extension) == model_.extensionsUsed.end())
+        model_.extensionsUsed.push_back(extension);
 }
 
 void Converter::meshes() {
@@ -565,6 +609,39 @@ void Converter::cameras() {
     }
 }
 
+void Converter::lights() {
+    const double pi = 3.14159265358979323846;
+    for (const SceneNode& node : scene_.nodes) {
+        if (node.kind != SceneNode::light || node.transform < 0 || node_of_transform_[node.transform] < 0) continue;
+        const SceneLight& l = node.light_settings;
+        // A light switched off lights nothing: glTF has no switch, so it is left out.
+        if (!l.on) continue;
+        tinygltf::Light g;
+        g.name = node.name;
+        g.color = {to_linear(l.colour[0]), to_linear(l.colour[1]), to_linear(l.colour[2])};
+        // The multiplier as it is: candela for a point or spot, lux for the sun.
+        g.intensity = std::max(0.0f, l.intensity);
+        if (l.type == SceneLight::directional) {
+            g.type = "directional";
+        } else {
+            g.type = l.type == SceneLight::target || l.type == SceneLight::free ? "spot" : "point";
+            if (l.attenuation && l.attn_end > 0) g.range = l.attn_end;
+        }
+        if (g.type == "spot") {
+            // Cones across, in degrees, to half-angles in radians; glTF wants
+            // 0 <= inner < outer <= pi/2.
+            const double outer = std::fmin(std::fmax(l.falloff, 0.02) * pi / 360.0, pi / 2);
+            g.spot.outerConeAngle = outer;
+            g.spot.innerConeAngle = std::fmin(std::fmax(l.hotspot, 0.0) * pi / 360.0, outer * 0.999);
+        }
+        model_.lights.push_back(g);
+        // The modelling tool's light shines down its -Z, as glTF's does.
+        tinygltf::Value::Object ext;
+        ext["light"] = tinygltf::Value(static_cast<int>(model_.lights.size()) - 1);
+        model_.nodes[node_of_transform_[node.transform]].extensions["KHR_lights_punctual"] = tinygltf::Value(ext);
+    }
+}
+
 void Converter::animation() {
     const SceneTiming& timing = scene_.timing;
     const double seconds_per_tick = 1.0 / (timing.ticks_per_frame * timing.frame_speed);
@@ -656,6 +733,7 @@ void Converter::run() {
     nodes();
     meshes();
     cameras();
+    lights();
     animation();
 }
 
