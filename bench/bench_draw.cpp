@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
         Scene scene = read_scene(path.c_str());
         scene_view.mesh = build_drawn_mesh(scene);
         std::map<std::string, GLuint> loaded;
-        load_scene_textures(scene_view, path, "", loaded,
+        load_scene_textures(scene_view, path, {}, loaded,
                             [](const std::string& warning) { std::cerr << "bench_draw: " << warning << "\n"; });
         bool animated = false;
         for (const SceneTransform& x : scene.transforms) animated = animated || !x.tracks.empty();
