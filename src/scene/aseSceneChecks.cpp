@@ -80,24 +80,32 @@ void SceneReader::take_normals(SceneObject& o, const std::vector<int>& ids, cons
              faces_text(nf) + "; shaded by its smoothing groups");
 }
 
-// Records placed at their written indices, and the counts the file declares
-// against what the lists hold.
-void SceneReader::finish_lists(SceneObject& o, ObjectNotes& n, const std::string& who, bool frame) {
-    // The lists are placed in this order, which their warnings keep; a new
-    // list goes at the end.
-    static const size_t kPlaceOrder[] = {0, 2, 1, 3, 4, 5, 6};
-    static_assert(std::size(kPlaceOrder) == kMeshListCount, "a mesh list is placed in finish_lists");
-    for (const size_t i : kPlaceOrder)
-        if (!kMeshLists[i].access.place(o, n.lists[i].ids))
-            warn(who + "the " + kMeshLists[i].name + " numbers its records out of sequence; kept in file order");
-
+// The lists given (rows of kMeshLists), their records placed at their
+// written indices in that order; then their declared counts against what
+// they hold, in the table's order.
+void SceneReader::place_and_count(SceneObject& o, ObjectNotes& n, const std::string& who, const size_t* lists,
+                                  size_t count) {
+    for (const size_t* i = lists; i != lists + count; ++i)
+        if (!kMeshLists[*i].access.place(o, n.lists[*i].ids))
+            warn(who + "the " + kMeshLists[*i].name + " numbers its records out of sequence; kept in file order");
     for (size_t i = 0; i < kMeshListCount; ++i) {
+        if (std::find(lists, lists + count, i) == lists + count) continue;
         const int declared = n.lists[i].declared;
         const size_t held = kMeshLists[i].access.held(o);
         if (declared >= 0 && static_cast<size_t>(declared) != held)
             warn(who + kMeshLists[i].count + " says " + std::to_string(declared) + ", the " + kMeshLists[i].name +
                  " holds " + std::to_string(held));
     }
+}
+
+// Records placed at their written indices, and the counts the file declares
+// against what the lists hold.
+void SceneReader::finish_lists(SceneObject& o, ObjectNotes& n, const std::string& who, bool frame) {
+    // The lists are placed in this order, which their warnings keep; a new
+    // list goes at the end.
+    static constexpr size_t kPlaceOrder[] = {0, 2, 1, 3, 4, 5, 6};
+    static_assert(std::size(kPlaceOrder) == kMeshListCount, "a mesh list is placed in finish_lists");
+    place_and_count(o, n, who, kPlaceOrder, std::size(kPlaceOrder));
     // Faces are placed by now: the normal list's ids still say which line is whose.
     take_normals(o, n.lists[kNormalList].ids, who);
     if (frame) {
@@ -183,17 +191,10 @@ void SceneReader::finish_object(int index) {
     for (size_t p = first_part; p < next_part_; ++p) {
         ObjectPart& part = parts_[p];
         if (part.kind != ObjectPart::channel) continue;
-        const std::string at = who + "mapping channel " + std::to_string(part.number) + ": ";
-        for (const int list : {2, 3})
-            if (!kMeshLists[list].access.place(part.lists, part.notes.lists[list].ids))
-                warn(at + "the " + kMeshLists[list].name + " numbers its records out of sequence; kept in file order");
-        for (const int list : {2, 3}) {
-            const int declared = part.notes.lists[list].declared;
-            const size_t held = kMeshLists[list].access.held(part.lists);
-            if (declared >= 0 && static_cast<size_t>(declared) != held)
-                warn(at + kMeshLists[list].count + " says " + std::to_string(declared) + ", the " +
-                     kMeshLists[list].name + " holds " + std::to_string(held));
-        }
+        // A channel holds the texture lists alone.
+        static constexpr size_t kTextureLists[] = {2, 3};
+        place_and_count(part.lists, part.notes, who + "mapping channel " + std::to_string(part.number) + ": ",
+                        kTextureLists, std::size(kTextureLists));
         SceneChannel c;
         c.number = part.number;
         c.tvertices.swap(part.lists.tvertices);

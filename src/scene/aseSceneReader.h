@@ -350,6 +350,7 @@ private:
     void set_part();
     // aseSceneChecks.cpp
     void finish_object(int index);
+    void place_and_count(SceneObject& o, ObjectNotes& n, const std::string& who, const size_t* lists, size_t count);
     void finish_lists(SceneObject& o, ObjectNotes& n, const std::string& who, bool frame);
     void take_normals(SceneObject& o, const std::vector<int>& ids, const std::string& who);
     void finish_animation();                                // aseSceneChecks.cpp

@@ -20,6 +20,12 @@ Playback::Playback(Scene scene, const SceneMesh& rest)
     rest_.normals = rest.normals;
     rest_.runs = rest.runs;
     rest_.morphs = rest.morphs;
+    // Each frame morphs only the morphing objects' vertices: the rest are
+    // copied in once.
+    if (!rest_.morphs.empty()) {
+        morphed_positions_ = rest_.positions;
+        morphed_normals_ = rest_.normals;
+    }
 }
 
 void Playback::set_frame(double frame) {
@@ -52,8 +58,6 @@ void Playback::pose(SceneMesh& mesh) {
         pose_mesh(animator_, scene_, rest_.positions, rest_.normals, mesh);
         return;
     }
-    morphed_positions_ = rest_.positions;
-    morphed_normals_ = rest_.normals;
     morph_mesh(rest_, tick, morphed_positions_, morphed_normals_);
     pose_mesh(animator_, scene_, morphed_positions_, morphed_normals_, mesh);
 }
@@ -68,10 +72,10 @@ SceneBox Playback::bounds() {
         // The mesh changes shape from frame to frame: each frame's own.
         SceneMesh shape;
         shape.runs = rest_.runs;
+        shape.positions = rest_.positions;
+        shape.normals = rest_.normals;
         for (double frame = first_;; frame += step) {
             if (frame > last_) frame = last_;
-            shape.positions = rest_.positions;
-            shape.normals = rest_.normals;
             morph_mesh(rest_, frame_to_tick(scene_.timing, frame), shape.positions, shape.normals);
             const SceneBox at = animation_bounds(animator_, scene_, shape, frame, frame, 1.0);
             if (!at.empty) {

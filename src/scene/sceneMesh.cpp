@@ -480,22 +480,31 @@ SceneMesh build_mesh(const Scene& scene, int only_object, std::vector<uint32_t>*
 
     // Pass 5: each frame of the objects with mesh frames, corner by corner
     // along their runs, as the corners at rest are.
+    // Each morphing object's runs, and what each of their corners is in its
+    // object (3 * face + corner), found once for all of them.
+    std::vector<std::vector<size_t>> morph_runs(last - first);
+    std::vector<uint32_t> face_of;
+    for (int i = first; i < last; ++i) {
+        const SceneObject& o = scene.objects[i];
+        if (o.frames.empty()) continue;
+        if (face_of.empty()) face_of.assign(total, UINT32_MAX);
+        const std::vector<uint32_t>& at = face_at[i - first];
+        for (size_t f = 0; f < o.faces.size(); ++f)
+            for (uint32_t k = 0; k < 3; ++k) face_of[at[f] + k] = static_cast<uint32_t>(3 * f + k);
+    }
+    if (!face_of.empty())
+        for (size_t r = 0; r < mesh.runs.size(); ++r)
+            if (!scene.objects[mesh.runs[r].object].frames.empty()) morph_runs[mesh.runs[r].object - first].push_back(r);
     for (int i = first; i < last; ++i) {
         const SceneObject& o = scene.objects[i];
         if (o.frames.empty()) continue;
         MeshMorph morph;
         morph.object = i;
-        std::vector<size_t> corners;  // mesh corner -> 3 * face + corner, along the runs
-        std::vector<uint32_t> face_of(total, UINT32_MAX);
-        const std::vector<uint32_t>& at = face_at[i - first];
-        for (size_t f = 0; f < o.faces.size(); ++f)
-            for (uint32_t k = 0; k < 3; ++k) face_of[at[f] + k] = static_cast<uint32_t>(3 * f + k);
-        for (size_t r = 0; r < mesh.runs.size(); ++r) {
-            if (mesh.runs[r].object != i) continue;
-            morph.runs.push_back(r);
+        morph.runs = morph_runs[i - first];
+        std::vector<size_t> corners;  // along the runs: 3 * face + corner
+        for (const size_t r : morph.runs)
             for (size_t c = mesh.runs[r].first; c < mesh.runs[r].first + mesh.runs[r].count; ++c)
                 corners.push_back(face_of[c]);
-        }
         const bool written = uses_written_normals(o, choices.normals);
         SceneObject shape;  // the object's faces at a frame's vertices
         shape.faces = o.faces;

@@ -650,6 +650,28 @@ void Converter::animation() {
     const double end = std::max(start, frame_to_tick(timing, timing.last_frame));
     tinygltf::Animation anim;
     anim.name = "Take 001";
+    // A channel of the node over the clip's range, its keys `width` values
+    // each, written as accessors of `written` components.
+    auto add_channel = [&](std::vector<double>& ticks, std::vector<float>& values, int width, int node,
+                           const char* path, int written = 0) {
+        span_range(ticks, values, width, start, end);
+        std::vector<float> times;
+        for (double t : ticks) times.push_back(static_cast<float>((t - start) * seconds_per_tick));
+        // Times that round to one float would make the sampler invalid.
+        bool increasing = true;
+        for (size_t k = 1; k < times.size(); ++k) increasing = increasing && times[k] > times[k - 1];
+        if (times.empty() || !increasing) return;
+        tinygltf::AnimationSampler sampler;
+        sampler.input = writer_.floats(std::move(times), 1, true, 0);
+        sampler.output = writer_.floats(std::move(values), written ? written : width, false, 0);
+        sampler.interpolation = "LINEAR";
+        anim.samplers.push_back(sampler);
+        tinygltf::AnimationChannel channel;
+        channel.sampler = static_cast<int>(anim.samplers.size()) - 1;
+        channel.target_node = node;
+        channel.target_path = path;
+        anim.channels.push_back(channel);
+    };
     for (size_t i = 0; i < scene_.transforms.size(); ++i) {
         if (node_of_transform_[i] < 0) continue;
         bool scale_frame = false;
@@ -671,25 +693,10 @@ void Converter::animation() {
                 }
             }
             if (ticks.empty()) continue;
-            span_range(ticks, values, width, start, end);
-            std::vector<float> times;
-            for (double t : ticks) times.push_back(static_cast<float>((t - start) * seconds_per_tick));
-            // Times that round to one float would make the sampler invalid.
-            bool increasing = true;
-            for (size_t k = 1; k < times.size(); ++k) increasing = increasing && times[k] > times[k - 1];
-            if (times.empty() || !increasing) continue;
-            tinygltf::AnimationSampler sampler;
-            sampler.input = writer_.floats(std::move(times), 1, true, 0);
-            sampler.output = writer_.floats(std::move(values), width, false, 0);
-            sampler.interpolation = "LINEAR";
-            anim.samplers.push_back(sampler);
-            tinygltf::AnimationChannel channel;
-            channel.sampler = static_cast<int>(anim.samplers.size()) - 1;
-            channel.target_node = node_of_transform_[i];
-            channel.target_path = track.channel == SceneTrack::position   ? "translation"
-                                  : track.channel == SceneTrack::rotation ? "rotation"
-                                                                          : "scale";
-            anim.channels.push_back(channel);
+            add_channel(ticks, values, width, node_of_transform_[i],
+                        track.channel == SceneTrack::position   ? "translation"
+                        : track.channel == SceneTrack::rotation ? "rotation"
+                                                                : "scale");
         }
         if (scale_frame)
             result_.warnings.push_back("node \"" + scene_.transforms[i].name +
@@ -707,22 +714,8 @@ void Converter::animation() {
             ticks.push_back(o.frames[k].tick);
             for (size_t j = 0; j < n; ++j) values.push_back(j == k ? 1.0f : 0.0f);
         }
-        span_range(ticks, values, static_cast<int>(n), start, end);
-        std::vector<float> times;
-        for (double t : ticks) times.push_back(static_cast<float>((t - start) * seconds_per_tick));
-        bool increasing = true;
-        for (size_t k = 1; k < times.size(); ++k) increasing = increasing && times[k] > times[k - 1];
-        if (!increasing) continue;
-        tinygltf::AnimationSampler sampler;
-        sampler.input = writer_.floats(std::move(times), 1, true, 0);
-        sampler.output = writer_.floats(std::move(values), 1, false, 0);
-        sampler.interpolation = "LINEAR";
-        anim.samplers.push_back(sampler);
-        tinygltf::AnimationChannel channel;
-        channel.sampler = static_cast<int>(anim.samplers.size()) - 1;
-        channel.target_node = mesh_node_[o.transform];
-        channel.target_path = "weights";
-        anim.channels.push_back(channel);
+        // The weights are scalars: n of them a key.
+        add_channel(ticks, values, static_cast<int>(n), mesh_node_[o.transform], "weights", 1);
     }
     if (!anim.channels.empty()) model_.animations.push_back(anim);
 }
