@@ -1,0 +1,42 @@
+// Maps that the drawing cannot sample on their own: an opacity map becomes
+// the alpha of the texture drawn (the diffuse map's, or a white one), so that
+// fixed-function GL and glTF's base colour both carry it. The viewer and the
+// converter decode the images their own way and share this step.
+#ifndef MAP_IMAGE_H
+#define MAP_IMAGE_H
+
+#include "aseScene.h"
+
+#include <vector>
+
+// Pixels as 4 bytes R, G, B, A per pixel, rows from the top.
+struct MapImage {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgba;
+  bool empty() const { return width <= 0 || height <= 0; }
+};
+
+// How an alpha channel is to be drawn: not at all (all opaque), cut with an
+// alpha test (only black and white, give or take a compression fringe), or
+// blended.
+enum class Coverage { opaque, binary, graded };
+
+Coverage classify_alpha(const MapImage &image);
+
+// The inverse of map_uv: the coordinate a mapped one came from. A zero tiling
+// counts as 1 (the transform would not be invertible).
+SceneVec2 unmap_uv(const SceneMap &map, SceneVec2 uv);
+SceneVec2 map_uv(const SceneMap &map, SceneVec2 uv);
+
+// `colour` (the diffuse map's pixels, or empty for none: white, at the
+// opacity map's size) with its alpha replaced by the opacity map's grey level,
+// each read through its own transform: a texel of the result at the diffuse
+// map's coordinate finds the opacity map's texel of the same surface point.
+// `amount` mixes the map with `base` (the material's own opacity), as the
+// modelling tool does.
+MapImage pack_opacity(const MapImage &colour, const SceneMap &colour_map,
+                      const MapImage &opacity, const SceneMap &opacity_map,
+                      float base);
+
+#endif
