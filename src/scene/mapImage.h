@@ -30,7 +30,8 @@ SceneVec2 unmap_uv(const SceneMap &map, SceneVec2 uv);
 SceneVec2 map_uv(const SceneMap &map, SceneVec2 uv);
 
 // `colour` (the diffuse map's pixels, or empty for none: white, at the
-// opacity map's size) with its alpha replaced by the opacity map's grey level,
+// opacity map's size; `colour_map` is the diffuse map's transform either
+// way, the one the drawn coordinates carry) with its alpha replaced by the opacity map's grey level,
 // each read through its own transform: a texel of the result at the diffuse
 // map's coordinate finds the opacity map's texel of the same surface point.
 // `amount` mixes the map with `base` (the material's own opacity), as the

@@ -61,6 +61,13 @@ MeshSlot mesh_slot(const SceneObject& o, int object, const SceneMaterial* m, int
         s.shine = unit(m->shine);
         s.two_sided = m->two_sided;
         s.flat = m->shading == SceneMaterial::constant;
+        for (int k = 0; k < 3; ++k) s.ambient[k] = unit(m->ambient[k]);
+        const SceneMap& mask = m->maps[SceneMap::opacity];
+        if (mask.present && !mask.bitmap.empty()) {
+            s.opacity_bitmap = mask.bitmap;
+            s.colour_map = m->maps[SceneMap::diffuse];
+            s.opacity_map = mask;
+        }
     } else {
         s.object = object;
         std::copy(o.wireframe, o.wireframe + 3, s.colour);

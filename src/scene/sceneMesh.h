@@ -36,6 +36,11 @@ struct MeshSlot {
     float emission[3] = {0.0f, 0.0f, 0.0f};  // self-illumination times the diffuse colour
     bool two_sided = false;                  // drawn from both sides, lit on both
     bool flat = false;                       // Constant shading: one colour a face
+    float ambient[3] = {0.2f, 0.2f, 0.2f};   // lit by the scene's ambient light only (GL's default without a material)
+    // An opacity map: the drawing packs it into the texture's alpha
+    // (mapImage.h), each map through its transform.
+    std::string opacity_bitmap;
+    SceneMap colour_map, opacity_map;
     size_t first = 0;      // first corner of the slot in the arrays
     size_t count = 0;      // its corners, three per triangle
 };

@@ -193,7 +193,15 @@ inline std::string dump_mesh(const SceneMesh& m) {
         floats(o, s.specular, 3);
         floats(o, &s.shine, 1);
         floats(o, s.emission, 3);
-        o << ' ' << s.two_sided << ' ' << s.flat << "\n";
+        o << ' ' << s.two_sided << ' ' << s.flat;
+        floats(o, s.ambient, 3);
+        o << " \"" << s.opacity_bitmap << "\"";
+        for (const SceneMap* map : {&s.colour_map, &s.opacity_map}) {
+            floats(o, &map->amount, 1);
+            floats(o, &map->u_offset, 1), floats(o, &map->v_offset, 1), floats(o, &map->u_tiling, 1);
+            floats(o, &map->v_tiling, 1), floats(o, &map->angle, 1);
+        }
+        o << "\n";
     }
     for (const MeshRun& r : m.runs) o << "run " << r.first << ' ' << r.count << ' ' << r.object << "\n";
     o << "bounds " << m.bounds.empty;
