@@ -115,9 +115,10 @@ void free_named_textures(NamedModel& model) {
     if (!model.view) return;
     // Slots with one bitmap share its texture: each name goes back once.
     std::vector<GLuint> names;
-    for (GLuint& name : model.view->textures) {
-        if (name != 0 && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-        name = 0;
-    }
+    for (std::vector<GLuint>* list : {&model.view->textures, &model.view->alpha_textures})
+        for (GLuint& name : *list) {
+            if (name != 0 && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+            name = 0;
+        }
     if (!names.empty()) glDeleteTextures(static_cast<GLsizei>(names.size()), names.data());
 }

@@ -63,6 +63,9 @@ struct Rec {
     X(glMaterialf, (GLenum face, GLenum pname, GLfloat param), (face, pname, param)) \
     X(glLightModeli, (GLenum pname, GLint param), (pname, param))        \
     X(glShadeModel, (GLenum mode), (mode))                               \
+    X(glLightf, (GLenum light, GLenum pname, GLfloat param), (light, pname, param)) \
+    X(glAlphaFunc, (GLenum func, GLclampf ref), (func, ref))             \
+    X(glClearColor, (GLclampf r, GLclampf g, GLclampf b, GLclampf a), (r, g, b, a)) \
     X(gluLookAt,                                                         \
       (GLdouble ex, GLdouble ey, GLdouble ez, GLdouble cx, GLdouble cy, GLdouble cz, GLdouble ux, GLdouble uy, \
        GLdouble uz),                                                     \
@@ -81,6 +84,10 @@ FAKE_GL_SCENE_CALLS(FAKE_GL_DEFINE)
 // Records the four values the array holds, after the light and parameter.
 void GLAPIENTRY glLightfv(GLenum light, GLenum pname, const GLfloat* params) {
     fake::record("glLightfv", {double(light), double(pname), params[0], params[1], params[2], params[3]});
+}
+
+void GLAPIENTRY glLightModelfv(GLenum pname, const GLfloat* params) {
+    fake::record("glLightModelfv", {double(pname), params[0], params[1], params[2], params[3]});
 }
 
 // A material's colour: the face, the parameter, its four values.
