@@ -150,6 +150,7 @@ TEST(KeyTable, TheTextsAsShown) {
                   "  H, F1           this help, on and off",
                   "  R               next render mode: textured, wireframe, plain",
                   "  L               lighting on and off",
+                  "  Shift+L         the file's own lights or the camera's",
                   "  F               framing on and off",
                   "  Space           pause the turn and the animation",
                   "  comma, period   one frame back, one frame on",
@@ -172,10 +173,11 @@ TEST(KeyTable, TheTextsAsShown) {
     EXPECT_EQ("\n"
               "Keys: R next render mode, L lighting, F framing, Space pause the turn and the\n"
               "animation, comma and period one frame back and on, Escape quit. With MODEL\n"
-              "also: H or F1 help, Page Down or N next model, Page Up or P previous model,\n"
-              "Home or 0 back to the start view, U the texture through the next mapping\n"
-              "channel (a lightmap's layout, say), C collision hulls, F12 or S a screenshot\n"
-              "(MODEL-NNN.png, without the help panel).\n"
+              "also: H or F1 help, Shift+L the file's own lights or the camera's (--lights),\n"
+              "Page Down or N next model, Page Up or P previous model, Home or 0 back to the\n"
+              "start view, U the texture through the next mapping channel (a lightmap's\n"
+              "layout, say), C collision hulls, F12 or S a screenshot (MODEL-NNN.png, without\n"
+              "the help panel).\n"
               "Mouse: drag with the left button to turn the model (up and down: look from higher\n"
               "or lower), wheel to move nearer or farther. With MODEL the window can be resized.\n",
               usage.substr(keys, usage.find("Exit status: ") - keys));

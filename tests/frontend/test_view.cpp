@@ -31,13 +31,16 @@ const char* name_of(ViewCommand c) {
         case ViewCommand::ToggleHelp: return "toggle help";
         case ViewCommand::ResetView: return "reset view";
         case ViewCommand::ToggleCollision: return "toggle collision";
+        case ViewCommand::NextUvChannel: return "next uv channel";
+        case ViewCommand::ToggleSceneLights: return "toggle scene lights";
         case ViewCommand::Resize: return "resize";
     }
     return "?";
 }
 
-SDL_Event key(Uint8 type, SDLKey sym) {
+SDL_Event key(Uint8 type, SDLKey sym, int mod = KMOD_NONE) {
     SDL_Event e = {};
+    e.key.keysym.mod = static_cast<SDLMod>(mod);
     e.type = type;
     e.key.type = type;
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
@@ -107,6 +110,8 @@ TEST(View, EventsFromATable) {
         {"the close request quits", state(10), quit(), state(10), ViewCommand::Quit},
         {"R: next render mode", state(10), key(SDL_KEYDOWN, SDLK_r), state(10), ViewCommand::NextMode},
         {"L: lighting", state(10), key(SDL_KEYDOWN, SDLK_l), state(10), ViewCommand::ToggleLight},
+        {"Shift+L: the file's lights or the camera's", state(10), key(SDL_KEYDOWN, SDLK_l, KMOD_LSHIFT), state(10),
+         ViewCommand::ToggleSceneLights},
         {"F asks for framing; start-up decides", state(10, 0, 15, false, false, true), key(SDL_KEYDOWN, SDLK_f),
          state(10, 0, 15, false, false, true), ViewCommand::ToggleFit},
         {"Space pauses", state(10), key(SDL_KEYDOWN, SDLK_SPACE), state(10, 0, 15, false, true), ViewCommand::None},

@@ -463,12 +463,13 @@ void run_frames(Session& s, ViewState& view, Fitting& fitting, FpsClock& clock) 
             if (!view.paused) s.model.playback->advance((now - last_tick) / 1000.0);
             last_tick = now;
         }
-        if (s.model.animated()) s.model.playback->pose(s.model.view->mesh);
+        if (s.model.animated()) pose_named(s.model);
 
+        if (named) clear_colour(s);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (named) {
             place_view(opts, view, fitting, &s.model);
-            drawGL_scene(*s.model.view, MODE_RENDU, has_light, s.hulls);
+            drawGL_scene(*s.model.view, MODE_RENDU, has_light, s.hulls, s.scene_lights);
         } else {
             ViewPerspective(opts.width, opts.height);
             glEnable(GL_DEPTH_TEST);
