@@ -1766,6 +1766,195 @@ def scenario_materials(a, c, viewers):
 COMMAND_LINE_SCENARIOS["materials"] = scenario_materials
 
 
+def ase_scene(material, meshes, lights="", scene=""):
+    """An ASE file: one material, objects given as (name, vertices, faces)
+    in the file's axes, then light blocks as written."""
+    text = "*3DSMAX_ASCIIEXPORT\t200\n" + scene + "*MATERIAL_LIST {\n\t*MATERIAL_COUNT 1\n\t*MATERIAL 0 {\n" + \
+        material + "\t}\n}\n"
+    for name, vertices, faces in meshes:
+        text += "*GEOMOBJECT {\n\t*NODE_NAME \"%s\"\n\t*MESH {\n\t\t*MESH_NUMVERTEX %d\n\t\t*MESH_NUMFACES %d\n" % (
+            name, len(vertices), len(faces))
+        text += "\t\t*MESH_VERTEX_LIST {\n" + "".join(
+            "\t\t\t*MESH_VERTEX %d\t%.4f\t%.4f\t%.4f\n" % ((i,) + v) for i, v in enumerate(vertices)) + "\t\t}\n"
+        text += "\t\t*MESH_FACE_LIST {\n" + "".join(
+            "\t\t\t*MESH_FACE %d:\tA: %d B: %d C: %d AB: 1 BC: 1 CA: 1\t*MESH_SMOOTHING 1\t*MESH_MTLID 0\n" % ((i,) + f)
+            for i, f in enumerate(faces)) + "\t\t}\n\t}\n\t*MATERIAL_REF 0\n}\n"
+    return (text + lights).encode()
+
+
+def sphere(radius=1.0, rings=24, segments=32):
+    """A smooth sphere about the origin, its faces wound outwards."""
+    vertices = [(0.0, 0.0, radius)]
+    for r in range(1, rings):
+        t = math.pi * r / rings
+        for s in range(segments):
+            p = 2 * math.pi * s / segments
+            vertices.append((radius * math.sin(t) * math.cos(p), radius * math.sin(t) * math.sin(p),
+                             radius * math.cos(t)))
+    vertices.append((0.0, 0.0, -radius))
+    faces = []
+    ring = lambda r, s: 1 + (r - 1) * segments + s % segments
+    for s in range(segments):
+        faces.append((0, ring(1, s), ring(1, s + 1)))
+        faces.append((len(vertices) - 1, ring(rings - 1, s + 1), ring(rings - 1, s)))
+    for r in range(1, rings - 1):
+        for s in range(segments):
+            faces.append((ring(r, s), ring(r + 1, s), ring(r + 1, s + 1)))
+            faces.append((ring(r, s), ring(r + 1, s + 1), ring(r, s + 1)))
+    return vertices, faces
+
+
+def floor(half=10.0, cells=20):
+    """A square floor facing up (file +Z), in cells so that a spot's cone
+    lands on vertices to light."""
+    vertices, faces = [], []
+    n = cells + 1
+    for j in range(n):
+        for i in range(n):
+            vertices.append((-half + 2 * half * i / cells, -half + 2 * half * j / cells, 0.0))
+    for j in range(cells):
+        for i in range(cells):
+            a = j * n + i
+            faces.append((a, a + 1, a + n + 1))
+            faces.append((a, a + n + 1, a + n))
+    return vertices, faces
+
+
+def light_block(name, kind, at, colour, intensity, settings="", target=None):
+    """A light as the modelling tool writes it; a target light aims at `target`."""
+    tm = lambda n, p: ("\t*NODE_TM {\n\t\t*NODE_NAME \"%s\"\n\t\t*TM_ROW0 1 0 0\n\t\t*TM_ROW1 0 1 0\n"
+                       "\t\t*TM_ROW2 0 0 1\n\t\t*TM_ROW3 %g %g %g\n\t}\n" % ((n,) + tuple(p)))
+    return ("*LIGHTOBJECT {\n\t*NODE_NAME \"%s\"\n\t*LIGHT_TYPE %s\n" % (name, kind) + tm(name, at) +
+            (tm(name + ".Target", target) if target else "") + "\t*LIGHT_USELIGHT 1\n\t*LIGHT_SETTINGS {\n"
+            "\t\t*TIMEVALUE 0\n\t\t*LIGHT_COLOR %g %g %g\n\t\t*LIGHT_INTENS %g\n" % (tuple(colour) + (intensity,)) +
+            settings + "\t}\n}\n")
+
+
+WHITE = "\t\t*MATERIAL_NAME \"White\"\n\t\t*MATERIAL_DIFFUSE 1.0000\t1.0000\t1.0000\n"
+
+
+def scenario_lights(a, c, viewers):
+    """The file's own lights on a real renderer: a white sphere under a red
+    omni light turns red, only on its lit side; a blue spot over a white floor
+    lights a disc the size of its cone; past eight lights, the brightest
+    eight and a warning; the file's background behind the model."""
+    ball = ase_scene(WHITE, [("Ball",) + sphere()], light_block("Red", "Omni", (6, -6, 0), (1, 0, 0), 1.0),
+                     "*SCENE {\n\t*SCENE_BACKGROUND_STATIC 0.2000\t0.3000\t0.4000\n"
+                     "\t*SCENE_AMBIENT_STATIC 0.0000\t0.0000\t0.0000\n}\n")
+    side = ["--elevation", "0", "--angle", "0"]
+    _, status_camera, camera = scene_run(a, viewers, "ball.ase", side, "camera.png", files=[("ball.ase", ball)])
+    _, status_scene, lit = scene_run(a, viewers, "ball.ase", side + ["--lights", "scene", "--background", "file"],
+                                     "scene.png", files=[("ball.ase", ball)])
+    hues_camera, hues_scene = hue_counts(camera), hue_counts(lit)
+    print("sphere under the camera light: %s; under a red omni: %s" % (hues_camera, hues_scene))
+    c.expect(status_camera == 0 and status_scene == 0, "sphere: pictures written")
+    c.expect(hues_camera["red"] == 0 and Facts(camera).lit > 20000,
+             "camera light: a white sphere (%d red pixels of %d lit)" % (hues_camera["red"], Facts(camera).lit))
+    red_lit = hues_scene["red"]
+    c.expect(red_lit > 5000 and red_lit > 0.9 * (sum(hues_scene.values()) - hues_scene["other"]),
+             "red omni: the sphere's lit side is red (%d red pixels, hues %s)" % (red_lit, hues_scene))
+    # The omni stands to the right (file +X) and in front: the left edge stays dark.
+    w, h = lit.width, lit.height
+    row = lit.rgb[(h // 2) * w * 3:(h // 2 + 1) * w * 3]
+    reds = [row[3 * x] for x in range(w)]
+    behind = tuple(lit.rgb[0:3])
+    lit_xs = [x for x in range(w) if tuple(row[3 * x:3 * x + 3]) != behind]
+    c.expect(bool(lit_xs) and reds[max(lit_xs)] > reds[min(lit_xs)] + 60,
+             "red omni: lit from the right (middle row's red %d at the right, %d at the left)"
+             % (reds[max(lit_xs)] if lit_xs else 0, reds[min(lit_xs)] if lit_xs else 0))
+    corner = tuple(lit.rgb[0:3])
+    c.expect(all(abs(p - q) <= 2 for p, q in zip(corner, (51, 77, 102))),
+             "--background file: the file's background colour in the corner %s" % (corner,))
+
+    # A blue spot 10 above the floor, cone 40 degrees: a lit disc of radius
+    # 10 tan 20 = 3.64, a tenth of the 20 x 20 floor.
+    ground = ase_scene(WHITE, [("Floor",) + floor()], light_block(
+        "Blue", "Target", (0, 0, 10), (0, 0, 1), 1.0, "\t\t*LIGHT_HOTSPOT 30.0000\n\t\t*LIGHT_FALLOFF 40.0000\n",
+        target=(0, 0, 0)))
+    above = ["--elevation", "90"]
+    _, s1, whole = scene_run(a, viewers, "floor.ase", above, "floor-camera.png", files=[("floor.ase", ground)])
+    _, s2, spot = scene_run(a, viewers, "floor.ase", above + ["--lights", "scene"], "floor-spot.png",
+                            files=[("floor.ase", ground)])
+    floor_px, hues = Facts(whole).lit, hue_counts(spot)
+    share = hues["blue"] / max(1, floor_px)
+    print("floor: %d pixels under the camera light; under the blue spot %s, %.3f of the floor"
+          % (floor_px, hues, share))
+    c.expect(s1 == 0 and s2 == 0, "floor: pictures written")
+    c.expect(0.06 <= share <= 0.16 and hues["blue"] > 0.95 * (sum(hues.values()) - hues["other"]),
+             "blue spot: a blue disc about a tenth of the floor (%.3f)" % share)
+
+    # Ten omni lights in a ring, each dimmer the farther: the nearest eight light it.
+    ring = "".join(light_block("Omni%d" % i, "Omni", (5 * math.cos(i), 5 * math.sin(i), 2 + i), (1, 1, 1), 0.2)
+                   for i in range(10))
+    v, status, _ = scene_run(a, viewers, "ring.ase", ["--lights", "scene"], "ring.png",
+                             files=[("ring.ase", ase_scene(WHITE, [("Ball",) + sphere(1, 8, 12)], ring))])
+    c.expect(status == 0 and b"ring.ase has 10 lights on; lit by the brightest 8 at the model's centre" in v.stderr(),
+             "ten lights: the brightest eight and a warning (%r)" % v.stderr())
+
+
+COMMAND_LINE_SCENARIOS["lights"] = scenario_lights
+
+
+def scenario_opacity(a, c, viewers):
+    """Opacity maps on a real renderer: a black and white mask cuts holes
+    the background shows through; a graded one fades the card into it; a
+    dark glossy sphere shows a white highlight only when its material has a
+    specular level."""
+    data = os.path.dirname(os.path.abspath(a.model))
+    media = lambda name: ("media/" + name, open(os.path.join(data, "media", name), "rb").read())
+    blue_behind = ["--background", "0,0,255"]
+    _, status, image = scene_run(a, viewers, "opacity-binary-holes.ase", blue_behind, "holes.png",
+                                 files=[media("holes-mask.png"), media("checker.bmp")])
+    d, w = image.rgb, image.width
+    blue = lambda x, y: d[3 * (y * w + x)] < 30 and d[3 * (y * w + x) + 1] < 30 and d[3 * (y * w + x) + 2] > 225
+    card = [(x, y) for y in range(image.height) for x in range(w) if not blue(x, y)]
+    c.expect(status == 0 and len(card) > 10000, "holes: picture written, the card drawn (%d pixels)" % len(card))
+    if card:
+        x0, x1 = min(p[0] for p in card), max(p[0] for p in card)
+        y0, y1 = min(p[1] for p in card), max(p[1] for p in card)
+        # The mask's black squares: top left and bottom right of the image,
+        # where the card is seen from above with its v up the screen.
+        quarters = {(qx, qy): blue(x0 + (x1 - x0) * qx // 4, y0 + (y1 - y0) * qy // 4) for qx in (1, 3) for qy in (1, 3)}
+        print("card from (%d, %d) to (%d, %d); background in its quarters: %s" % (x0, y0, x1, y1, quarters))
+        c.expect(quarters == {(1, 1): True, (3, 3): True, (3, 1): False, (1, 3): False},
+                 "holes: the background shows through the two black squares only (%s)" % quarters)
+    _, status, faded = scene_run(a, viewers, "opacity-graded-fade.ase", ["--background", "1,1,1"], "fade.png",
+                                 files=[media("fade-mask.png")])
+    w, h = faded.width, faded.height
+    row = faded.rgb[(h // 2) * w * 3:(h // 2 + 1) * w * 3]
+    blues = [row[3 * x + 2] for x in range(w)]
+    drawn = [x for x in range(w) if min(row[3 * x:3 * x + 3]) < 250]
+    c.expect(status == 0 and bool(drawn), "fade: picture written, the card drawn")
+    if drawn:
+        # A tenth in from each side: the very edges blend with the other
+        # side's texels, the texture repeating as the modelling tool's does.
+        x0, x1 = min(drawn), max(drawn)
+        left, right = x0 + (x1 - x0) // 10, x1 - (x1 - x0) // 10
+        middle = blues[(left + right) // 2]
+        print("fade: red, blue %d, %d at the left, blue %d in the middle, %d at the right"
+              % (row[3 * left], blues[left], middle, blues[right]))
+        c.expect(row[3 * left] > 200 and blues[left] + 60 < middle < blues[right] - 20,
+                 "fade: yellow at the left, the white background more and more to the right (%d < %d < %d)"
+                 % (blues[left], middle, blues[right]))
+
+    def glossy(level):
+        return ("\t\t*MATERIAL_NAME \"Glossy\"\n\t\t*MATERIAL_DIFFUSE 0.1000\t0.1000\t0.3000\n"
+                "\t\t*MATERIAL_SPECULAR 1.0000\t1.0000\t1.0000\n\t\t*MATERIAL_SHINE 0.5000\n"
+                "\t\t*MATERIAL_SHINESTRENGTH %s\n" % level)
+    whites = {}
+    for level in ("0.0000", "1.0000"):
+        _, status, image = scene_run(a, viewers, "ball.ase", ["--elevation", "0"], "ball-%s.png" % level,
+                                     files=[("ball.ase", ase_scene(glossy(level), [("Ball",) + sphere()]))])
+        c.expect(status == 0, "glossy sphere at level %s: picture written" % level)
+        whites[level] = Facts(image).white
+    print("white pixels of the dark sphere: %s" % whites)
+    c.expect(whites["0.0000"] == 0 and whites["1.0000"] > 0.0005,
+             "specular: a white highlight only with a specular level (%s)" % whites)
+
+
+COMMAND_LINE_SCENARIOS["opacity"] = scenario_opacity
+
+
 # ---- animated scenes: the frame drawn, --frames, --camera, playing in the window ---
 # Where a box should land is worked out here from the geometry: the viewer's
 # own camera (45 degrees vertical field of view, the framed model 15 units in
