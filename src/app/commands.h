@@ -10,7 +10,6 @@
 
 // One command, with the look as it now is. True when another model is
 // shown, so the animation's clock starts again.
-bool act_on(Session &s, ViewCommand command, ViewState &view, Fitting &fitting,
-            Look look);
+bool act_on(Session& s, ViewCommand command, ViewState& view, Fitting& fitting, Look look);
 
 #endif

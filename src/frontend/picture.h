@@ -8,7 +8,7 @@
 // blue order, `stride` bytes from one row's start to the next, bottom row
 // first (as glReadPixels gives them). Returns false and says why in `error`
 // when the file cannot be written.
-bool write_png(const std::string &path, int width, int height,
-               const unsigned char *rgb, int stride, std::string *error);
+bool write_png(const std::string& path, int width, int height, const unsigned char* rgb, int stride,
+               std::string* error);
 
 #endif

@@ -11,6 +11,6 @@ struct Fit;
 // One frame's model-view matrix, from the identity: the model `distance` in
 // front, tilted by the elevation, turned by the angle, then, given a
 // framing, scaled and centred by it.
-void place_camera(const ViewState &view, const Fit *framing);
+void place_camera(const ViewState& view, const Fit* framing);
 
 #endif

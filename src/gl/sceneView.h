@@ -17,35 +17,33 @@
 #include "sceneMesh.h"
 
 struct SceneView {
-  SceneMesh mesh;
-  std::vector<GLuint>
-      textures; // one per slot of mesh; 0: the slot is drawn in its colour
-  std::vector<std::string>
-      texture_files; // the image files the textures came from, each once
-  // The mapping channel textures are drawn through: 1, or one of mesh.channels.
-  int uv_channel = 1;
-  // Per slot, what its texture's alpha asks of the drawing: an opacity map
-  // packed in cuts holes (binary) or blends (graded); opaque otherwise.
-  std::vector<Coverage> coverage;
-  std::vector<char> masked; // per slot: its texture's alpha holds its opacity
-  std::vector<char> white;  // per slot: its texture is white (a mask with no
-                            // colour map): the slot's colour shows
-  std::vector<GLuint> alpha_textures; // per slot cut by its mask: that alpha
-                                      // alone, for the plain mode
-  // The scene's own lights (the brightest eight) at the pose shown, and
-  // its ambient light: what --lights scene draws with.
-  std::vector<PlacedLight> lights;
-  float ambient[3] = {0.0f, 0.0f, 0.0f};
+    SceneMesh mesh;
+    std::vector<GLuint> textures;  // one per slot of mesh; 0: the slot is drawn in its colour
+    std::vector<std::string> texture_files;  // the image files the textures came from, each once
+    // The mapping channel textures are drawn through: 1, or one of mesh.channels.
+    int uv_channel = 1;
+    // Per slot, what its texture's alpha asks of the drawing: an opacity map
+    // packed in cuts holes (binary) or blends (graded); opaque otherwise.
+    std::vector<Coverage> coverage;
+    std::vector<char> masked;  // per slot: its texture's alpha holds its opacity
+    // Per slot: its texture is white (a mask with no colour map), so the
+    // slot's colour shows.
+    std::vector<char> white;
+    std::vector<GLuint> alpha_textures;  // per slot cut by its mask: that alpha alone, for the plain mode
+    // The scene's own lights (the brightest eight) at the pose shown, and
+    // its ambient light: what --lights scene draws with.
+    std::vector<PlacedLight> lights;
+    float ambient[3] = {0.0f, 0.0f, 0.0f};
 };
 
 // The texture coordinates of the view's channel: the first channel's when
 // the mesh has not the one asked for.
-const std::vector<float> &drawn_texcoords(const SceneView &view);
+const std::vector<float>& drawn_texcoords(const SceneView& view);
 
 // What went wrong with a bitmap, in one line for the user without the
 // program's name: handed over as soon as it is known, so that the caller
 // can say it between the report lines of the files tried.
-using TextureWarning = std::function<void(const std::string &warning)>;
+using TextureWarning = std::function<void(const std::string& warning)>;
 
 // The textures of every slot's bitmap, each bitmap looked for once (under
 // the --textures roots first, see find_texture_files): `loaded`
@@ -54,10 +52,8 @@ using TextureWarning = std::function<void(const std::string &warning)>;
 // as load_texture does; a bitmap with no texture gets one warning, naming
 // every place looked or every file that failed. A slot without a bitmap is
 // never looked up.
-void load_scene_textures(SceneView &view, const std::string &model_path,
-                         const std::vector<std::string> &roots,
-                         std::map<std::string, GLuint> &loaded,
-                         const TextureWarning &warn);
+void load_scene_textures(SceneView& view, const std::string& model_path, const std::vector<std::string>& roots,
+                         std::map<std::string, GLuint>& loaded, const TextureWarning& warn);
 
 // One frame of the scene in mode 0 (textured, or the slot's colour), 1
 // (white wireframe) or 2 (plain white); lighting switched on for the time of
@@ -67,7 +63,6 @@ void load_scene_textures(SceneView &view, const std::string &model_path,
 // light, with each material's ambient colour, in place of the camera's
 // light (which stays when the scene has no light on); their positions are
 // taken in the model-view matrix current at the call.
-void drawGL_scene(const SceneView &view, int mode, bool lit, bool hulls = false,
-                  bool scene_lights = false);
+void drawGL_scene(const SceneView& view, int mode, bool lit, bool hulls = false, bool scene_lights = false);
 
 #endif

@@ -5,16 +5,16 @@
 #ifndef MAP_IMAGE_H
 #define MAP_IMAGE_H
 
-#include "aseScene.h"
-
 #include <vector>
+
+#include "aseScene.h"
 
 // Pixels as 4 bytes R, G, B, A per pixel, rows from the top.
 struct MapImage {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> rgba;
-  bool empty() const { return width <= 0 || height <= 0; }
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgba;
+    bool empty() const { return width <= 0 || height <= 0; }
 };
 
 // How an alpha channel is to be drawn: not at all (all opaque), cut with an
@@ -22,12 +22,12 @@ struct MapImage {
 // blended.
 enum class Coverage { opaque, binary, graded };
 
-Coverage classify_alpha(const MapImage &image);
+Coverage classify_alpha(const MapImage& image);
 
 // The inverse of map_uv: the coordinate a mapped one came from. A zero tiling
 // counts as 1 (the transform would not be invertible).
-SceneVec2 unmap_uv(const SceneMap &map, SceneVec2 uv);
-SceneVec2 map_uv(const SceneMap &map, SceneVec2 uv);
+SceneVec2 unmap_uv(const SceneMap& map, SceneVec2 uv);
+SceneVec2 map_uv(const SceneMap& map, SceneVec2 uv);
 
 // `colour` (the diffuse map's pixels, or empty for none: white, at the
 // opacity map's size; `colour_map` is the diffuse map's transform either
@@ -36,8 +36,7 @@ SceneVec2 map_uv(const SceneMap &map, SceneVec2 uv);
 // map's coordinate finds the opacity map's texel of the same surface point.
 // `amount` mixes the map with `base` (the material's own opacity), as the
 // modelling tool does.
-MapImage pack_opacity(const MapImage &colour, const SceneMap &colour_map,
-                      const MapImage &opacity, const SceneMap &opacity_map,
-                      float base);
+MapImage pack_opacity(const MapImage& colour, const SceneMap& colour_map, const MapImage& opacity,
+                      const SceneMap& opacity_map, float base);
 
 #endif
