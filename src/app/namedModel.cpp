@@ -135,7 +135,8 @@ void free_named_textures(NamedModel& model) {
     if (!model.view) return;
     // Slots with one bitmap share its texture: each name goes back once.
     std::vector<GLuint> names;
-    for (std::vector<GLuint>* list : {&model.view->textures, &model.view->alpha_textures})
+    for (std::vector<GLuint>* list : {&model.view->textures, &model.view->alpha_textures,
+                                      &model.view->glow_textures, &model.view->level_textures})
         for (GLuint& name : *list) {
             if (name != 0 && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
             name = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <sstream>
 
@@ -87,7 +88,8 @@ namespace {
 // The texture of a bitmap, each bitmap looked for once: `loaded` holds the
 // name, `files` the image files each bitmap was found in.
 GLuint plain_texture(SceneView& view, const std::string& model_path, const std::vector<std::string>& roots,
-                     const std::string& bitmap, std::map<std::string, GLuint>& loaded, const TextureWarning& warn) {
+                     const std::string& bitmap, std::map<std::string, GLuint>& loaded, const TextureWarning& warn,
+                     const char* without = "drawn in its material's colour") {
     auto known = loaded.find(bitmap);
     if (known != loaded.end()) return known->second;
     const TextureFiles search = find_texture_files(model_path, roots, bitmap);
@@ -97,11 +99,11 @@ GLuint plain_texture(SceneView& view, const std::string& model_path, const std::
         if (name != 0) view.texture_files.push_back(search.files[i]);
     }
     if (name == 0 && search.files.empty()) {
-        warn(texture_not_found(bitmap, search) + "; drawn in its material's colour");
+        warn(texture_not_found(bitmap, search) + "; " + without);
     } else if (name == 0) {
         std::string files;
         for (size_t i = 0; i < search.files.size(); ++i) files += (i ? ", " : "") + search.files[i];
-        warn("texture \"" + bitmap + "\": no file of it loads (" + files + "); drawn in its material's colour");
+        warn("texture \"" + bitmap + "\": no file of it loads (" + files + "); " + without);
     }
     loaded.emplace(bitmap, name);
     return name;
@@ -156,8 +158,16 @@ void load_scene_textures(SceneView& view, const std::string& model_path, const s
     view.masked.assign(view.mesh.slots.size(), 0);
     view.alpha_textures.assign(view.mesh.slots.size(), 0);
     view.white.assign(view.mesh.slots.size(), 0);
+    view.glow_textures.assign(view.mesh.slots.size(), 0);
+    view.level_textures.assign(view.mesh.slots.size(), 0);
     for (size_t s = 0; s < view.mesh.slots.size(); ++s) {
         const MeshSlot& slot = view.mesh.slots[s];
+        if (!slot.glow_bitmap.empty())
+            view.glow_textures[s] = plain_texture(view, model_path, roots, slot.glow_bitmap, loaded, warn,
+                                                  "the material glows by its own amount");
+        if (!slot.level_bitmap.empty())
+            view.level_textures[s] = plain_texture(view, model_path, roots, slot.level_bitmap, loaded, warn,
+                                                   "its highlight drawn at its own level");
         if (!slot.opacity_bitmap.empty()) {
             const std::string key = slot.bitmap + '\n' + map_key(slot.colour_map) + '\n' + slot.opacity_bitmap + '\n' +
                                     map_key(slot.opacity_map) + '\n' + std::to_string(slot.opacity);
@@ -241,6 +251,65 @@ void light_scene(const SceneView& view, bool on) {
     }
     const float ambient[4] = {view.ambient[0], view.ambient[1], view.ambient[2], 1.0f};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+}
+
+// A map drawn as a pass of its own over the faces just drawn: added to
+// them, only where they are (depth equal), through the map's transform. The
+// glow (self-illumination map) unlit in the material's colour; the
+// specular level lit by the highlight alone. `blending`: the see-through
+// pass is under way, and its blending stays.
+void map_pass(const MeshSlot& slot, GLuint texture, bool glow, bool blending, int mode, bool own_lights,
+              const std::function<void()>& faces) {
+    const SceneMap& map = glow ? slot.glow_map : slot.level_map;
+    float matrix[16];
+    map_matrix(slot.colour_map, map, matrix);
+    const float amount = map.amount > 0.0f ? std::min(map.amount, 1.0f) : 0.0f;
+    if (!blending) glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_EQUAL);
+    if (mode != 0) glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glMatrixMode(GL_TEXTURE);
+    glLoadMatrixf(matrix);
+    glMatrixMode(GL_MODELVIEW);
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    if (glow) {
+        glDisable(GL_LIGHTING);
+        glColor4f(slot.colour[0] * amount, slot.colour[1] * amount, slot.colour[2] * amount, 1.0f);
+    } else {
+        // Diffuse (tracked from the colour), ambient and glow out: the
+        // texture scales what is left, the highlight.
+        glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, black);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, black);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
+        const float specular[4] = {slot.specular[0] * amount, slot.specular[1] * amount, slot.specular[2] * amount,
+                                   1.0f};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, shine_exponent(slot.shine));
+    }
+    faces();
+    if (glow) {
+        glEnable(GL_LIGHTING);
+    } else {
+        const float ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};  // GL's default
+        const float own[4] = {slot.ambient[0], slot.ambient[1], slot.ambient[2], 1.0f};
+        const float diffuse[4] = {kDefaultDiffuse, kDefaultDiffuse, kDefaultDiffuse, 1.0f};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, own_lights ? own : ambient);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+    }
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    if (mode != 0) glDisable(GL_TEXTURE_2D);
+    glDepthFunc(GL_LEQUAL);
+    if (blending) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
 }
 
 // What the slot's material adds to today's drawing, set before its faces
@@ -342,28 +411,44 @@ void drawGL_scene(const SceneView& view, int mode, bool lit, bool hulls, bool sc
                 glAlphaFunc(GL_GREATER, 0.5f);
             }
             shade_slot(slot, mode, lit, true, own_lights);
-            for (size_t done = 0; done < slot.count; done += kFlushCorners) {
-                const size_t count = std::min(kFlushCorners, slot.count - done);
-                if (done > 0) glFlush();
-                const size_t at = slot.first + done;
-                // Indexed, the chunk's corners name vertices anywhere in the arrays.
-                const size_t v = mesh.indices.empty() ? at : 0;
-                const bool coloured = mode == 0 && slot.vertex_colours;
-                const Corners k{&mesh.positions[3 * v], &mesh.normals[3 * v],
-                                texture != 0 ? &texcoords[2 * v] : nullptr,
-                                coloured ? &mesh.colours[4 * v] : nullptr,
-                                mesh.indices.empty() ? nullptr : &mesh.indices[at]};
-                if (mode == 1) {
-                    glBegin(GL_LINES);
-                    send_lines(k, count);
-                } else if (coloured) {
-                    glBegin(GL_TRIANGLES);
-                    send_coloured_triangles(k, base, count);
-                } else {
-                    glBegin(GL_TRIANGLES);
-                    send_triangles(k, count);
+            // The slot's corners, chunk by chunk; `plain`: as triangles
+            // textured through the drawn coordinates, for a map's pass.
+            auto draw_faces = [&](bool plain) {
+                for (size_t done = 0; done < slot.count; done += kFlushCorners) {
+                    const size_t count = std::min(kFlushCorners, slot.count - done);
+                    if (done > 0) glFlush();
+                    const size_t at = slot.first + done;
+                    // Indexed, the chunk's corners name vertices anywhere in the arrays.
+                    const size_t v = mesh.indices.empty() ? at : 0;
+                    const bool coloured = !plain && mode == 0 && slot.vertex_colours;
+                    const Corners k{&mesh.positions[3 * v], &mesh.normals[3 * v],
+                                    plain || texture != 0 ? &texcoords[2 * v] : nullptr,
+                                    coloured ? &mesh.colours[4 * v] : nullptr,
+                                    mesh.indices.empty() ? nullptr : &mesh.indices[at]};
+                    if (!plain && mode == 1) {
+                        glBegin(GL_LINES);
+                        send_lines(k, count);
+                    } else if (coloured) {
+                        glBegin(GL_TRIANGLES);
+                        send_coloured_triangles(k, base, count);
+                    } else {
+                        glBegin(GL_TRIANGLES);
+                        send_triangles(k, count);
+                    }
+                    glEnd();
                 }
-                glEnd();
+            };
+            draw_faces(false);
+            if (lit && mode != 1 && !texcoords.empty()) {
+                const GLuint glow = s < view.glow_textures.size() ? view.glow_textures[s] : 0;
+                const GLuint level = s < view.level_textures.size() ? view.level_textures[s] : 0;
+                if (glow != 0) map_pass(slot, glow, true, pass == 1, mode, own_lights, [&] { draw_faces(true); });
+                if (level != 0) map_pass(slot, level, false, pass == 1, mode, own_lights, [&] { draw_faces(true); });
+                if (glow != 0 || level != 0) {
+                    // The slot's own texture and colour again for what follows.
+                    if (mode == 0) glBindTexture(GL_TEXTURE_2D, texture);
+                    if (mode == 0) glColor4f(base[0], base[1], base[2], base[3]);
+                }
             }
             shade_slot(slot, mode, lit, false, own_lights);
             if (cut) glDisable(GL_ALPHA_TEST);

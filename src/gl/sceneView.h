@@ -30,6 +30,9 @@ struct SceneView {
     // slot's colour shows.
     std::vector<char> white;
     std::vector<GLuint> alpha_textures;  // per slot cut by its mask: that alpha alone, for the plain mode
+    // Per slot: its self-illumination map's and its specular-level map's
+    // textures (0: none), each drawn in a pass of its own.
+    std::vector<GLuint> glow_textures, level_textures;
     // The scene's own lights (the brightest eight) at the pose shown, and
     // its ambient light: what --lights scene draws with.
     std::vector<PlacedLight> lights;

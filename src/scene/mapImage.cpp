@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 Coverage classify_alpha(const MapImage& image) {
     const size_t pixels = image.rgba.size() / 4;
@@ -64,6 +65,20 @@ SceneVec2 unmap_uv(const SceneMap& m, SceneVec2 uv) {
     const double c = std::cos(static_cast<double>(m.angle)), s = std::sin(static_cast<double>(m.angle));
     return SceneVec2{static_cast<float>(c * ru + s * rv + m.u_offset + 0.5),
                      static_cast<float>(-s * ru + c * rv + m.v_offset + 0.5)};
+}
+
+void map_matrix(const SceneMap& colour_map, const SceneMap& map, float out[16]) {
+    // Affine both ways: three points give it.
+    auto to = [&](double s, double t) {
+        const SceneVec2 seen{static_cast<float>(s), static_cast<float>(1 - t)};
+        const SceneVec2 o = map_uv(map, unmap_uv(colour_map, seen));
+        return std::pair<double, double>(o.u, 1.0 - o.v);
+    };
+    const auto o = to(0, 0), x = to(1, 0), y = to(0, 1);
+    for (int k = 0; k < 16; ++k) out[k] = k % 5 == 0 ? 1.0f : 0.0f;
+    out[0] = static_cast<float>(x.first - o.first), out[1] = static_cast<float>(x.second - o.second);
+    out[4] = static_cast<float>(y.first - o.first), out[5] = static_cast<float>(y.second - o.second);
+    out[12] = static_cast<float>(o.first), out[13] = static_cast<float>(o.second);
 }
 
 MapImage pack_opacity(const MapImage& colour, const SceneMap& colour_map, const MapImage& opacity,

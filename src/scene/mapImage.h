@@ -36,6 +36,11 @@ SceneVec2 map_uv(const SceneMap& map, SceneVec2 uv);
 // map's coordinate finds the opacity map's texel of the same surface point.
 // `amount` mixes the map with `base` (the material's own opacity), as the
 // modelling tool does.
+// The texture matrix (column-major 4 x 4, as glLoadMatrixf takes it) from
+// the drawn coordinates (s, t: the colour map's transform, t = 0 the
+// image's top) to `map`'s own, for a map drawn in a pass of its own.
+void map_matrix(const SceneMap& colour_map, const SceneMap& map, float out[16]);
+
 MapImage pack_opacity(const MapImage& colour, const SceneMap& colour_map, const MapImage& opacity,
                       const SceneMap& opacity_map, float base);
 

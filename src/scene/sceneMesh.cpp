@@ -62,10 +62,23 @@ MeshSlot mesh_slot(const SceneObject& o, int object, const SceneMaterial* m, int
         s.two_sided = m->two_sided;
         s.flat = m->shading == SceneMaterial::constant;
         for (int k = 0; k < 3; ++k) s.ambient[k] = unit(m->ambient[k]);
+        s.colour_map = m->maps[SceneMap::diffuse];
+        const SceneMap& glow_map = m->maps[SceneMap::self_illum];
+        if (glow_map.present && !glow_map.bitmap.empty()) {
+            s.glow_bitmap = glow_map.bitmap;
+            s.glow_map = glow_map;
+            for (float& e : s.emission) e = 0.0f;
+        }
+        const SceneMap& level_map = m->maps[SceneMap::shine_strength];
+        if (level_map.present && !level_map.bitmap.empty()) {
+            s.level_bitmap = level_map.bitmap;
+            s.level_map = level_map;
+            // The colour at full strength: the map scales it.
+            for (int k = 0; k < 3; ++k) s.specular[k] = unit(m->specular[k]);
+        }
         const SceneMap& mask = m->maps[SceneMap::opacity];
         if (mask.present && !mask.bitmap.empty()) {
             s.opacity_bitmap = mask.bitmap;
-            s.colour_map = m->maps[SceneMap::diffuse];
             s.opacity_map = mask;
         }
     } else {

@@ -42,6 +42,11 @@ struct MeshSlot {
     // (mapImage.h), each map through its transform.
     std::string opacity_bitmap;
     SceneMap colour_map, opacity_map;
+    // A self-illumination map (glow) and a specular-level map: drawn as
+    // passes of their own over the slot's faces, each through its
+    // transform; with one, the level or glow is the map's to give.
+    std::string glow_bitmap, level_bitmap;
+    SceneMap glow_map, level_map;
     size_t first = 0;      // first corner of the slot in the arrays
     size_t count = 0;      // its corners, three per triangle
 };

@@ -90,6 +90,9 @@ void GLAPIENTRY glLightModelfv(GLenum pname, const GLfloat* params) {
     fake::record("glLightModelfv", {double(pname), params[0], params[1], params[2], params[3]});
 }
 
+// The texture matrix of a map's own pass: its 16 values.
+void GLAPIENTRY glLoadMatrixf(const GLfloat* m) { fake::record("glLoadMatrixf", std::vector<double>(m, m + 16)); }
+
 // A material's colour: the face, the parameter, its four values.
 void GLAPIENTRY glMaterialfv(GLenum face, GLenum pname, const GLfloat* params) {
     fake::record("glMaterialfv", {double(face), double(pname), params[0], params[1], params[2], params[3]});

@@ -195,8 +195,8 @@ inline std::string dump_mesh(const SceneMesh& m) {
         floats(o, s.emission, 3);
         o << ' ' << s.two_sided << ' ' << s.flat;
         floats(o, s.ambient, 3);
-        o << " \"" << s.opacity_bitmap << "\"";
-        for (const SceneMap* map : {&s.colour_map, &s.opacity_map}) {
+        o << " \"" << s.opacity_bitmap << "\" \"" << s.glow_bitmap << "\" \"" << s.level_bitmap << "\"";
+        for (const SceneMap* map : {&s.colour_map, &s.opacity_map, &s.glow_map, &s.level_map}) {
             floats(o, &map->amount, 1);
             floats(o, &map->u_offset, 1), floats(o, &map->v_offset, 1), floats(o, &map->u_tiling, 1);
             floats(o, &map->v_tiling, 1), floats(o, &map->angle, 1);
