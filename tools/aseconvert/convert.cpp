@@ -253,7 +253,7 @@ public:
     const Writer& buffer() const { return writer_; }
 
 private:
-    int material_for(const MeshSlot& slot, bool textured_slot);
+    int material_for(const MeshSlot& slot, bool coloured, bool mapped);
     bool texture_found(const std::string& bitmap, const char* lost = "the material keeps its colour");
     int texture_for(const std::string& bitmap, const char* lost = "the material keeps its colour");
     int add_texture(const std::string& name, std::vector<unsigned char>&& bytes, const std::string& mime,
@@ -407,12 +407,14 @@ int Converter::made_texture(const std::string& key, const std::string& name, con
     return texture;
 }
 
-int Converter::material_for(const MeshSlot& slot, bool coloured) {
-    const bool textured = !slot.bitmap.empty() && texture_found(slot.bitmap);
+// `mapped`: the slot's faces have texture coordinates. Faces without them
+// show no map (glTF allows no texture without them): the material's colour.
+int Converter::material_for(const MeshSlot& slot, bool coloured, bool mapped) {
+    const bool textured = mapped && !slot.bitmap.empty() && texture_found(slot.bitmap);
     // One glTF material per slot kind: the same material, sub-material or
-    // colour, textured or not, with or without vertex colours.
+    // colour, textured or not, with or without vertex colours and maps.
     std::string key = std::to_string(slot.material) + "/" + std::to_string(slot.submaterial) + "/" +
-                      std::to_string(slot.object) + "/" + std::to_string(coloured);
+                      std::to_string(slot.object) + "/" + std::to_string(coloured) + "/" + std::to_string(mapped);
     const auto known = materials_.find({key, textured});
     if (known != materials_.end()) return known->second;
 
@@ -436,11 +438,11 @@ int Converter::material_for(const MeshSlot& slot, bool coloured) {
     // The maps first: what they set, the plain diffuse texture and the
     // material's own glow and highlight do not. (A texture is embedded when
     // first used: the base colour's comes first.)
-    if (own != nullptr) opacity_of(*own, slot, textured, m);
+    if (own != nullptr && mapped) opacity_of(*own, slot, textured, m);
     if (textured && m.pbrMetallicRoughness.baseColorTexture.index < 0)
         m.pbrMetallicRoughness.baseColorTexture.index = texture_for(slot.bitmap);
     if (own != nullptr) {
-        maps_of(*own, m);
+        if (mapped) maps_of(*own, m);
         shading_of(*own, slot, textured, m);
     }
     model_.materials.push_back(m);
@@ -703,11 +705,11 @@ void Converter::meshes() {
                 }
                 found.notify_all();
                 for (const MeshSlot& slot : built[i].slots) {
-                    const int material = material_for(slot, slot.vertex_colours);
-                    materials[i].push_back(material);
                     // Whether or not the image is found: it may be found later, beside the .glb.
                     // TEXCOORD_0 too where only other channels are: their sets count from 0.
-                    built[i].with_texcoords.push_back(!o.tfaces.empty() || !o.channels.empty());
+                    const bool mapped = !o.tfaces.empty() || !o.channels.empty();
+                    materials[i].push_back(material_for(slot, slot.vertex_colours, mapped));
+                    built[i].with_texcoords.push_back(mapped);
                 }
             }
             return;
