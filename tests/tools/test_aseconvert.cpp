@@ -695,6 +695,23 @@ TEST(Aseconvert, OpacityMapAsBaseColourAlpha) {
     for (size_t k = 0; k < mask.rgba.size(); k += 4) EXPECT_EQ(mask.rgba[k], packed.image[k + 3]) << k / 4;
     EXPECT_EQ(255, packed.image[3]) << "opaque at the left";
     EXPECT_EQ(0, packed.image[4 * (packed.width - 1) + 3]) << "clear at the right";
+
+    // A transform that is not a number counts as none: the same cut as
+    // written, not a sample from nowhere.
+    ASSERT_EQ(0, convert_file(data("opacity-binary-holes.ase"), dir / "holes.glb").status);
+    const tinygltf::Model holes = load(dir / "holes.glb");
+    TempDir odd;
+    const std::string in = edited_with_media(
+        odd, "opacity-binary-holes.ase",
+        {{"*BITMAP \"holes-mask.png\"\n\t\t\t*MAP_TYPE Screen\n\t\t\t*UVW_U_OFFSET 0.0000",
+          "*BITMAP \"holes-mask.png\"\n\t\t\t*MAP_TYPE Screen\n\t\t\t*UVW_U_OFFSET nan"},
+         {"*UVW_ANGLE 0.0000\n\t\t}\n\t}", "*UVW_ANGLE inf\n\t\t}\n\t}"}});
+    ASSERT_TRUE(std::isnan(read_scene(in.c_str()).materials[0].maps[SceneMap::opacity].u_offset));
+    ASSERT_EQ(0, convert_file(in, odd / "out.glb").status);
+    const tinygltf::Model cut = load(odd / "out.glb");
+    EXPECT_EQ("MASK", cut.materials[0].alphaMode);
+    EXPECT_EQ(image_of(holes, holes.materials[0].pbrMetallicRoughness.baseColorTexture.index).image,
+              image_of(cut, cut.materials[0].pbrMetallicRoughness.baseColorTexture.index).image);
 }
 
 // Two materials on one diffuse map, one cut by an opacity map: the cut one's

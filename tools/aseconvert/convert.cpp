@@ -544,10 +544,10 @@ double shortest(double v) {
 // into the drawn coordinates' space. The opacity map: the base colour's
 // alpha, cut (MASK) where it is black and white, blended where graded.
 void Converter::opacity_of(const SceneMaterial& own, const MeshSlot& slot, bool textured, tinygltf::Material& m) {
-    const SceneMap drawn = drawn_transform(own);
+    const SceneMap drawn = sane_transform(drawn_transform(own));
     const std::string space = " in" + figures(drawn, false);
 
-    const SceneMap& opacity = own.maps[SceneMap::opacity];
+    const SceneMap opacity = sane_transform(own.maps[SceneMap::opacity]);
     if (has_bitmap(opacity)) {
         const char* lost = "the opacity map is left out";
         char base[40];
@@ -592,12 +592,12 @@ void Converter::opacity_of(const SceneMaterial& own, const MeshSlot& slot, bool 
 // The bump map as a normal map, the self-illumination map as the emissive
 // texture, the specular level map as KHR_materials_specular's texture.
 void Converter::maps_of(const SceneMaterial& own, tinygltf::Material& m) {
-    const SceneMap drawn = drawn_transform(own);
+    const SceneMap drawn = sane_transform(drawn_transform(own));
     const std::string space = " in" + figures(drawn, false);
 
     // The bump amount scales the normals' lean as normalTexture.scale does:
     // one image for every amount, at full precision.
-    const SceneMap& bump = own.maps[SceneMap::bump];
+    const SceneMap bump = sane_transform(own.maps[SceneMap::bump]);
     const double strength = std::isfinite(bump.amount) ? bump.amount : 1.0;
     if (has_bitmap(bump) && strength != 0.0) {
         const char* lost = "the bump map is left out";
@@ -621,7 +621,7 @@ void Converter::maps_of(const SceneMaterial& own, tinygltf::Material& m) {
 
     // The self-illumination map glows as it is, at its amount, in place of
     // the diffuse colour or map that shading_of glows.
-    const SceneMap& glow = own.maps[SceneMap::self_illum];
+    const SceneMap glow = sane_transform(own.maps[SceneMap::self_illum]);
     const double level = unit(glow.amount);
     if (has_bitmap(glow) && level > 0.0) {
         const char* lost = "the self-illumination map is left out";
@@ -648,7 +648,7 @@ void Converter::maps_of(const SceneMaterial& own, tinygltf::Material& m) {
     // The specular level map: its grey level mixed with the material's level
     // by its amount, as pack_opacity mixes opacity, in the alpha that
     // KHR_materials_specular reads its level from.
-    const SceneMap& level_map = own.maps[SceneMap::shine_strength];
+    const SceneMap level_map = sane_transform(own.maps[SceneMap::shine_strength]);
     if (has_bitmap(level_map)) {
         const char* lost = "the specular level map is left out";
         if (const MapImage* image = decoded(level_map.bitmap, lost)) {

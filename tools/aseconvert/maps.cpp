@@ -67,6 +67,24 @@ SceneMap drawn_transform(const SceneMaterial& material) {
     return m;
 }
 
+SceneMap sane_transform(const SceneMap& map) {
+    auto within = [](float v, float fallback) {
+        return std::isfinite(v) ? std::clamp(v, -1e6f, 1e6f) : fallback;
+    };
+    SceneMap out = map;
+    out.u_offset = within(map.u_offset, 0.0f);
+    out.v_offset = within(map.v_offset, 0.0f);
+    // Not so small either that undoing it overflows (0 stays: it counts as 1).
+    auto tiling_within = [&](float v) {
+        const float t = within(v, 1.0f);
+        return t == 0.0f || std::fabs(t) >= 1e-6f ? t : std::copysign(1e-6f, t);
+    };
+    out.u_tiling = tiling_within(map.u_tiling);
+    out.v_tiling = tiling_within(map.v_tiling);
+    out.angle = within(map.angle, 0.0f);
+    return out;
+}
+
 bool same_transform(const SceneMap& a, const SceneMap& b) {
     return a.u_offset == b.u_offset && a.v_offset == b.v_offset && a.angle == b.angle &&
            tiling(a.u_tiling) == tiling(b.u_tiling) && tiling(a.v_tiling) == tiling(b.v_tiling);
@@ -91,7 +109,9 @@ MapImage in_drawn_space(const MapImage& image, const SceneMap& own, const SceneM
             // As pack_opacity reads a map: the texel's centre, v counted from the bottom.
             const SceneVec2 seen{static_cast<float>((x + 0.5) / width), static_cast<float>(1.0 - (y + 0.5) / height)};
             const SceneVec2 o = map_uv(own, unmap_uv(drawn, seen));
-            const double u = static_cast<double>(o.u), v = 1.0 - static_cast<double>(o.v);
+            // Far out, a float has no fraction left; nothing past it.
+            const double u = std::isfinite(o.u) ? static_cast<double>(o.u) : 0.0;
+            const double v = std::isfinite(o.v) ? 1.0 - static_cast<double>(o.v) : 0.0;
             const double fx = (u - std::floor(u)) * image.width - 0.5, fy = (v - std::floor(v)) * image.height - 0.5;
             const double x0 = std::floor(fx), y0 = std::floor(fy);
             const double ax = fx - x0, ay = fy - y0;
