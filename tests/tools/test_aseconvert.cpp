@@ -16,6 +16,8 @@
 #include "animation.h"
 #include "aseScene.h"
 #include "convert.h"
+#include "mapImage.h"
+#include "maps.h"
 #include "meshes.h"
 #include "sceneMesh.h"
 #include "testSupport.h"
@@ -529,6 +531,451 @@ TEST(Aseconvert, LightsThatAreOn) {
         EXPECT_NEAR(c.outer * pi / 180, s.spot.outerConeAngle, 1e-6);
         EXPECT_LT(s.spot.innerConeAngle, s.spot.outerConeAngle);
     }
+}
+
+// ---- Maps beyond the diffuse one ----------------------------------------------
+
+// A fixture with edits, in a folder of its own beside a copy of the fixtures'
+// media/, so that its maps are found.
+std::string edited_with_media(const TempDir& dir, const std::string& fixture,
+                              const std::vector<std::pair<std::string, std::string>>& edits) {
+    fs::create_directories(dir.path / fs::path("media"));
+    for (const auto& f : fs::directory_iterator(data("media")))
+        fs::copy_file(f.path(), fs::path(dir / "media") / f.path().filename(), fs::copy_options::overwrite_existing);
+    write_edited(fixture, dir / "in.ase", edits);
+    return dir / "in.ase";
+}
+
+// A source image's pixels, as the converter reads them.
+MapImage source_image(const std::string& name) {
+    MapImage image;
+    EXPECT_TRUE(decode_rgba(data("media/" + name), image)) << name;
+    return image;
+}
+
+// Channel c of the texel of a decoded image under the texture coordinate
+// (u, v) (v = 0 at the top row, as glTF's), nearest and wrapping.
+int texel_at(const std::vector<unsigned char>& rgba, int width, int height, double u, double v, int c) {
+    int x = static_cast<int>(std::floor((u - std::floor(u)) * width)), y = static_cast<int>(std::floor((v - std::floor(v)) * height));
+    x = std::min(x, width - 1), y = std::min(y, height - 1);
+    return rgba[4 * (static_cast<size_t>(y) * width + x) + c];
+}
+
+const tinygltf::Image& image_of(const tinygltf::Model& m, int texture) {
+    const tinygltf::Image& image = m.images.at(m.textures.at(texture).source);
+    EXPECT_EQ(4, image.component);
+    EXPECT_EQ(8, image.bits);
+    return image;
+}
+
+int texture_at(const tinygltf::Model& m, int texture, double u, double v, int c) {
+    const tinygltf::Image& image = image_of(m, texture);
+    return texel_at(image.image, image.width, image.height, u, v, c);
+}
+
+// The map's grey level at a surface point p (the file's texture coordinate,
+// v = 0 at the bottom), read through the map's own transform.
+double map_grey_at(const MapImage& image, const SceneMap& map, SceneVec2 p) {
+    const SceneVec2 o = map_uv(map, p);
+    double g = 0;
+    const double weight[3] = {0.299, 0.587, 0.114};
+    for (int c = 0; c < 3; ++c) g += weight[c] * texel_at(image.rgba, image.width, image.height, o.u, 1.0 - o.v, c);
+    return g;
+}
+
+// The texture coordinate written for a surface point p of a card's single
+// primitive: the written coordinates of its corners, whose surface points
+// `surface` gives from their positions, interpolated (the mapping is affine).
+SceneVec2 written_uv(const tinygltf::Model& m, const tinygltf::Primitive& p,
+                     const std::function<SceneVec2(const float*)>& surface, SceneVec2 at) {
+    const std::vector<float> pos = floats(m, p.attributes.at("POSITION"));
+    const std::vector<float> uv = floats(m, p.attributes.at("TEXCOORD_0"));
+    // Three corners not in a line: s = origin + a (s1 - s0) + b (s2 - s0).
+    const SceneVec2 s0 = surface(&pos[0]), s1 = surface(&pos[3]), s2 = surface(&pos[6]);
+    const double d1u = s1.u - s0.u, d1v = s1.v - s0.v, d2u = s2.u - s0.u, d2v = s2.v - s0.v;
+    const double det = d1u * d2v - d2u * d1v;
+    EXPECT_NE(0.0, det);
+    const double a = ((at.u - s0.u) * d2v - d2u * (at.v - s0.v)) / det, b = (d1u * (at.v - s0.v) - (at.u - s0.u) * d1v) / det;
+    return SceneVec2{static_cast<float>(uv[0] + a * (uv[2] - uv[0]) + b * (uv[4] - uv[0])),
+                     static_cast<float>(uv[1] + a * (uv[3] - uv[1]) + b * (uv[5] - uv[1]))};
+}
+
+// The cards of the opacity fixtures: x and y from -1 to 1 over the map.
+SceneVec2 card_surface(const float* p) { return SceneVec2{(p[0] + 1) / 2, (p[1] + 1) / 2}; }
+
+// The opacity map packed into the base colour's alpha: a black and white map
+// cut (MASK, at 0.5), a graded one blended, the material's own opacity in
+// the alpha rather than the factor; at points across the card, the alpha
+// found through the written coordinates is the opacity map's at the same
+// point through its own transform, whatever the diffuse map's transform, and
+// without a diffuse map (or with one not found) over white, the diffuse
+// colour in the factor.
+TEST(Aseconvert, OpacityMapAsBaseColourAlpha) {
+    const std::string opacity_offset = "*BITMAP \"holes-mask.png\"\n\t\t\t*MAP_TYPE Screen\n\t\t\t*UVW_U_OFFSET 0.0000";
+    const std::string opacity_angle = "*UVW_ANGLE 0.0000\n\t\t}\n\t}";
+    const std::string diffuse_offset = "*BITMAP \"checker.bmp\"\n\t\t\t*MAP_TYPE Screen\n\t\t\t*UVW_U_OFFSET 0.0000";
+    struct Case {
+        const char* what;
+        const char* fixture;
+        std::vector<std::pair<std::string, std::string>> edits;
+        const char* mask;
+        const char* mode;
+        bool diffuse;  // the checker under the alpha; else white, the colour in the factor
+        size_t warnings;
+    };
+    const Case cases[] = {
+        {"black and white over the checker", "opacity-binary-holes.ase", {}, "holes-mask.png", "MASK", true, 0},
+        {"the diffuse map moved", "opacity-binary-holes.ase",
+         {{diffuse_offset, "*BITMAP \"checker.bmp\"\n\t\t\t*MAP_TYPE Screen\n\t\t\t*UVW_U_OFFSET 0.2500"}},
+         "holes-mask.png", "MASK", true, 0},
+        {"the opacity map moved", "opacity-binary-holes.ase",
+         {{opacity_offset, "*BITMAP \"holes-mask.png\"\n\t\t\t*MAP_TYPE Screen\n\t\t\t*UVW_U_OFFSET 0.2500"}},
+         "holes-mask.png", "MASK", true, 0},
+        {"the opacity map turned a quarter", "opacity-binary-holes.ase",
+         {{opacity_angle, "*UVW_ANGLE 1.5708\n\t\t}\n\t}"}}, "holes-mask.png", "MASK", true, 0},
+        {"the diffuse map moved and not found: over white", "opacity-binary-holes.ase",
+         {{diffuse_offset, "*BITMAP \"gone.bmp\"\n\t\t\t*MAP_TYPE Screen\n\t\t\t*UVW_U_OFFSET 0.2500"}},
+         "holes-mask.png", "MASK", false, 1},
+        {"graded, no diffuse map", "opacity-graded-fade.ase", {}, "fade-mask.png", "BLEND", false, 0},
+        {"graded and half transparent: the mix in the alpha", "opacity-graded-fade.ase",
+         {{"*MATERIAL_TRANSPARENCY 0.0000", "*MATERIAL_TRANSPARENCY 0.5"}, {"*MAP_AMOUNT 1.0000", "*MAP_AMOUNT 0.5"}},
+         "fade-mask.png", "BLEND", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string in = edited_with_media(dir, c.fixture, c.edits);
+        const Conversion done = convert_file(in, dir / "out.glb");
+        ASSERT_EQ(0, done.status) << done.error;
+        EXPECT_EQ(c.warnings, done.warnings.size()) << (done.warnings.empty() ? "" : done.warnings[0]);
+        const tinygltf::Model m = load(dir / "out.glb");
+        ASSERT_EQ(1u, m.materials.size());
+        const tinygltf::Material& mat = m.materials[0];
+        EXPECT_EQ(c.mode, mat.alphaMode);
+        EXPECT_EQ(0.5, mat.alphaCutoff);
+        const Scene scene = read_scene(in.c_str());
+        const SceneMaterial& own = scene.materials[0];
+        const std::vector<double>& factor = mat.pbrMetallicRoughness.baseColorFactor;
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(c.diffuse ? 1.0 : srgb_to_linear(own.diffuse[k]), factor[k], 1e-6);
+        EXPECT_EQ(1.0, factor[3]);
+        const int base = mat.pbrMetallicRoughness.baseColorTexture.index;
+        ASSERT_GE(base, 0);
+        ASSERT_EQ(1u, m.images.size()) << "only the packed image";
+
+        const MapImage mask = source_image(c.mask), checker = source_image("checker.bmp");
+        const SceneMap& opacity = own.maps[SceneMap::opacity];
+        const double amount = opacity.amount, rest = (1 - amount) * 255 * (1 - own.transparency);
+        const tinygltf::Primitive& prim = m.meshes[0].primitives[0];
+        for (double pu : {0.125, 0.375, 0.625, 0.875})
+            for (double pv : {0.125, 0.375, 0.625, 0.875}) {
+                SCOPED_TRACE(testing::Message() << "at (" << pu << ", " << pv << ")");
+                const SceneVec2 p{static_cast<float>(pu), static_cast<float>(pv)};
+                const SceneVec2 t = written_uv(m, prim, card_surface, p);
+                const int alpha = texture_at(m, base, t.u, t.v, 3);
+                const double want = amount * map_grey_at(mask, opacity, p) + rest;
+                if (std::string(c.mode) == "MASK")
+                    EXPECT_EQ(want >= 128, alpha >= 128) << want << " " << alpha;  // where the cut falls
+                else
+                    EXPECT_NEAR(want, alpha, 8.0);
+                // The colour under it: the checker at the diffuse map's point, or white.
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_EQ(c.diffuse ? texel_at(checker.rgba, checker.width, checker.height, t.u, t.v, k) : 255,
+                              texture_at(m, base, t.u, t.v, k));
+            }
+    }
+
+    // The graded map at its own size: each texel's alpha the map's grey.
+    TempDir dir;
+    ASSERT_EQ(0, convert_file(data("opacity-graded-fade.ase"), dir / "fade.glb").status);
+    const tinygltf::Model fade = load(dir / "fade.glb");
+    const tinygltf::Image& packed = image_of(fade, fade.materials[0].pbrMetallicRoughness.baseColorTexture.index);
+    const MapImage mask = source_image("fade-mask.png");
+    ASSERT_EQ(mask.width, packed.width);
+    ASSERT_EQ(mask.height, packed.height);
+    for (size_t k = 0; k < mask.rgba.size(); k += 4) EXPECT_EQ(mask.rgba[k], packed.image[k + 3]) << k / 4;
+    EXPECT_EQ(255, packed.image[3]) << "opaque at the left";
+    EXPECT_EQ(0, packed.image[4 * (packed.width - 1) + 3]) << "clear at the right";
+
+    // A transform that is not a number counts as none: the same cut as
+    // written, not a sample from nowhere.
+    ASSERT_EQ(0, convert_file(data("opacity-binary-holes.ase"), dir / "holes.glb").status);
+    const tinygltf::Model holes = load(dir / "holes.glb");
+    TempDir odd;
+    const std::string in = edited_with_media(
+        odd, "opacity-binary-holes.ase",
+        {{"*BITMAP \"holes-mask.png\"\n\t\t\t*MAP_TYPE Screen\n\t\t\t*UVW_U_OFFSET 0.0000",
+          "*BITMAP \"holes-mask.png\"\n\t\t\t*MAP_TYPE Screen\n\t\t\t*UVW_U_OFFSET nan"},
+         {"*UVW_ANGLE 0.0000\n\t\t}\n\t}", "*UVW_ANGLE inf\n\t\t}\n\t}"}});
+    ASSERT_TRUE(std::isnan(read_scene(in.c_str()).materials[0].maps[SceneMap::opacity].u_offset));
+    ASSERT_EQ(0, convert_file(in, odd / "out.glb").status);
+    const tinygltf::Model cut = load(odd / "out.glb");
+    EXPECT_EQ("MASK", cut.materials[0].alphaMode);
+    EXPECT_EQ(image_of(holes, holes.materials[0].pbrMetallicRoughness.baseColorTexture.index).image,
+              image_of(cut, cut.materials[0].pbrMetallicRoughness.baseColorTexture.index).image);
+}
+
+// Two materials on one diffuse map, one cut by an opacity map: the cut one's
+// texture is its own; the whole one keeps the plain image. A map not found
+// is a warning, and the material stays as it was.
+TEST(Aseconvert, OpacityMapKeepsThePlainTextureApart) {
+    TempDir dir;
+    Conversion c = convert_file(data("opacity-cut-card-beside-whole-card.ase"), dir / "cards.glb");
+    ASSERT_EQ(0, c.status) << c.error;
+    EXPECT_TRUE(c.warnings.empty());
+    const tinygltf::Model m = load(dir / "cards.glb");
+    ASSERT_EQ(2u, m.materials.size());
+    std::map<std::string, const tinygltf::Material*> by_name;
+    for (const tinygltf::Material& mat : m.materials) by_name[mat.name] = &mat;
+    const tinygltf::Material &cut = *by_name.at("Cut"), &whole = *by_name.at("Whole");
+    EXPECT_EQ("MASK", cut.alphaMode);
+    EXPECT_EQ("OPAQUE", whole.alphaMode);
+    const int cut_texture = cut.pbrMetallicRoughness.baseColorTexture.index,
+              whole_texture = whole.pbrMetallicRoughness.baseColorTexture.index;
+    ASSERT_GE(cut_texture, 0);
+    ASSERT_GE(whole_texture, 0);
+    EXPECT_NE(m.textures[cut_texture].source, m.textures[whole_texture].source);
+    const tinygltf::Image& plain = image_of(m, whole_texture);
+    const MapImage checker = source_image("checker.bmp");
+    EXPECT_EQ(checker.rgba, plain.image);
+    const tinygltf::Image& packed = image_of(m, cut_texture);
+    EXPECT_NE(plain.image, packed.image);
+
+    // The fence's opacity map is missing: a warning like a missing diffuse
+    // map's, and the material opaque over its plain texture.
+    c = convert_file(data("material-opacity-bump-maps.ase"), dir / "fence.glb");
+    ASSERT_EQ(0, c.status);
+    ASSERT_EQ(1u, c.warnings.size());
+    EXPECT_EQ(0u, c.warnings[0].find("texture \"fence-mask.tga\" not found; looked for ")) << c.warnings[0];
+    EXPECT_NE(std::string::npos, c.warnings[0].find("; the opacity map is left out")) << c.warnings[0];
+    const tinygltf::Model fence = load(dir / "fence.glb");
+    EXPECT_EQ("OPAQUE", fence.materials[0].alphaMode);
+    EXPECT_EQ(checker.rgba, image_of(fence, fence.materials[0].pbrMetallicRoughness.baseColorTexture.index).image);
+}
+
+// The bump map as a normal map: each normal leans towards where the
+// heights (the bump map's grey) fall, +Y up the image, unit length; the
+// amount as normalTexture.scale, the image the same at any amount; tangents
+// along the map's u, w the side its up is on; the bump map's own transform
+// baked in, as for the other maps.
+TEST(Aseconvert, BumpMapAsNormalMap) {
+    TempDir dir;
+    ASSERT_EQ(0, convert_file(data("material-opacity-bump-maps.ase"), dir / "fence.glb").status);
+    const tinygltf::Model m = load(dir / "fence.glb");
+    const tinygltf::Material& mat = m.materials[0];
+    ASSERT_GE(mat.normalTexture.index, 0);
+    EXPECT_NEAR(0.3, mat.normalTexture.scale, 1e-9);
+    EXPECT_EQ(0, mat.normalTexture.texCoord);
+    const tinygltf::Image& normals = image_of(m, mat.normalTexture.index);
+    const MapImage checker = source_image("checker.bmp");
+    ASSERT_EQ(checker.width, normals.width);
+    ASSERT_EQ(checker.height, normals.height);
+    auto height = [&](int x, int y) {
+        x = (x + checker.width) % checker.width, y = (y + checker.height) % checker.height;
+        const unsigned char* p = &checker.rgba[4 * (y * checker.width + x)];
+        return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+    };
+    int leaning = 0;
+    for (int y = 0; y < normals.height; ++y)
+        for (int x = 0; x < normals.width; ++x) {
+            SCOPED_TRACE(testing::Message() << "texel " << x << ", " << y);
+            const unsigned char* n = &normals.image[4 * (y * normals.width + x)];
+            const double nx = n[0] / 127.5 - 1, ny = n[1] / 127.5 - 1, nz = n[2] / 127.5 - 1;
+            EXPECT_NEAR(1.0, std::sqrt(nx * nx + ny * ny + nz * nz), 0.02);
+            EXPECT_GT(nz, 0.5);
+            // Rising to the right and up the image (rows count down).
+            const double right = height(x + 1, y) - height(x - 1, y), up = height(x, y - 1) - height(x, y + 1);
+            if (right == 0 && up == 0) {
+                EXPECT_EQ(128, n[0]);
+                EXPECT_EQ(128, n[1]);
+            } else {
+                ++leaning;
+                EXPECT_LT(nx * right + ny * up, 0.0) << "leans uphill";
+                const double slope = std::hypot(right, up);
+                EXPECT_NEAR(0.0, (nx * up - ny * right) / slope, 0.02) << "leans across the slope";
+            }
+        }
+    EXPECT_GT(leaning, 0);
+    // Tangents along the map's u: +X, or -X with the map mirrored; w the
+    // side of the image's up, +Z, from normal x tangent either way.
+    auto check_tangents = [](const tinygltf::Model& model, double along_x) {
+        const tinygltf::Primitive& prim = model.meshes[0].primitives[0];
+        ASSERT_TRUE(prim.attributes.count("TANGENT"));
+        const std::vector<float> tangent = floats(model, prim.attributes.at("TANGENT"));
+        const std::vector<float> normal = floats(model, prim.attributes.at("NORMAL"));
+        ASSERT_EQ(tangent.size() / 4, normal.size() / 3);
+        for (size_t i = 0; i < tangent.size() / 4; ++i) {
+            EXPECT_NEAR(along_x, tangent[4 * i], 1e-6);
+            EXPECT_NEAR(0.0, tangent[4 * i + 1], 1e-6);
+            EXPECT_NEAR(0.0, tangent[4 * i + 2], 1e-6);
+            const float* n = &normal[3 * i];
+            const float* t = &tangent[4 * i];
+            const double bz = n[0] * t[1] - n[1] * t[0];
+            EXPECT_NEAR(1.0, tangent[4 * i + 3] * bz, 1e-6) << "w * normal x tangent is +Z";
+        }
+    };
+    check_tangents(m, 1.0);
+    {
+        TempDir mirrored;
+        const std::string in = edited_with_media(mirrored, "material-opacity-bump-maps.ase",
+                                                 {{"*UVW_U_TILING 1.0000", "*UVW_U_TILING -1.0000"}});
+        ASSERT_EQ(0, convert_file(in, mirrored / "out.glb").status);
+        SCOPED_TRACE("mirrored");
+        check_tangents(load(mirrored / "out.glb"), -1.0);
+    }
+    // Without a normal map, no tangents.
+    ASSERT_EQ(0, convert_file(data("opacity-binary-holes.ase"), dir / "holes.glb").status);
+    EXPECT_FALSE(load(dir / "holes.glb").meshes[0].primitives[0].attributes.count("TANGENT"));
+
+    // The transforms: where the bump map's differs from the diffuse map's,
+    // its normals are moved into the diffuse map's coordinates (shift: texels
+    // to the right, from the plain one); the amount changes only the scale.
+    const std::string diffuse = "*BITMAP \"checker.bmp\"\n\t\t\t*MAP_TYPE Screen\n\t\t\t*UVW_U_OFFSET 0.0000";
+    const std::string bump = "*MAP_AMOUNT 0.3000\n\t\t\t*BITMAP \"checker.bmp\"\n\t\t\t*MAP_TYPE Screen\n\t\t\t*UVW_U_OFFSET 0.0000";
+    const std::string moved_diffuse = "*BITMAP \"checker.bmp\"\n\t\t\t*MAP_TYPE Screen\n\t\t\t*UVW_U_OFFSET 0.1250";
+    const std::string moved_bump = "*MAP_AMOUNT 0.3000\n\t\t\t*BITMAP \"checker.bmp\"\n\t\t\t*MAP_TYPE Screen\n\t\t\t*UVW_U_OFFSET 0.1250";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> edits;
+        int shift;
+        int size;
+        double scale;
+    };
+    const Case cases[] = {
+        {"the bump map moved an eighth", {{bump, moved_bump}}, 2, 16, 0.3},
+        {"the diffuse map moved an eighth", {{diffuse, moved_diffuse}}, -2, 16, 0.3},
+        {"both moved alike", {{bump, moved_bump}, {diffuse, moved_diffuse}}, 0, 16, 0.3},
+        {"the bump map tiled twice: twice the texels",
+         {{bump + "\n\t\t\t*UVW_V_OFFSET 0.0000\n\t\t\t*UVW_U_TILING 1.0000\n\t\t\t*UVW_V_TILING 1.0000",
+           bump + "\n\t\t\t*UVW_V_OFFSET 0.0000\n\t\t\t*UVW_U_TILING 2.0000\n\t\t\t*UVW_V_TILING 2.0000"}},
+         0, 32, 0.3},
+        {"a stronger bump", {{"*MAP_AMOUNT 0.3000", "*MAP_AMOUNT 0.9000"}}, 0, 16, 0.9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir edited;
+        const std::string in = edited_with_media(edited, "material-opacity-bump-maps.ase", c.edits);
+        ASSERT_EQ(0, convert_file(in, edited / "out.glb").status);
+        const tinygltf::Model e = load(edited / "out.glb");
+        const tinygltf::Material& em = e.materials[0];
+        EXPECT_NEAR(c.scale, em.normalTexture.scale, 1e-9);
+        ASSERT_GE(em.normalTexture.index, 0);
+        const tinygltf::Image& moved = image_of(e, em.normalTexture.index);
+        ASSERT_EQ(c.size, moved.width);
+        ASSERT_EQ(c.size, moved.height);
+        for (int y = 0; y < moved.height; ++y)
+            for (int x = 0; x < moved.width; ++x) {
+                const int from = ((x - c.shift) % normals.width + normals.width) % normals.width;
+                const int row = y % normals.height;
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ(normals.image[4 * (row * normals.width + from) + k], moved.image[4 * (y * moved.width + x) + k])
+                        << "texel " << x << ", " << y;
+            }
+    }
+}
+
+// An object without texture coordinates shows its material's colour: no
+// texture of any map (glTF allows none without TEXCOORD_0), no tangents.
+TEST(Aseconvert, NoMapsWithoutTextureCoordinates) {
+    TempDir dir;
+    const std::string in = edited_with_media(
+        dir, "material-opacity-bump-maps.ase",
+        {{"*MESH_TVERTLIST {", "*MESH_NO_TVERTLIST {"}, {"*MESH_TFACELIST {", "*MESH_NO_TFACELIST {"}});
+    ASSERT_TRUE(read_scene(in.c_str()).objects[0].tfaces.empty());
+    ASSERT_EQ(0, convert_file(in, dir / "out.glb").status);
+    const tinygltf::Model m = load(dir / "out.glb");
+    ASSERT_EQ(1u, m.materials.size());
+    const tinygltf::Material& mat = m.materials[0];
+    EXPECT_EQ(-1, mat.pbrMetallicRoughness.baseColorTexture.index);
+    EXPECT_EQ(-1, mat.normalTexture.index);
+    EXPECT_NEAR(srgb_to_linear(0.5882), mat.pbrMetallicRoughness.baseColorFactor[0], 1e-6);
+    EXPECT_TRUE(m.images.empty());
+    const tinygltf::Primitive& prim = m.meshes[0].primitives[0];
+    EXPECT_FALSE(prim.attributes.count("TEXCOORD_0"));
+    EXPECT_FALSE(prim.attributes.count("TANGENT"));
+}
+
+// The self-illumination map as the emissive texture at its amount, in
+// place of the diffuse map's glow, moved into the diffuse map's coordinates
+// when its own transform differs; the specular level map's grey, mixed with
+// the material's level by its amount, as KHR_materials_specular's texture.
+TEST(Aseconvert, GlowAndSpecularLevelMaps) {
+    const std::string glow_offset =
+        "*BITMAP \"neon-quadrants.png\"\n\t\t\t*MAP_TYPE Screen\n\t\t\t*UVW_U_OFFSET 0.0000\n\t\t\t*UVW_V_OFFSET 0.0000";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> edits;
+        bool map;           // the glow is the map; else the diffuse texture at the material's own level
+        size_t warnings;
+    };
+    const Case cases[] = {
+        {"as written: the map as it is", {}, true, 0},
+        {"the map moved a quarter across and up",
+         {{glow_offset, "*BITMAP \"neon-quadrants.png\"\n\t\t\t*MAP_TYPE Screen\n\t\t\t*UVW_U_OFFSET 0.2500\n\t\t\t*UVW_V_OFFSET 0.2500"}},
+         true, 0},
+        {"the map not found: the diffuse map glows, as before",
+         {{"\"neon-quadrants.png\"", "\"gone.png\""}, {"*MATERIAL_SELFILLUM 0.0000", "*MATERIAL_SELFILLUM 0.5"}}, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string in = edited_with_media(dir, "glow-map-sign-and-glossy-fade-panel.ase", c.edits);
+        const Conversion done = convert_file(in, dir / "out.glb");
+        ASSERT_EQ(0, done.status) << done.error;
+        ASSERT_EQ(c.warnings, done.warnings.size());
+        if (c.warnings) {
+            EXPECT_NE(std::string::npos, done.warnings[0].find("; the self-illumination map is left out"));
+        }
+        const tinygltf::Model m = load(dir / "out.glb");
+        std::map<std::string, const tinygltf::Material*> by_name;
+        for (const tinygltf::Material& mat : m.materials) by_name[mat.name] = &mat;
+        const tinygltf::Material& sign = *by_name.at("Neon sign");
+        ASSERT_GE(sign.emissiveTexture.index, 0);
+        if (!c.map) {
+            EXPECT_EQ(sign.pbrMetallicRoughness.baseColorTexture.index, sign.emissiveTexture.index);
+            EXPECT_EQ((std::vector<double>{0.5, 0.5, 0.5}), sign.emissiveFactor);
+            continue;
+        }
+        EXPECT_EQ((std::vector<double>{0.8, 0.8, 0.8}), sign.emissiveFactor);
+        EXPECT_NE(sign.pbrMetallicRoughness.baseColorTexture.index, sign.emissiveTexture.index);
+        const Scene scene = read_scene(in.c_str());
+        const SceneMap& glow = scene.materials[0].maps[SceneMap::self_illum];
+        const MapImage neon = source_image("neon-quadrants.png");
+        const tinygltf::Primitive& prim = m.meshes[0].primitives[0];
+        ASSERT_EQ(&sign, &m.materials[prim.material]);
+        // The sign is x from -2.5 to -0.5, y from -1 to 1.
+        auto surface = [](const float* p) { return SceneVec2{(p[0] + 2.5f) / 2, (p[1] + 1) / 2}; };
+        for (double pu : {0.125, 0.375, 0.625, 0.875})
+            for (double pv : {0.125, 0.375, 0.625, 0.875}) {
+                const SceneVec2 p{static_cast<float>(pu), static_cast<float>(pv)};
+                const SceneVec2 t = written_uv(m, prim, surface, p);
+                const SceneVec2 o = map_uv(glow, p);
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_EQ(texel_at(neon.rgba, neon.width, neon.height, o.u, 1 - o.v, k),
+                              texture_at(m, sign.emissiveTexture.index, t.u, t.v, k))
+                        << "at (" << pu << ", " << pv << ") channel " << k;
+            }
+    }
+
+    TempDir dir;
+    ASSERT_EQ(0, convert_file(data("glow-map-sign-and-glossy-fade-panel.ase"), dir / "maps.glb").status);
+    const tinygltf::Model m = load(dir / "maps.glb");
+    const tinygltf::Material* panel = nullptr;
+    for (const tinygltf::Material& mat : m.materials)
+        if (mat.name == "Glossy panel") panel = &mat;
+    ASSERT_NE(nullptr, panel);
+    EXPECT_EQ(1, std::count(m.extensionsUsed.begin(), m.extensionsUsed.end(), "KHR_materials_specular"));
+    ASSERT_TRUE(panel->extensions.count("KHR_materials_specular"));
+    const tinygltf::Value& ext = panel->extensions.at("KHR_materials_specular");
+    EXPECT_EQ(1.0, ext.Get("specularFactor").GetNumberAsDouble());
+    EXPECT_NEAR(0.4, panel->pbrMetallicRoughness.roughnessFactor, 1e-6);
+    ASSERT_TRUE(ext.Has("specularTexture"));
+    const tinygltf::Image& levels = image_of(m, ext.Get("specularTexture").Get("index").GetNumberAsInt());
+    const MapImage fade = source_image("fade-mask.png");
+    ASSERT_EQ(fade.width, levels.width);
+    ASSERT_EQ(fade.height, levels.height);
+    // 0.75 of the map, 0.25 of the material's level 0.5.
+    for (size_t k = 0; k < fade.rgba.size(); k += 4)
+        EXPECT_NEAR(0.75 * fade.rgba[k] + 0.25 * 0.5 * 255, levels.image[k + 3], 0.51) << k / 4;
 }
 
 // A 2 x 2 24-bit BMP, rows bottom up.

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,8 @@
 #include "aseScene.h"
 #include "collision.h"
 #include "fieldOfView.h"
+#include "mapImage.h"
+#include "maps.h"
 #include "meshes.h"
 #include "parallel.h"
 #include "paths.h"
@@ -250,9 +253,18 @@ public:
     const Writer& buffer() const { return writer_; }
 
 private:
-    int material_for(const MeshSlot& slot, bool textured_slot);
-    int texture_for(const std::string& bitmap);
-    void shading_of(const SceneMaterial& own, int texture, tinygltf::Material& m);
+    int material_for(const MeshSlot& slot, bool coloured, bool mapped);
+    bool texture_found(const std::string& bitmap, const char* lost = "the material keeps its colour");
+    int texture_for(const std::string& bitmap, const char* lost = "the material keeps its colour");
+    int add_texture(const std::string& name, std::vector<unsigned char>&& bytes, const std::string& mime,
+                    const char* lost);
+    int made_texture(const std::string& key, const std::string& name, const std::function<MapImage()>& make,
+                     int channels, const char* lost);
+    const MapImage* decoded(const std::string& bitmap, const char* lost);
+    void shading_of(const SceneMaterial& own, const MeshSlot& slot, bool textured, tinygltf::Material& m);
+    void opacity_of(const SceneMaterial& own, const MeshSlot& slot, bool textured, tinygltf::Material& m);
+    void maps_of(const SceneMaterial& own, tinygltf::Material& m);
+    void highlight(const SceneMaterial& own, double level, int texture, tinygltf::Material& m);
     void uses(const std::string& extension);
     void lights();
     void meshes();
@@ -271,8 +283,19 @@ private:
     // placed in, so that what a node's translation, rotation and scale
     // cannot hold of NODE_TM (shear, axes not square) goes into the vertices.
     std::vector<Mat4> node_world_;
-    std::map<std::string, int> textures_;  // by bitmap; -1: none loads
-    std::map<std::pair<std::string, int>, int> materials_;
+    struct Texture {
+        bool found = false;  // a file of it decodes
+        int index = -1;      // its glTF texture once used
+        std::vector<unsigned char> bytes;  // until then, what is embedded
+        std::string mime;
+    };
+    std::map<std::string, Texture> textures_;  // by bitmap
+    // Decoded maps by bitmap (empty: none decodes), once each whatever
+    // their uses; and the textures made from them, by what they are made of.
+    std::map<std::string, MapImage> decoded_;
+    std::map<std::string, int> made_;
+    std::map<std::string, std::pair<int, Coverage>> packed_;  // base colour textures with an opacity map's alpha
+    std::map<std::pair<std::string, bool>, int> materials_;
     std::string images_beside_;
     unsigned threads_;
     std::vector<std::string> texture_roots_;
@@ -286,60 +309,113 @@ bool converts_mesh(const SceneObject& o, const ConvertChoices& choices) {
     return choices.collision || !is_collision_name(o.name);
 }
 
-int Converter::texture_for(const std::string& bitmap) {
-    const auto known = textures_.find(bitmap);
-    if (known != textures_.end()) return known->second;
+int Converter::add_texture(const std::string& name, std::vector<unsigned char>&& bytes, const std::string& mime,
+                           const char* lost) {
+    tinygltf::Image image;
+    image.name = name;
+    if (images_beside_.empty()) {
+        image.bufferView = writer_.view(std::move(bytes));
+        image.mimeType = mime;
+    } else {
+        const std::string file = images_beside_ + "_" + std::to_string(model_.images.size() + 1) +
+                                 (mime == "image/png" ? ".png" : ".jpg");
+        std::ofstream beside(file, std::ios::binary);
+        beside.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!beside) {
+            result_.warnings.push_back("cannot write " + file + "; " + lost);
+            return -1;
+        }
+        image.uri = file_name(file);
+    }
+    model_.images.push_back(image);
+    if (model_.samplers.empty()) {
+        tinygltf::Sampler s;
+        s.magFilter = TINYGLTF_TEXTURE_FILTER_LINEAR;
+        s.minFilter = TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_NEAREST;
+        model_.samplers.push_back(s);
+    }
+    tinygltf::Texture t;
+    t.source = static_cast<int>(model_.images.size()) - 1;
+    t.sampler = 0;
+    model_.textures.push_back(t);
+    return static_cast<int>(model_.textures.size()) - 1;
+}
+
+// Whether the bitmap is found and decodes (a warning saying what is `lost`
+// when not); its bytes are kept for texture_for, which embeds them only
+// when a material uses them.
+bool Converter::texture_found(const std::string& bitmap, const char* lost) {
+    auto known = textures_.find(bitmap);
+    if (known != textures_.end()) return known->second.found;
+    Texture t;
     const TextureFiles search = find_texture_files(in_, texture_roots_, bitmap);
+    for (const std::string& file : search.files)
+        if (image_for_gltf(file, t.bytes, t.mime)) {
+            t.found = true;
+            break;
+        }
+    if (!t.found)
+        result_.warnings.push_back((search.files.empty() ? texture_not_found(bitmap, search)
+                                                         : "texture \"" + bitmap + "\": no file of it decodes") +
+                                   "; " + lost);
+    return textures_.emplace(bitmap, std::move(t)).first->second.found;
+}
+
+// The bitmap's texture, embedded on first use; -1 when it is not found or
+// cannot be written.
+int Converter::texture_for(const std::string& bitmap, const char* lost) {
+    if (!texture_found(bitmap, lost)) return -1;
+    Texture& t = textures_[bitmap];
+    if (t.index < 0 && !t.bytes.empty()) {
+        t.index = add_texture(bitmap, std::move(t.bytes), t.mime, lost);
+        t.bytes = {};
+    }
+    return t.index;
+}
+
+// The map's pixels, found as the viewer finds a texture; null, with a
+// warning saying what is `lost`, when no file of it decodes.
+const MapImage* Converter::decoded(const std::string& bitmap, const char* lost) {
+    auto known = decoded_.find(bitmap);
+    if (known == decoded_.end()) {
+        const TextureFiles search = find_texture_files(in_, texture_roots_, bitmap);
+        MapImage image;
+        for (const std::string& file : search.files)
+            if (decode_rgba(file, image)) break;
+        if (image.empty())
+            result_.warnings.push_back((search.files.empty() ? texture_not_found(bitmap, search)
+                                                             : "texture \"" + bitmap + "\": no file of it decodes") +
+                                       "; " + lost);
+        known = decoded_.emplace(bitmap, std::move(image)).first;
+    }
+    return known->second.empty() ? nullptr : &known->second;
+}
+
+// An image made here, as a PNG texture: one for each `key`, which holds
+// all it is made of.
+int Converter::made_texture(const std::string& key, const std::string& name, const std::function<MapImage()>& make,
+                            int channels, const char* lost) {
+    const auto known = made_.find(key);
+    if (known != made_.end()) return known->second;
+    std::vector<unsigned char> png;
     int texture = -1;
-    for (const std::string& file : search.files) {
-        std::vector<unsigned char> bytes;
-        std::string mime;
-        if (!image_for_gltf(file, bytes, mime)) continue;
-        tinygltf::Image image;
-        image.name = bitmap;
-        if (images_beside_.empty()) {
-            image.bufferView = writer_.view(std::move(bytes));
-            image.mimeType = mime;
-        } else {
-            const std::string file = images_beside_ + "_" + std::to_string(model_.images.size() + 1) +
-                                     (mime == "image/png" ? ".png" : ".jpg");
-            std::ofstream beside(file, std::ios::binary);
-            beside.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-            if (!beside) {
-                result_.warnings.push_back("cannot write " + file + "; the material keeps its colour");
-                break;
-            }
-            image.uri = file_name(file);
-        }
-        model_.images.push_back(image);
-        if (model_.samplers.empty()) {
-            tinygltf::Sampler s;
-            s.magFilter = TINYGLTF_TEXTURE_FILTER_LINEAR;
-            s.minFilter = TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_NEAREST;
-            model_.samplers.push_back(s);
-        }
-        tinygltf::Texture t;
-        t.source = static_cast<int>(model_.images.size()) - 1;
-        t.sampler = 0;
-        model_.textures.push_back(t);
-        texture = static_cast<int>(model_.textures.size()) - 1;
-        break;
-    }
-    if (texture < 0) {
-        result_.warnings.push_back(search.files.empty() ? texture_not_found(bitmap, search) + "; the material keeps its colour"
-                                                        : "texture \"" + bitmap + "\": no file of it decodes; the material keeps its colour");
-    }
-    textures_[bitmap] = texture;
+    if (encode_png(make(), channels, png))
+        texture = add_texture(name, std::move(png), "image/png", lost);
+    else
+        result_.warnings.push_back("cannot encode \"" + name + "\" as PNG; " + lost);
+    made_[key] = texture;
     return texture;
 }
 
-int Converter::material_for(const MeshSlot& slot, bool coloured) {
-    const int texture = slot.bitmap.empty() ? -1 : texture_for(slot.bitmap);
+// `mapped`: the slot's faces have texture coordinates. Faces without them
+// show no map (glTF allows no texture without them): the material's colour.
+int Converter::material_for(const MeshSlot& slot, bool coloured, bool mapped) {
+    const bool textured = mapped && !slot.bitmap.empty() && texture_found(slot.bitmap);
     // One glTF material per slot kind: the same material, sub-material or
-    // colour, textured or not, with or without vertex colours.
+    // colour, textured or not, with or without vertex colours and maps.
     std::string key = std::to_string(slot.material) + "/" + std::to_string(slot.submaterial) + "/" +
-                      std::to_string(slot.object) + "/" + std::to_string(coloured);
-    const auto known = materials_.find({key, texture});
+                      std::to_string(slot.object) + "/" + std::to_string(coloured) + "/" + std::to_string(mapped);
+    const auto known = materials_.find({key, textured});
     if (known != materials_.end()) return known->second;
 
     tinygltf::Material m;
@@ -352,29 +428,39 @@ int Converter::material_for(const MeshSlot& slot, bool coloured) {
         m.name = "wireframe colour of " + scene_.objects[slot.object].name;
     }
     // A texture, or vertex colours, take the place of the diffuse colour, as in the viewer.
-    const bool white = texture >= 0 || coloured;
+    const bool white = textured || coloured;
     m.pbrMetallicRoughness.baseColorFactor = {white ? 1.0 : to_linear(slot.colour[0]),
                                               white ? 1.0 : to_linear(slot.colour[1]),
                                               white ? 1.0 : to_linear(slot.colour[2]), slot.opacity};
     m.pbrMetallicRoughness.metallicFactor = 0.0;
     m.pbrMetallicRoughness.roughnessFactor = 1.0;
-    if (texture >= 0) m.pbrMetallicRoughness.baseColorTexture.index = texture;
     if (slot.opacity < 1.0f) m.alphaMode = "BLEND";
-    if (own != nullptr) shading_of(*own, texture, m);
+    // The maps first: what they set, the plain diffuse texture and the
+    // material's own glow and highlight do not. (A texture is embedded when
+    // first used: the base colour's comes first.)
+    if (own != nullptr && mapped) opacity_of(*own, slot, textured, m);
+    if (textured && m.pbrMetallicRoughness.baseColorTexture.index < 0)
+        m.pbrMetallicRoughness.baseColorTexture.index = texture_for(slot.bitmap);
+    if (own != nullptr) {
+        if (mapped) maps_of(*own, m);
+        shading_of(*own, slot, textured, m);
+    }
     model_.materials.push_back(m);
     const int index = static_cast<int>(model_.materials.size()) - 1;
-    materials_[{key, texture}] = index;
+    materials_[{key, textured}] = index;
     return index;
 }
 
 double unit(float v) { return v > 0.0f ? std::min(v, 1.0f) : 0.0; }
 
-void Converter::shading_of(const SceneMaterial& own, int texture, tinygltf::Material& m) {
+void Converter::shading_of(const SceneMaterial& own, const MeshSlot& slot, bool textured, tinygltf::Material& m) {
     m.doubleSided = own.two_sided;
     // Self-illumination glows the diffuse colour (the texture where there is
     // one): fully self-illuminated, the material shows its colour unlit.
+    // A self-illumination map glows in its place (maps_of).
     const double glow = unit(own.self_illum);
-    if (glow > 0.0) {
+    if (glow > 0.0 && m.emissiveTexture.index < 0) {
+        const int texture = textured ? texture_for(slot.bitmap) : -1;
         if (texture >= 0) {
             m.emissiveTexture.index = texture;
             m.emissiveFactor = {glow, glow, glow};
@@ -386,17 +472,198 @@ void Converter::shading_of(const SceneMaterial& own, int texture, tinygltf::Mate
     // A specular level of 0 (what real exports write) has no highlight: the
     // roughest glTF material, as before. Otherwise the level and colour of
     // the highlight, and its size from the glossiness.
+    // A specular level map has written the highlight (maps_of).
     const double level = unit(own.shine_strength);
-    if (level <= 0.0) return;
+    if (level <= 0.0 || m.extensions.count("KHR_materials_specular")) return;
+    highlight(own, level, -1, m);
+}
+
+// The highlight: its level (times the texture's alpha, if any), its colour,
+// and its size from the glossiness.
+void Converter::highlight(const SceneMaterial& own, double level, int texture, tinygltf::Material& m) {
     m.pbrMetallicRoughness.roughnessFactor = shine_roughness(own.shine);
     tinygltf::Value::Object specular;
     specular["specularFactor"] = tinygltf::Value(level);
+    if (texture >= 0) {
+        tinygltf::Value::Object info;
+        info["index"] = tinygltf::Value(texture);
+        specular["specularTexture"] = tinygltf::Value(info);
+    }
     specular["specularColorFactor"] = tinygltf::Value(tinygltf::Value::Array{
         tinygltf::Value(static_cast<double>(to_linear(own.specular[0]))),
         tinygltf::Value(static_cast<double>(to_linear(own.specular[1]))),
         tinygltf::Value(static_cast<double>(to_linear(own.specular[2])))});
     m.extensions["KHR_materials_specular"] = tinygltf::Value(specular);
     uses("KHR_materials_specular");
+}
+
+namespace {
+
+// A map's transform (and amount) exactly, for the keys that tell made images apart.
+std::string figures(const SceneMap& map, bool amount) {
+    char text[200];
+    std::snprintf(text, sizeof text, " (%a %a %a %a %a", map.u_offset, map.v_offset, map.u_tiling, map.v_tiling,
+                  map.angle);
+    std::string out = text;
+    if (amount) {
+        std::snprintf(text, sizeof text, " x %a", map.amount);
+        out += text;
+    }
+    return out + ")";
+}
+
+// A white image as large as `map` read through `own` is made in the drawn
+// space: what pack_opacity puts an alpha into where there is no colour map,
+// made here, not by pack_opacity, so that it keeps the drawn coordinates'
+// transform (the diffuse map's, named though not found).
+MapImage white_for(const MapImage& map, const SceneMap& own, const SceneMap& drawn) {
+    MapImage white;
+    drawn_size(map, own, drawn, white.width, white.height);
+    white.rgba.assign(4 * static_cast<size_t>(white.width) * white.height, 255);
+    return white;
+}
+
+bool has_bitmap(const SceneMap& map) { return map.present && !map.bitmap.empty(); }
+
+// A float read from the file as the shortest decimal that reads back as it
+// (0.3, not 0.30000001192092896).
+double shortest(double v) {
+    const float f = static_cast<float>(v);
+    for (int digits = 6; digits < 9; ++digits) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.*g", digits, v);
+        const double d = std::strtod(text, nullptr);
+        if (static_cast<float>(d) == f) return d;
+    }
+    return v;
+}
+
+}  // namespace
+
+// The maps glTF has a place for are each read through its own transform
+// into the drawn coordinates' space. The opacity map: the base colour's
+// alpha, cut (MASK) where it is black and white, blended where graded.
+void Converter::opacity_of(const SceneMaterial& own, const MeshSlot& slot, bool textured, tinygltf::Material& m) {
+    const SceneMap drawn = sane_transform(drawn_transform(own));
+    const std::string space = " in" + figures(drawn, false);
+
+    const SceneMap opacity = sane_transform(own.maps[SceneMap::opacity]);
+    if (has_bitmap(opacity)) {
+        const char* lost = "the opacity map is left out";
+        char base[40];
+        std::snprintf(base, sizeof base, " over %a", slot.opacity);
+        const std::string over = textured ? slot.bitmap : "white";
+        const std::string key = over + " with " + opacity.bitmap + figures(opacity, true) + base + space;
+        auto known = packed_.find(key);
+        if (known == packed_.end()) {
+            std::pair<int, Coverage> made{-1, Coverage::opaque};
+            if (const MapImage* mask = decoded(opacity.bitmap, lost)) {
+                const MapImage* colour = textured ? decoded(slot.bitmap, "its opacity map goes over white") : nullptr;
+                const MapImage packed = pack_opacity(colour ? *colour : white_for(*mask, opacity, drawn), drawn, *mask,
+                                                     opacity, slot.opacity);
+                // Told from the map's own texels, mixed as packed: resampled
+                // to another size or turned, a black and white mask gains a
+                // grey fringe that would count it graded, yet cuts at the
+                // half-way test as its own texels do.
+                SceneMap untransformed;
+                untransformed.amount = opacity.amount;
+                made.second = classify_alpha(pack_opacity(MapImage(), untransformed, *mask, untransformed, slot.opacity));
+                // All opaque: the plain texture, or none, draws the same.
+                if (made.second != Coverage::opaque)
+                    made.first = made_texture(key, over + " with " + opacity.bitmap + " as alpha",
+                                              [&] { return packed; }, 4, lost);
+            }
+            known = packed_.emplace(key, made).first;
+        }
+        if (known->second.first >= 0) {
+            m.pbrMetallicRoughness.baseColorTexture.index = known->second.first;
+            // The material's own opacity is mixed into the alpha already.
+            m.pbrMetallicRoughness.baseColorFactor[3] = 1.0;
+            if (known->second.second == Coverage::binary) {
+                m.alphaMode = "MASK";
+                m.alphaCutoff = 0.5;
+            } else {
+                m.alphaMode = "BLEND";
+            }
+        }
+    }
+}
+
+// The bump map as a normal map, the self-illumination map as the emissive
+// texture, the specular level map as KHR_materials_specular's texture.
+void Converter::maps_of(const SceneMaterial& own, tinygltf::Material& m) {
+    const SceneMap drawn = sane_transform(drawn_transform(own));
+    const std::string space = " in" + figures(drawn, false);
+
+    // The bump amount scales the normals' lean as normalTexture.scale does:
+    // one image for every amount, at full precision.
+    const SceneMap bump = sane_transform(own.maps[SceneMap::bump]);
+    const double strength = std::isfinite(bump.amount) ? bump.amount : 1.0;
+    if (has_bitmap(bump) && strength != 0.0) {
+        const char* lost = "the bump map is left out";
+        if (const MapImage* heights = decoded(bump.bitmap, lost)) {
+            const bool same = same_transform(bump, drawn);
+            const int normals = made_texture(
+                "normals of " + bump.bitmap + figures(bump, false) + (same ? "" : space), bump.bitmap + " as normals",
+                [&] {
+                    if (same) return normal_map(*heights);
+                    int w = 0, h = 0;
+                    drawn_size(*heights, bump, drawn, w, h);
+                    return normal_map(in_drawn_space(*heights, bump, drawn, w, h));
+                },
+                3, lost);
+            if (normals >= 0) {
+                m.normalTexture.index = normals;
+                m.normalTexture.scale = shortest(strength);
+            }
+        }
+    }
+
+    // The self-illumination map glows as it is, at its amount, in place of
+    // the diffuse colour or map that shading_of glows.
+    const SceneMap glow = sane_transform(own.maps[SceneMap::self_illum]);
+    const double level = unit(glow.amount);
+    if (has_bitmap(glow) && level > 0.0) {
+        const char* lost = "the self-illumination map is left out";
+        int emissive = -1;
+        if (same_transform(glow, drawn)) {
+            emissive = texture_for(glow.bitmap, lost);
+        } else if (const MapImage* image = decoded(glow.bitmap, lost)) {
+            emissive = made_texture(
+                "glow of " + glow.bitmap + figures(glow, false) + space,
+                glow.bitmap + " in the diffuse map's coordinates",
+                [&] {
+                    int w = 0, h = 0;
+                    drawn_size(*image, glow, drawn, w, h);
+                    return in_drawn_space(*image, glow, drawn, w, h);
+                },
+                3, lost);
+        }
+        if (emissive >= 0) {
+            m.emissiveTexture.index = emissive;
+            m.emissiveFactor = {shortest(level), shortest(level), shortest(level)};
+        }
+    }
+
+    // The specular level map: its grey level mixed with the material's level
+    // by its amount, as pack_opacity mixes opacity, in the alpha that
+    // KHR_materials_specular reads its level from.
+    const SceneMap level_map = sane_transform(own.maps[SceneMap::shine_strength]);
+    if (has_bitmap(level_map)) {
+        const char* lost = "the specular level map is left out";
+        if (const MapImage* image = decoded(level_map.bitmap, lost)) {
+            const float base = static_cast<float>(unit(own.shine_strength));
+            char over[40];
+            std::snprintf(over, sizeof over, " over %a", base);
+            const int levels = made_texture(
+                "level of " + level_map.bitmap + figures(level_map, true) + over + space,
+                level_map.bitmap + " as the specular level",
+                [&] { return pack_opacity(white_for(*image, level_map, drawn), drawn, *image, level_map, base); }, 4,
+                lost);
+            // The material's level is in the alpha already.
+            if (levels >= 0) highlight(own, 1.0, levels, m);
+        }
+    }
 }
 
 void Converter::uses(const std::string& extension) {
@@ -438,11 +705,11 @@ void Converter::meshes() {
                 }
                 found.notify_all();
                 for (const MeshSlot& slot : built[i].slots) {
-                    const int material = material_for(slot, slot.vertex_colours);
-                    materials[i].push_back(material);
                     // Whether or not the image is found: it may be found later, beside the .glb.
                     // TEXCOORD_0 too where only other channels are: their sets count from 0.
-                    built[i].with_texcoords.push_back(!o.tfaces.empty() || !o.channels.empty());
+                    const bool mapped = !o.tfaces.empty() || !o.channels.empty();
+                    materials[i].push_back(material_for(slot, slot.vertex_colours, mapped));
+                    built[i].with_texcoords.push_back(mapped);
                 }
             }
             return;
@@ -475,6 +742,10 @@ void Converter::meshes() {
             Vertices& vertices = mesh.vertices[s];
             tinygltf::Primitive prim;
             prim.mode = TINYGLTF_MODE_TRIANGLES;
+            // A normal map needs tangents; written, every reader bends the
+            // normals alike, not by a tangent space of its own making.
+            if (mesh.with_texcoords[s] && model_.materials[materials[i][s]].normalTexture.index >= 0)
+                prim.attributes["TANGENT"] = writer_.floats(tangents(vertices, mesh.indices[s]), 4, false);
             prim.attributes["POSITION"] = writer_.floats(std::move(vertices.positions), 3, true);
             prim.attributes["NORMAL"] = writer_.floats(std::move(vertices.normals), 3, false);
             if (mesh.with_texcoords[s]) prim.attributes["TEXCOORD_0"] = writer_.floats(std::move(vertices.texcoords), 2, false);

@@ -410,3 +410,61 @@ void weld_exact(const Scene& scene, int object, ObjectMesh& mesh, unsigned threa
     std::vector<CornerGroup>().swap(mesh.groups);
     make_vertices(scene, object, mesh, welding.first_corners, threads);
 }
+
+std::vector<float> tangents(const Vertices& v, const std::vector<uint32_t>& indices) {
+    const size_t n = v.count();
+    std::vector<double> along(3 * n, 0.0), up(3 * n, 0.0);
+    auto at = [](const std::vector<float>& a, size_t i, int k) { return static_cast<double>(a[3 * i + k]); };
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const uint32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
+        double e1[3], e2[3];
+        for (int k = 0; k < 3; ++k) e1[k] = at(v.positions, b, k) - at(v.positions, a, k);
+        for (int k = 0; k < 3; ++k) e2[k] = at(v.positions, c, k) - at(v.positions, a, k);
+        const double du1 = v.texcoords[2 * b] - v.texcoords[2 * a], dv1 = v.texcoords[2 * b + 1] - v.texcoords[2 * a + 1];
+        const double du2 = v.texcoords[2 * c] - v.texcoords[2 * a], dv2 = v.texcoords[2 * c + 1] - v.texcoords[2 * a + 1];
+        const double det = du1 * dv2 - du2 * dv1;
+        if (det == 0.0 || !std::isfinite(det)) continue;
+        // dP = T du + B dv; the image's up is -v (glTF's v runs down the image).
+        double tu[3], tv[3];
+        for (int k = 0; k < 3; ++k) {
+            tu[k] = (e1[k] * dv2 - e2[k] * dv1) / det;
+            tv[k] = -(e2[k] * du1 - e1[k] * du2) / det;
+        }
+        // Each face counts by its area: the length of e1 x e2.
+        const double cx = e1[1] * e2[2] - e1[2] * e2[1], cy = e1[2] * e2[0] - e1[0] * e2[2],
+                     cz = e1[0] * e2[1] - e1[1] * e2[0];
+        const double area = std::sqrt(cx * cx + cy * cy + cz * cz);
+        const double lu = std::sqrt(tu[0] * tu[0] + tu[1] * tu[1] + tu[2] * tu[2]),
+                     lv = std::sqrt(tv[0] * tv[0] + tv[1] * tv[1] + tv[2] * tv[2]);
+        if (!(lu > 0.0) || !(lv > 0.0) || !std::isfinite(area)) continue;
+        for (uint32_t i : {a, b, c})
+            for (int k = 0; k < 3; ++k) {
+                along[3 * i + k] += area * tu[k] / lu;
+                up[3 * i + k] += area * tv[k] / lv;
+            }
+    }
+    std::vector<float> out(4 * n);
+    for (size_t i = 0; i < n; ++i) {
+        const double nx = at(v.normals, i, 0), ny = at(v.normals, i, 1), nz = at(v.normals, i, 2);
+        double t[3] = {along[3 * i], along[3 * i + 1], along[3 * i + 2]};
+        // Square to the normal; where no face gives a direction, any that is.
+        double d = t[0] * nx + t[1] * ny + t[2] * nz;
+        for (int k = 0; k < 3; ++k) t[k] -= d * (k == 0 ? nx : k == 1 ? ny : nz);
+        double length = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+        if (!(length > 1e-12)) {
+            // The axis least along the normal, made square to it.
+            const double ax = std::fabs(nx), ay = std::fabs(ny), az = std::fabs(nz);
+            const double e[3] = {ax <= ay && ax <= az ? 1.0 : 0.0, ay < ax && ay <= az ? 1.0 : 0.0,
+                                 az < ax && az < ay ? 1.0 : 0.0};
+            d = e[0] * nx + e[1] * ny + e[2] * nz;
+            t[0] = e[0] - d * nx, t[1] = e[1] - d * ny, t[2] = e[2] - d * nz;
+            length = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+        }
+        for (int k = 0; k < 3; ++k) out[4 * i + k] = static_cast<float>(t[k] / length);
+        // The bitangent glTF makes, normal x tangent, points up the image or down it.
+        const double bx = ny * t[2] - nz * t[1], by = nz * t[0] - nx * t[2], bz = nx * t[1] - ny * t[0];
+        const double side = bx * up[3 * i] + by * up[3 * i + 1] + bz * up[3 * i + 2];
+        out[4 * i + 3] = side < 0.0 ? -1.0f : 1.0f;
+    }
+    return out;
+}

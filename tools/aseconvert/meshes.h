@@ -85,6 +85,13 @@ void group_corners(const Scene& scene, int object, ObjectMesh& mesh);
 // `threads`: how many share a large object's vertices.
 void weld(const Scene& scene, int object, ObjectMesh& mesh, unsigned threads = 1);
 void weld_exact(const Scene& scene, int object, ObjectMesh& mesh, unsigned threads = 1);
+// A slot's tangents for a normal map, x, y, z, w per vertex as glTF's
+// TANGENT has them: along the texture's u, each vertex's the faces' around
+// it by their areas, made square to its normal (unit length); w is +1 or -1,
+// the side on which the image's up lies, so that w * normal x tangent is the
+// normal map's +Y. Needs the slot's texture coordinates.
+std::vector<float> tangents(const Vertices& vertices, const std::vector<uint32_t>& indices);
+
 // After weld: each mesh frame as a morph target of every slot.
 void morph_targets(const Scene& scene, int object, ObjectMesh& mesh);
 
