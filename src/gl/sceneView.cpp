@@ -185,7 +185,13 @@ void load_scene_textures(SceneView& view, const std::string& model_path, const s
                 if (masked) {
                     const MapImage drawn = pack_opacity(coloured ? colour : MapImage{}, slot.colour_map, mask,
                                                         slot.opacity_map, slot.opacity);
-                    made = {upload_rgba(drawn), classify_alpha(drawn), true, 0, !coloured};
+                    // Told from the mask's own texels: resampled, a black and
+                    // white mask gains a grey fringe along its edges.
+                    SceneMap untransformed;
+                    untransformed.amount = slot.opacity_map.amount;
+                    const Coverage coverage =
+                        classify_alpha(pack_opacity(MapImage{}, untransformed, mask, untransformed, slot.opacity));
+                    made = {upload_rgba(drawn), coverage, true, 0, !coloured};
                     if (made.coverage == Coverage::binary) made.alpha = upload_rgba(drawn, true);
                     std::cout << " OK\n\n";
                     view.texture_files.push_back(mask_file);
@@ -284,8 +290,8 @@ void map_pass(const MeshSlot& slot, GLuint texture, bool glow, bool blending, in
         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, black);
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, black);
         glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
-        const float specular[4] = {slot.specular[0] * amount, slot.specular[1] * amount, slot.specular[2] * amount,
-                                   1.0f};
+        const float specular[4] = {slot.level_colour[0] * amount, slot.level_colour[1] * amount,
+                                   slot.level_colour[2] * amount, 1.0f};
         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, shine_exponent(slot.shine));
     }
@@ -315,7 +321,8 @@ void map_pass(const MeshSlot& slot, GLuint texture, bool glow, bool blending, in
 // What the slot's material adds to today's drawing, set before its faces
 // and taken back after them; a slot with none of it makes no call. Under
 // the scene's lights, its ambient colour too.
-void shade_slot(const MeshSlot& slot, int mode, bool lit, bool on, bool own_lights = false) {
+void shade_slot(const MeshSlot& slot, int mode, bool lit, bool on, bool own_lights = false,
+                bool level_map = false) {
     if (slot.two_sided) {
         if (on) {
             glDisable(GL_CULL_FACE);
@@ -331,7 +338,8 @@ void shade_slot(const MeshSlot& slot, int mode, bool lit, bool on, bool own_ligh
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, on ? ambient : fallback);
     }
     if (slot.flat) glShadeModel(on ? GL_FLAT : GL_SMOOTH);
-    if (any(slot.specular)) {
+    // A specular-level map gives the highlight in a pass of its own.
+    if (any(slot.specular) && !level_map) {
         const float none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         const float specular[4] = {slot.specular[0], slot.specular[1], slot.specular[2], 1.0f};
         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, on ? specular : none);
@@ -410,7 +418,9 @@ void drawGL_scene(const SceneView& view, int mode, bool lit, bool hulls, bool sc
                 glEnable(GL_ALPHA_TEST);
                 glAlphaFunc(GL_GREATER, 0.5f);
             }
-            shade_slot(slot, mode, lit, true, own_lights);
+            const GLuint glow = lit && mode != 1 && s < view.glow_textures.size() ? view.glow_textures[s] : 0;
+            const GLuint level = lit && mode != 1 && s < view.level_textures.size() ? view.level_textures[s] : 0;
+            shade_slot(slot, mode, lit, true, own_lights, level != 0);
             // The slot's corners, chunk by chunk; `plain`: as triangles
             // textured through the drawn coordinates, for a map's pass.
             auto draw_faces = [&](bool plain) {
@@ -439,9 +449,7 @@ void drawGL_scene(const SceneView& view, int mode, bool lit, bool hulls, bool sc
                 }
             };
             draw_faces(false);
-            if (lit && mode != 1 && !texcoords.empty()) {
-                const GLuint glow = s < view.glow_textures.size() ? view.glow_textures[s] : 0;
-                const GLuint level = s < view.level_textures.size() ? view.level_textures[s] : 0;
+            if (!texcoords.empty()) {
                 if (glow != 0) map_pass(slot, glow, true, pass == 1, mode, own_lights, [&] { draw_faces(true); });
                 if (level != 0) map_pass(slot, level, false, pass == 1, mode, own_lights, [&] { draw_faces(true); });
                 if (glow != 0 || level != 0) {
@@ -450,7 +458,7 @@ void drawGL_scene(const SceneView& view, int mode, bool lit, bool hulls, bool sc
                     if (mode == 0) glColor4f(base[0], base[1], base[2], base[3]);
                 }
             }
-            shade_slot(slot, mode, lit, false, own_lights);
+            shade_slot(slot, mode, lit, false, own_lights, level != 0);
             if (cut) glDisable(GL_ALPHA_TEST);
             if (mode == 2 && masked && cut) glDisable(GL_TEXTURE_2D);
         }

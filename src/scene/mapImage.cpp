@@ -33,6 +33,8 @@ double grey(const unsigned char* p) { return 0.299 * p[0] + 0.587 * p[1] + 0.114
 
 // Bilinear, wrapping: the maps repeat as the drawing's coordinates do.
 double sample_grey(const MapImage& image, double u, double v) {
+    if (!std::isfinite(u)) u = 0.0;
+    if (!std::isfinite(v)) v = 0.0;
     const double x = (u - std::floor(u)) * image.width - 0.5;
     const double y = (v - std::floor(v)) * image.height - 0.5;
     const double fx = std::floor(x), fy = std::floor(y);
@@ -48,6 +50,24 @@ double sample_grey(const MapImage& image, double u, double v) {
 }
 
 }  // namespace
+
+SceneMap sane_transform(const SceneMap& map) {
+    auto within = [](float v, float fallback) {
+        return std::isfinite(v) ? std::clamp(v, -1e6f, 1e6f) : fallback;
+    };
+    SceneMap out = map;
+    out.u_offset = within(map.u_offset, 0.0f);
+    out.v_offset = within(map.v_offset, 0.0f);
+    // Not so small either that undoing it overflows (0 stays: it counts as 1).
+    auto tiling_within = [&](float v) {
+        const float t = within(v, 1.0f);
+        return t == 0.0f || std::fabs(t) >= 1e-6f ? t : std::copysign(1e-6f, t);
+    };
+    out.u_tiling = tiling_within(map.u_tiling);
+    out.v_tiling = tiling_within(map.v_tiling);
+    out.angle = within(map.angle, 0.0f);
+    return out;
+}
 
 SceneVec2 map_uv(const SceneMap& m, SceneVec2 uv) {
     if (identity(m)) return uv;
@@ -67,7 +87,8 @@ SceneVec2 unmap_uv(const SceneMap& m, SceneVec2 uv) {
                      static_cast<float>(-s * ru + c * rv + m.v_offset + 0.5)};
 }
 
-void map_matrix(const SceneMap& colour_map, const SceneMap& map, float out[16]) {
+void map_matrix(const SceneMap& given_colour_map, const SceneMap& given_map, float out[16]) {
+    const SceneMap colour_map = sane_transform(given_colour_map), map = sane_transform(given_map);
     // Affine both ways: three points give it.
     auto to = [&](double s, double t) {
         const SceneVec2 seen{static_cast<float>(s), static_cast<float>(1 - t)};
@@ -81,8 +102,9 @@ void map_matrix(const SceneMap& colour_map, const SceneMap& map, float out[16]) 
     out[12] = static_cast<float>(o.first), out[13] = static_cast<float>(o.second);
 }
 
-MapImage pack_opacity(const MapImage& colour, const SceneMap& colour_map, const MapImage& opacity,
-                      const SceneMap& opacity_map, float base) {
+MapImage pack_opacity(const MapImage& colour, const SceneMap& given_colour_map, const MapImage& opacity,
+                      const SceneMap& given_opacity_map, float base) {
+    const SceneMap colour_map = sane_transform(given_colour_map), opacity_map = sane_transform(given_opacity_map);
     MapImage out;
     if (opacity.empty()) return colour;
     const bool white = colour.empty();

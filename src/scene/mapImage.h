@@ -24,6 +24,12 @@ enum class Coverage { opaque, binary, graded };
 
 Coverage classify_alpha(const MapImage& image);
 
+// The map with a transform every step here can follow: a field that is not
+// a finite number its default (offsets and angle 0, tilings 1), offsets
+// and tilings within a million either way, tilings no smaller than a
+// millionth but 0; the amount as it is.
+SceneMap sane_transform(const SceneMap& map);
+
 // The inverse of map_uv: the coordinate a mapped one came from. A zero tiling
 // counts as 1 (the transform would not be invertible).
 SceneVec2 unmap_uv(const SceneMap& map, SceneVec2 uv);

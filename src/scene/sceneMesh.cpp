@@ -74,7 +74,7 @@ MeshSlot mesh_slot(const SceneObject& o, int object, const SceneMaterial* m, int
             s.level_bitmap = level_map.bitmap;
             s.level_map = level_map;
             // The colour at full strength: the map scales it.
-            for (int k = 0; k < 3; ++k) s.specular[k] = unit(m->specular[k]);
+            for (int k = 0; k < 3; ++k) s.level_colour[k] = unit(m->specular[k]);
         }
         const SceneMap& mask = m->maps[SceneMap::opacity];
         if (mask.present && !mask.bitmap.empty()) {

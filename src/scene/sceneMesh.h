@@ -47,6 +47,7 @@ struct MeshSlot {
     // transform; with one, the level or glow is the map's to give.
     std::string glow_bitmap, level_bitmap;
     SceneMap glow_map, level_map;
+    float level_colour[3] = {0.0f, 0.0f, 0.0f};  // the specular colour the level map scales
     size_t first = 0;      // first corner of the slot in the arrays
     size_t count = 0;      // its corners, three per triangle
 };

@@ -1896,10 +1896,11 @@ COMMAND_LINE_SCENARIOS["lights"] = scenario_lights
 
 
 def scenario_opacity(a, c, viewers):
-    """Opacity maps on a real renderer: a black and white mask cuts holes
+    """Maps on a real renderer: a black and white opacity mask cuts holes
     the background shows through; a graded one fades the card into it; a
-    dark glossy sphere shows a white highlight only when its material has a
-    specular level."""
+    self-illumination map glows and a specular-level map fades a highlight;
+    a dark glossy sphere shows a white highlight only when its material has
+    a specular level."""
     data = os.path.dirname(os.path.abspath(a.model))
     media = lambda name: ("media/" + name, open(os.path.join(data, "media", name), "rb").read())
     blue_behind = ["--background", "0,0,255"]
@@ -1936,6 +1937,33 @@ def scenario_opacity(a, c, viewers):
         c.expect(row[3 * left] > 200 and blues[left] + 60 < middle < blues[right] - 20,
                  "fade: yellow at the left, the white background more and more to the right (%d < %d < %d)"
                  % (blues[left], middle, blues[right]))
+
+    # A sign glowing through a four-colour map, beside a grey panel whose
+    # highlight fades through a specular-level map, both facing the camera
+    # and its light.
+    fixture = "glow-map-sign-and-glossy-fade-panel.ase"
+    files = [media("checker.bmp"), media("neon-quadrants.png"), media("fade-mask.png")]
+    _, status_lit, lit = scene_run(a, viewers, fixture, [], "maps.png", files=files)
+    _, status_flat, flat = scene_run(a, viewers, fixture, ["--unlit"], "maps-unlit.png", files=files)
+    c.expect(status_lit == 0 and status_flat == 0, "glow and level maps: pictures written")
+    w, h = lit.width, lit.height
+    row = lambda image: image.rgb[(h // 2) * w * 3:(h // 2 + 1) * w * 3]
+    # Lit, the sign's pixels take the glow's colours over the checker's browns.
+    lit_hues, flat_hues = hue_counts(lit), hue_counts(flat)
+    print("glow map: hues lit %s, unlit %s" % (lit_hues, flat_hues))
+    glow_row = [tuple(row(lit)[3 * x:3 * x + 3]) for x in range(w // 2)]
+    pinkish = sum(1 for r, g, b in glow_row if r > 180 and b > 120 and g < r - 40)
+    c.expect(pinkish > 10 and lit_hues["yellow"] > flat_hues["yellow"] + 1000,
+             "glow map: the sign glows pink and yellow where its map is, lit only (%d pink in the middle row; "
+             "%d yellow lit, %d unlit)" % (pinkish, lit_hues["yellow"], flat_hues["yellow"]))
+    panel = [sum(row(lit)[3 * x:3 * x + 3]) for x in range(w // 2, w) if max(row(lit)[3 * x:3 * x + 3]) > LIT]
+    if panel:
+        tenth = max(1, len(panel) // 10)
+        left, right = sum(panel[:tenth]) / tenth, sum(panel[-tenth:]) / tenth
+        print("level map: the panel's left tenth %.0f, right tenth %.0f (sum of R, G, B)" % (left, right))
+        c.expect(left > right + 90, "level map: the highlight fades across the panel (%.0f > %.0f + 90)" % (left, right))
+    else:
+        c.expect(False, "level map: the panel drawn")
 
     def glossy(level):
         return ("\t\t*MATERIAL_NAME \"Glossy\"\n\t\t*MATERIAL_DIFFUSE 0.1000\t0.1000\t0.3000\n"

@@ -195,6 +195,7 @@ inline std::string dump_mesh(const SceneMesh& m) {
         floats(o, s.emission, 3);
         o << ' ' << s.two_sided << ' ' << s.flat;
         floats(o, s.ambient, 3);
+        floats(o, s.level_colour, 3);
         o << " \"" << s.opacity_bitmap << "\" \"" << s.glow_bitmap << "\" \"" << s.level_bitmap << "\"";
         for (const SceneMap* map : {&s.colour_map, &s.opacity_map, &s.glow_map, &s.level_map}) {
             floats(o, &map->amount, 1);

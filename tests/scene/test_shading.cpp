@@ -88,4 +88,29 @@ TEST(OpacityMap, EachMapThroughItsOwnTransform) {
     }
 }
 
+// The texture matrix of a map drawn in its own pass takes the drawn
+// coordinates (the colour map's) to the map's; a transform that is not a
+// number leaves the packing and the matrix finite.
+TEST(OpacityMap, MapMatrixAndBrokenTransforms) {
+    SceneMap colour, map;
+    float m[16];
+    map_matrix(colour, map, m);
+    for (int k = 0; k < 16; ++k) EXPECT_EQ(k % 5 == 0 ? 1.0f : 0.0f, m[k]) << k;
+    colour.u_tiling = 2.0f;  // drawn s = 2 u - 0.5
+    map.u_offset = 0.25f;    // the map's u' = u - 0.25
+    map_matrix(colour, map, m);
+    const float s = 0.9f, t = 0.3f;
+    EXPECT_NEAR((s + 0.5f) / 2 - 0.25f, m[0] * s + m[4] * t + m[12], 1e-5);
+    EXPECT_NEAR(t, m[1] * s + m[5] * t + m[13], 1e-5);
+
+    SceneMap broken;
+    broken.u_offset = std::nanf("");
+    broken.angle = INFINITY;
+    broken.v_tiling = -INFINITY;
+    map_matrix(broken, broken, m);
+    for (float v : m) EXPECT_TRUE(std::isfinite(v));
+    const MapImage mask = grey_image(2, 1, {0, 255});
+    EXPECT_EQ(2, pack_opacity(grey_image(2, 1, {1, 2}), broken, mask, broken, 1.0f).width);
+}
+
 }  // namespace

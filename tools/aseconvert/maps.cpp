@@ -67,24 +67,6 @@ SceneMap drawn_transform(const SceneMaterial& material) {
     return m;
 }
 
-SceneMap sane_transform(const SceneMap& map) {
-    auto within = [](float v, float fallback) {
-        return std::isfinite(v) ? std::clamp(v, -1e6f, 1e6f) : fallback;
-    };
-    SceneMap out = map;
-    out.u_offset = within(map.u_offset, 0.0f);
-    out.v_offset = within(map.v_offset, 0.0f);
-    // Not so small either that undoing it overflows (0 stays: it counts as 1).
-    auto tiling_within = [&](float v) {
-        const float t = within(v, 1.0f);
-        return t == 0.0f || std::fabs(t) >= 1e-6f ? t : std::copysign(1e-6f, t);
-    };
-    out.u_tiling = tiling_within(map.u_tiling);
-    out.v_tiling = tiling_within(map.v_tiling);
-    out.angle = within(map.angle, 0.0f);
-    return out;
-}
-
 bool same_transform(const SceneMap& a, const SceneMap& b) {
     return a.u_offset == b.u_offset && a.v_offset == b.v_offset && a.angle == b.angle &&
            tiling(a.u_tiling) == tiling(b.u_tiling) && tiling(a.v_tiling) == tiling(b.v_tiling);

@@ -24,12 +24,6 @@ bool encode_png(const MapImage& image, int channels, std::vector<unsigned char>&
 // which is its diffuse map's (identity when it has none).
 SceneMap drawn_transform(const SceneMaterial& material);
 
-// The map with a transform every step here can follow: a field that is not
-// a finite number its default (offsets and angle 0, tilings 1), offsets
-// and tilings within a million either way, tilings no smaller than a
-// millionth but 0; the amount as it is.
-SceneMap sane_transform(const SceneMap& map);
-
 // Whether the two transforms map every coordinate alike (a zero tiling
 // counts as 1, as unmap_uv has it).
 bool same_transform(const SceneMap& a, const SceneMap& b);
