@@ -550,7 +550,7 @@ TEST(Aseinfo, JsonMaterialsInFull) {
               {"kind": "diffuse", "bitmap": "checker.bmp", "path": true, "amount": 0.75, "u_offset": 0,
                "v_offset": 0, "u_tiling": 1, "v_tiling": 1, "angle": 0, "drawn": true},
               {"kind": "opacity", "bitmap": "fence-mask.tga", "path": false, "amount": 1, "u_offset": 0.25,
-               "v_offset": 0, "u_tiling": 2, "v_tiling": 2, "angle": 0, "drawn": false},
+               "v_offset": 0, "u_tiling": 2, "v_tiling": 2, "angle": 0, "drawn": true},
               {"kind": "bump", "bitmap": "checker.bmp", "path": true, "amount": 0.3, "u_offset": 0, "v_offset": 0,
                "u_tiling": 1, "v_tiling": 1, "angle": 0, "drawn": false},
               {"kind": "reflection", "bitmap": null, "path": false, "amount": 0.5, "u_offset": 0, "v_offset": 0,

@@ -80,7 +80,12 @@ bool listed_in_full(const SceneMaterial& m) {
 
 // The viewer draws a material's diffuse map alone; the others (bump,
 // reflection and refraction among them) are read and reported.
-bool map_drawn(int kind) { return kind == SceneMap::diffuse; }
+// The maps the viewer draws: the diffuse map, the opacity map in its alpha,
+// and the glow and specular level in passes of their own.
+bool map_drawn(int kind) {
+    return kind == SceneMap::diffuse || kind == SceneMap::opacity || kind == SceneMap::self_illum ||
+           kind == SceneMap::shine_strength;
+}
 
 bool identity_transform(const SceneMap& map) {
     return map.u_offset == 0.0f && map.v_offset == 0.0f && map.u_tiling == 1.0f && map.v_tiling == 1.0f &&
