@@ -429,6 +429,91 @@ TEST_F(NamedModelTest, MaterialShadingAroundItsFaces) {
     }
 }
 
+// --lights scene: the file's lights in place of the camera's, moving with
+// their nodes (an omni on a track from x 0 to 10 over 20 frames), the
+// scene's ambient light with them, and the camera's light back after the
+// model; without it, no scene light is set; --background: the clear colour.
+TEST_F(NamedModelTest, SceneLightsMoveWithTheirNodes) {
+    TempDir dir;
+    dir.write("lit.ase", R"(*3DSMAX_ASCIIEXPORT 200
+*SCENE {
+	*SCENE_FIRSTFRAME 0
+	*SCENE_LASTFRAME 20
+	*SCENE_FRAMESPEED 30
+	*SCENE_TICKSPERFRAME 160
+	*SCENE_BACKGROUND_STATIC 0.1 0.2 0.3
+	*SCENE_AMBIENT_STATIC 0.05 0.05 0.05
+}
+*GEOMOBJECT {
+	*NODE_NAME "Box"
+	*MESH {
+		*MESH_NUMVERTEX 3
+		*MESH_NUMFACES 1
+		*MESH_VERTEX_LIST {
+			*MESH_VERTEX 0 0 0 0
+			*MESH_VERTEX 1 1 0 0
+			*MESH_VERTEX 2 0 1 0
+		}
+		*MESH_FACE_LIST {
+			*MESH_FACE 0: A: 0 B: 1 C: 2
+		}
+	}
+}
+*LIGHTOBJECT {
+	*NODE_NAME "Omni01"
+	*LIGHT_TYPE Omni
+	*NODE_TM {
+		*NODE_NAME "Omni01"
+		*TM_ROW0 1 0 0
+		*TM_ROW1 0 1 0
+		*TM_ROW2 0 0 1
+		*TM_ROW3 0 -10 10
+	}
+	*LIGHT_SETTINGS {
+		*TIMEVALUE 0
+		*LIGHT_COLOR 1 0 0
+		*LIGHT_INTENS 2
+	}
+	*TM_ANIMATION {
+		*NODE_NAME "Omni01"
+		*CONTROL_POS_TRACK {
+			*CONTROL_POS_SAMPLE 0 0 -10 10
+			*CONTROL_POS_SAMPLE 3200 10 -10 10
+		}
+	}
+}
+)");
+    auto light0 = [](GLenum pname) {
+        std::vector<std::vector<double>> seen;
+        for (const fake::Call& k : fake::calls_named("glLightfv"))
+            if (k.args[0] == GL_LIGHT0 && k.args[1] == pname) seen.push_back({k.args.begin() + 2, k.args.end()});
+        return seen;
+    };
+    for (const char* frame : {"0", "20"}) {
+        SCOPED_TRACE(frame);
+        reset();
+        ArgsRun run = run_args(dir, {"lit.ase", "--lights", "scene", "--frame", frame, "--background", "file",
+                                     "--output", "m.png"});
+        ASSERT_EQ(0, run.status) << run.err;
+        const auto positions = light0(GL_POSITION);
+        ASSERT_EQ(1u, positions.size());
+        // The file's (x, y, z) is the viewer's (x, z, -y).
+        EXPECT_EQ((std::vector<double>{frame[0] == '0' ? 0.0 : 10.0, 10, 10, 1}), positions[0]);
+        EXPECT_EQ((std::vector<std::vector<double>>{{2, 0, 0, 1}}), light0(GL_DIFFUSE));
+        EXPECT_NE(std::string::npos, fake::log().find(call("glLightModelfv", {GL_LIGHT_MODEL_AMBIENT, 0.05f, 0.05f,
+                                                                               0.05f, 1})));
+        EXPECT_NE(std::string::npos, fake::log().find(call("glDisable", {GL_LIGHT1})));
+        // The camera's light back for what follows.
+        EXPECT_NE(std::string::npos, fake::log().find(call("glEnable", {GL_LIGHT1})));
+        EXPECT_NE(std::string::npos, fake::log().find(call("glClearColor", {0.1f, 0.2f, 0.3f, 1})));
+    }
+    reset();
+    ArgsRun run = run_args(dir, {"lit.ase", "--output", "m.png"});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_TRUE(light0(GL_POSITION).empty());
+    EXPECT_EQ(0, fake::count("glClearColor"));
+}
+
 // U draws the texture through the model's next mapping channel, and round
 // again to the first; the status line says which.
 TEST_F(NamedModelTest, NextMappingChannelByKey) {
