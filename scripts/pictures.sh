@@ -13,6 +13,10 @@
 #    the camera with the quadrant texture (quadrant-quad-), a square in the
 #    ground plane (quadrant-plane-) and a sphere split at its seam
 #    (seam-sphere-), OUT_DIR/NAME-before.png and -after.png;
+#  - the scene's lights (a sphere lit from the camera, then under a red omni
+#    light, a floor under a blue spot) and the maps drawn (holes cut by an
+#    opacity map, a card faded by a graded one, a glow map and a
+#    specular-level map): OUT_DIR/pictures/scene-lights.png, opacity-maps.png;
 #  - the window with its status line and help panel, taken from the screen:
 #    OUT_DIR/window-status-help.png.
 # "Before" is the viewer of commit 7ff9c2c: built into a temporary folder from
@@ -97,6 +101,41 @@ picture() {
 picture quadrant-quad textured-quad.ase
 picture quadrant-plane quadrant-plane-ground.ase
 picture seam-sphere seam-sphere-split.ase --angle -90
+
+# The scene's lights and the maps drawn (docs/pictures/): scenes written by
+# the window tests' own helpers, 320 x 240 each, side by side.
+lights=$work/lights
+mkdir -p "$lights/media" "$out/pictures"
+python3 - "$lights" <<'PY'
+import os, sys
+sys.path.insert(0, "tests/e2e")
+import drive
+at = sys.argv[1]
+ball = drive.ase_scene(drive.WHITE, [("Ball",) + drive.sphere()],
+                       drive.light_block("Red", "Omni", (6, -6, 0), (1, 0, 0), 1.0))
+ground = drive.ase_scene(drive.WHITE, [("Floor",) + drive.floor()], drive.light_block(
+    "Blue", "Target", (0, 0, 10), (0, 0, 1), 1.0, "\t\t*LIGHT_HOTSPOT 30.0000\n\t\t*LIGHT_FALLOFF 40.0000\n",
+    target=(0, 0, 0)))
+for name, text in (("ball.ase", ball), ("floor.ase", ground)):
+    with open(os.path.join(at, name), "wb") as f:
+        f.write(text)
+PY
+"$exe" "$lights/ball.ase" --size 320x240 --elevation 0 --output "$lights/1.png" >/dev/null
+"$exe" "$lights/ball.ase" --size 320x240 --elevation 0 --lights scene --output "$lights/2.png" >/dev/null
+"$exe" "$lights/floor.ase" --size 320x240 --elevation 90 --lights scene --output "$lights/3.png" >/dev/null 2>&1
+cp tests/data/opacity-binary-holes.ase tests/data/opacity-graded-fade.ase \
+  tests/data/glow-map-sign-and-glossy-fade-panel.ase "$lights/"
+cp tests/data/media/checker.bmp tests/data/media/holes-mask.png tests/data/media/fade-mask.png \
+  tests/data/media/neon-quadrants.png "$lights/media/"
+"$exe" "$lights/opacity-binary-holes.ase" --size 320x240 --background 0,0,255 --output "$lights/4.png" >/dev/null 2>&1
+"$exe" "$lights/opacity-graded-fade.ase" --size 320x240 --background 1,1,1 --output "$lights/5.png" >/dev/null 2>&1
+"$exe" "$lights/glow-map-sign-and-glossy-fade-panel.ase" --size 320x240 --output "$lights/6.png" >/dev/null 2>&1
+if command -v convert >/dev/null; then
+  convert "$lights"/1.png "$lights"/2.png "$lights"/3.png +append "$out/pictures/scene-lights.png"
+  convert "$lights"/4.png "$lights"/5.png "$lights"/6.png +append "$out/pictures/opacity-maps.png"
+  echo "$out/pictures/scene-lights.png"
+  echo "$out/pictures/opacity-maps.png"
+fi
 
 # The window as a user sees it: the sample statue paused, its status line
 # along the bottom and the help panel (H) over it, taken from the screen.

@@ -1804,7 +1804,7 @@ def sphere(radius=1.0, rings=24, segments=32):
     return vertices, faces
 
 
-def floor(half=10.0, cells=20):
+def floor(half=10.0, cells=48):
     """A square floor facing up (file +Z), in cells so that a spot's cone
     lands on vertices to light."""
     vertices, faces = [], []
