@@ -13,3 +13,19 @@ install(TARGETS aseviewer aseinfo aseconvert RUNTIME DESTINATION ${CMAKE_INSTALL
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
         FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
+
+# The manual pages: the version, the font and the docs' place filled in,
+# then compressed as man-db and Debian expect (-n: no time stamp, so the
+# same source gives the same file).
+set(ASEVIEWER_MAN_DIR ${PROJECT_BINARY_DIR}/packaging/man)
+set(ASEVIEWER_MAN_PAGES)
+foreach(program aseviewer aseinfo aseconvert)
+  configure_file(${PROJECT_SOURCE_DIR}/docs/man/${program}.1 ${ASEVIEWER_MAN_DIR}/${program}.1 @ONLY)
+  add_custom_command(OUTPUT ${ASEVIEWER_MAN_DIR}/${program}.1.gz
+    COMMAND gzip -9nkf ${program}.1
+    WORKING_DIRECTORY ${ASEVIEWER_MAN_DIR}
+    DEPENDS ${ASEVIEWER_MAN_DIR}/${program}.1)
+  list(APPEND ASEVIEWER_MAN_PAGES ${ASEVIEWER_MAN_DIR}/${program}.1.gz)
+endforeach()
+add_custom_target(manpages ALL DEPENDS ${ASEVIEWER_MAN_PAGES})
+install(FILES ${ASEVIEWER_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

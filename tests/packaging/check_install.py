@@ -60,9 +60,27 @@ def check_docs(root):
         check(os.path.exists(os.path.join(doc, link)), "README link %s" % link)
 
 
+def check_man_pages(root):
+    env = dict(os.environ, MANPATH=os.path.join(root, "share/man"), MANWIDTH="80")
+    for name in PROGRAMS:
+        page = os.path.join(root, "share/man/man1", name + ".1.gz")
+        # man finds it by name below the prefix, and renders it.
+        r = run(["man", "-w", name], env=env)
+        check(r.stdout.decode().strip() == page, "man -w %s: %r" % (name, r.stdout.decode().strip()))
+        r = run(["man", "-l", page], env=env)
+        text = r.stdout.decode()
+        check(r.returncode == 0 and "NAME" in text and "EXIT STATUS" in text and "--help" in text,
+              "man -l %s renders" % name)
+        check(not re.search(r"@[A-Z_]+@", text), "%s: every @VARIABLE@ filled in" % name)
+        check(re.search(r"aseviewer \d+\.\d+\.\d+", text) is not None, "%s: the release named" % name)
+        r = run(["sh", "-c", "zcat '%s' | groff -man -ww -z" % page])
+        check(r.returncode == 0 and not r.stderr, "%s: groff -ww quiet %r" % (name, r.stderr[:200]))
+
+
 # (path under the prefix as a pattern, the check that covers it)
 EXPECTED = [
     (r"bin/(aseviewer|aseinfo|aseconvert)", check_programs),
+    (r"share/man/man1/(aseviewer|aseinfo|aseconvert)\.1\.gz", check_man_pages),
     (r"share/doc/aseviewer/(README\.md|docs/([\w.-]+|pictures/[\w.-]+)\.(md|png))", check_docs),
 ]
 
