@@ -29,3 +29,12 @@ foreach(program aseviewer aseinfo aseconvert)
 endforeach()
 add_custom_target(manpages ALL DEPENDS ${ASEVIEWER_MAN_PAGES})
 install(FILES ${ASEVIEWER_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The desktop: the entry that opens models with the viewer, its icon, the
+# file type and the thumbnailer that draws a model's picture for a file
+# manager. The databases they feed (mime, desktop, icon caches) are brought
+# up to date by the package manager's triggers, not here.
+install(FILES ${ASEVIEWER_PACKAGING_DIR}/aseviewer.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${ASEVIEWER_PACKAGING_DIR}/aseviewer.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${ASEVIEWER_PACKAGING_DIR}/aseviewer.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+install(FILES ${ASEVIEWER_PACKAGING_DIR}/aseviewer.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)

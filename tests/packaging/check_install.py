@@ -12,6 +12,7 @@ outside the prefix.
 import argparse
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -77,10 +78,107 @@ def check_man_pages(root):
         check(r.returncode == 0 and not r.stderr, "%s: groff -ww quiet %r" % (name, r.stderr[:200]))
 
 
+MIME_TYPE = "model/x-ase"
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def desktop_keys(path, group):
+    keys, current = {}, None
+    for line in open(path, encoding="utf-8"):
+        line = line.strip()
+        if line.startswith("["):
+            current = line
+        elif current == group and "=" in line:
+            k, v = line.split("=", 1)
+            keys[k] = v
+    return keys
+
+
+def check_desktop_entry(root):
+    path = os.path.join(root, "share/applications/aseviewer.desktop")
+    r = run(["desktop-file-validate", path])
+    check(r.returncode == 0 and not r.stdout and not r.stderr,
+          "desktop-file-validate: %r" % (r.stdout + r.stderr)[:300])
+    keys = desktop_keys(path, "[Desktop Entry]")
+    check(os.access(os.path.join(root, "bin", keys.get("Exec", "").split()[0]), os.X_OK),
+          "desktop entry runs an installed program: %s" % keys.get("Exec"))
+    check(MIME_TYPE in keys.get("MimeType", "").split(";"), "desktop entry opens %s" % MIME_TYPE)
+    icon = os.path.join(root, "share/icons/hicolor/scalable/apps", keys.get("Icon", "?") + ".svg")
+    check(os.path.isfile(icon) and run(["xmllint", "--noout", icon]).returncode == 0,
+          "desktop entry's icon installed and well-formed")
+
+
+def check_mime(root):
+    xml = os.path.join(root, "share/mime/packages/aseviewer.xml")
+    check(run(["xmllint", "--noout", xml]).returncode == 0, "the file type's XML is well-formed")
+    # The file type as a desktop sees it: the database made from it beside
+    # the system's, and GIO asked what each file is.
+    with tempfile.TemporaryDirectory() as work:
+        data = os.path.join(work, "data")
+        os.makedirs(os.path.join(data, "mime/packages"))
+        shutil.copy(xml, os.path.join(data, "mime/packages"))
+        r = run(["update-mime-database", os.path.join(data, "mime")])
+        check(r.returncode == 0 and b"rror" not in r.stderr,
+              "update-mime-database takes it: %r" % r.stderr[:300])
+        header = b"*3DSMAX_ASCIIEXPORT\t200\n*COMMENT \"x\"\n"
+        files = [
+            ("model.ase", header, MIME_TYPE),
+            ("MODEL.ASE", header, MIME_TYPE),
+            ("saved-as.asc", header, MIME_TYPE),
+            ("other.ask", b"*GEOMOBJECT {\n}\n", MIME_TYPE),
+            ("no-header.ase", b"*GEOMOBJECT {\n}\n", MIME_TYPE),
+            ("bom.ase", b"\xef\xbb\xbf" + header, MIME_TYPE),
+            ("no-extension", header, MIME_TYPE),
+            # .asc is PGP's and plain text's too: without the header, theirs.
+            ("signature.asc", b"-----BEGIN PGP SIGNATURE-----\nabc\n-----END PGP SIGNATURE-----\n",
+             "application/pgp-signature"),
+            ("notes.asc", b"some notes\n", "text/plain"),
+        ]
+        env = dict(os.environ, XDG_DATA_HOME=os.path.join(work, "home"),
+                   XDG_DATA_DIRS=data + ":/usr/share")
+        for name, content, wanted in files:
+            f = os.path.join(work, name)
+            with open(f, "wb") as out:
+                out.write(content)
+            r = run(["gio", "info", "-a", "standard::content-type", f], env=env)
+            m = re.search(rb"standard::content-type: (\S+)", r.stdout)
+            got = m.group(1).decode() if m else r.stderr.decode()
+            check(got == wanted, "file type of %s: %s (wanted %s)" % (name, got, wanted))
+
+
+def check_thumbnailer(root):
+    path = os.path.join(root, "share/thumbnailers/aseviewer.thumbnailer")
+    keys = desktop_keys(path, "[Thumbnailer Entry]")
+    check(MIME_TYPE in keys.get("MimeType", "").split(";"), "thumbnailer for %s" % MIME_TYPE)
+    check(os.access(os.path.join(root, "bin", keys.get("TryExec", "?")), os.X_OK), "thumbnailer's TryExec installed")
+    # Its command line as a file manager runs it (%s the size, %i the
+    # input, %o the output, a name ending in .png as the hosts make it).
+    with tempfile.TemporaryDirectory() as work:
+        model = os.path.join(SOURCE, "tests/data/doc-textured-cube.ase")
+        out = os.path.join(work, "gnome-desktop-thumbnailer-1.png")
+        args = [a.replace("%s", "128").replace("%i", model).replace("%o", out).replace("%u", "file://" + model)
+                for a in shlex.split(keys.get("Exec", ""))]
+        env = dict(os.environ, PATH=os.path.join(root, "bin") + ":" + os.environ.get("PATH", ""))
+        env.pop("DISPLAY", None)
+        args = ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -noreset"] + args
+        r = run(args, env=env, cwd=work)
+        check(r.returncode == 0 and os.path.isfile(out), "thumbnailer's command: status %d %r" %
+              (r.returncode, r.stderr[-300:]))
+        if os.path.isfile(out):
+            r = run(["identify", "-format", "%w %h %k", out])
+            w, h, colours = (int(x) for x in r.stdout.split())
+            check((w, h) == (128, 128), "thumbnail 128x128: %dx%d" % (w, h))
+            check(colours > 8, "thumbnail shows the model: %d colours" % colours)
+
+
 # (path under the prefix as a pattern, the check that covers it)
 EXPECTED = [
     (r"bin/(aseviewer|aseinfo|aseconvert)", check_programs),
     (r"share/man/man1/(aseviewer|aseinfo|aseconvert)\.1\.gz", check_man_pages),
+    (r"share/applications/aseviewer\.desktop", check_desktop_entry),
+    (r"share/icons/hicolor/scalable/apps/aseviewer\.svg", lambda root: None),
+    (r"share/mime/packages/aseviewer\.xml", check_mime),
+    (r"share/thumbnailers/aseviewer\.thumbnailer", check_thumbnailer),
     (r"share/doc/aseviewer/(README\.md|docs/([\w.-]+|pictures/[\w.-]+)\.(md|png))", check_docs),
 ]
 
