@@ -38,3 +38,10 @@ install(FILES ${ASEVIEWER_PACKAGING_DIR}/aseviewer.desktop DESTINATION ${CMAKE_I
 install(FILES ${ASEVIEWER_PACKAGING_DIR}/aseviewer.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${ASEVIEWER_PACKAGING_DIR}/aseviewer.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(FILES ${ASEVIEWER_PACKAGING_DIR}/aseviewer.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
+
+# bash completion, one script for the three programs under each one's name:
+# bash-completion loads a command's file when it is first completed.
+foreach(program aseviewer aseinfo aseconvert)
+  install(FILES ${ASEVIEWER_PACKAGING_DIR}/completions/aseviewer.bash
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${program})
+endforeach()

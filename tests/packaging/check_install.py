@@ -18,6 +18,8 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
 PREFIX = "/opt/aseviewer-test"
 PROGRAMS = ["aseviewer", "aseinfo", "aseconvert"]
 
@@ -171,6 +173,65 @@ def check_thumbnailer(root):
             check(colours > 8, "thumbnail shows the model: %d colours" % colours)
 
 
+def complete(script, words, cwd):
+    """What the completion offers for `words`, the last one being typed."""
+    program = words[0]
+    line = " ".join(shlex.quote(w) for w in words)
+    snippet = ("source %s || exit 9\n"
+               "spec=$(complete -p %s) || exit 8\n"
+               "fn=${spec##*-F }; fn=${fn%%%% *}\n"
+               "COMP_WORDS=(%s); COMP_CWORD=%d\n"
+               "$fn %s \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
+               "printf '%%s\\n' \"${COMPREPLY[@]}\"\n") % (
+                   shlex.quote(script), program, line, len(words) - 1, program)
+    r = run(["bash", "--norc", "--noprofile", "-c", snippet], cwd=cwd)
+    if r.returncode != 0:
+        return "status %d: %s" % (r.returncode, r.stderr.decode())
+    return set(x for x in r.stdout.decode().split("\n") if x)
+
+
+def check_completion(root):
+    import check_man
+    folder = os.path.join(root, "share/bash-completion/completions")
+    with tempfile.TemporaryDirectory() as work:
+        for f in ["a.ase", "B.ASC", "c.txt", "d.png", "e.glb", "-odd.ase"]:
+            open(os.path.join(work, f), "w").close()
+        os.mkdir(os.path.join(work, "sub"))
+        models = {"a.ase", "B.ASC", "-odd.ase", "sub"}
+        for name in PROGRAMS:
+            script = os.path.join(folder, name)
+            r = run(["bash", "--norc", "--noprofile", "-c", "source %s && complete -p %s" % (shlex.quote(script), name)])
+            if not check(r.returncode == 0 and not r.stderr, "%s's completion sources in bash: %r" % (name, r.stderr)):
+                continue
+            # Its options are the program's: those --help lists, and -h
+            # where the program takes it.
+            program = os.path.join(root, "bin", name)
+            options = check_man.help_options(run([program, "--help"]).stdout.decode())
+            if run([program, "-h"]).returncode == 0:
+                options.add("-h")
+            got = complete(script, [name, "-"], work)
+            check(got == options, "%s -<TAB>: the options of --help; extra %s, missing %s" % (
+                name, sorted(got - options) if isinstance(got, set) else got,
+                sorted(options - got) if isinstance(got, set) else ""))
+            check(complete(script, [name, ""], work) >= models, "%s <TAB>: models and folders" % name)
+        modes = set(re.search(r"--mode (\S+)", run([os.path.join(root, "bin/aseviewer"), "--help"]).stdout.decode())
+                    .group(1).split("|"))
+        script = os.path.join(folder, "aseviewer")
+        cases = [
+            ("aseviewer", ["aseviewer", ""], models),
+            ("aseviewer", ["aseviewer", "--mode", ""], modes),
+            ("aseviewer", ["aseviewer", "--mode", "=", "t"], {m for m in modes if m.startswith("t")}),
+            ("aseviewer", ["aseviewer", "--output", ""], {"d.png", "sub/"}),
+            ("aseviewer", ["aseviewer", "--", "-"], {"-odd.ase"}),
+            ("aseinfo", ["aseinfo", "--textures", ""], {"sub"}),
+            ("aseconvert", ["aseconvert", "--format", ""], {"glb", "gltf"}),
+            ("aseconvert", ["aseconvert", "a.ase", ""], models | {"e.glb"}),
+        ]
+        for name, words, wanted in cases:
+            got = complete(os.path.join(folder, name), words, work)
+            check(got == wanted, "completion of %s: %s (wanted %s)" % (" ".join(words), got, sorted(wanted)))
+
+
 # (path under the prefix as a pattern, the check that covers it)
 EXPECTED = [
     (r"bin/(aseviewer|aseinfo|aseconvert)", check_programs),
@@ -179,6 +240,7 @@ EXPECTED = [
     (r"share/icons/hicolor/scalable/apps/aseviewer\.svg", lambda root: None),
     (r"share/mime/packages/aseviewer\.xml", check_mime),
     (r"share/thumbnailers/aseviewer\.thumbnailer", check_thumbnailer),
+    (r"share/bash-completion/completions/(aseviewer|aseinfo|aseconvert)", check_completion),
     (r"share/doc/aseviewer/(README\.md|docs/([\w.-]+|pictures/[\w.-]+)\.(md|png))", check_docs),
 ]
 
