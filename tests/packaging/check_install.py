@@ -57,6 +57,17 @@ def check_docs(root):
     for rel in ["README.md", "docs/aseviewer.md", "docs/aseinfo.md", "docs/aseconvert.md",
                 "docs/ase-format.md", "docs/sample-textured.png"]:
         check(os.path.isfile(os.path.join(doc, rel)), "doc %s" % rel)
+    # The changelog is Debian's form, its last entry this release.
+    version = run([os.path.join(root, "bin/aseviewer"), "--version"]).stdout.decode().split()[-1]
+    with tempfile.NamedTemporaryFile() as changelog:
+        changelog.write(run(["zcat", os.path.join(doc, "changelog.gz")]).stdout)
+        changelog.flush()
+        r = run(["dpkg-parsechangelog", "-l", changelog.name, "-S", "Version"])
+        check(r.returncode == 0 and r.stdout.decode().strip() == version,
+              "changelog's last entry is %s: %r %r" % (version, r.stdout, r.stderr[:200]))
+    copyright = open(os.path.join(doc, "copyright"), encoding="utf-8").read()
+    check(copyright.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"),
+          "copyright in Debian's machine-readable form")
     # README's links into docs/ lead somewhere.
     readme = open(os.path.join(doc, "README.md"), encoding="utf-8").read()
     for link in sorted(set(re.findall(r"\]\((docs/[^)#]+)", readme))):
@@ -214,6 +225,15 @@ def check_completion(root):
                 name, sorted(got - options) if isinstance(got, set) else got,
                 sorted(options - got) if isinstance(got, set) else ""))
             check(complete(script, [name, ""], work) >= models, "%s <TAB>: models and folders" % name)
+        # bash-completion finds each by the program's name below the prefix,
+        # as it would below /usr/share.
+        for name in PROGRAMS:
+            env = dict(os.environ, XDG_DATA_DIRS=os.path.join(root, "share") + ":/usr/share")
+            r = run(["bash", "--norc", "--noprofile", "-c",
+                     "source /usr/share/bash-completion/bash_completion && __load_completion %s && complete -p %s"
+                     % (name, name)], env=env)
+            check(r.returncode == 0 and r.stdout.decode().strip().endswith(" " + name),
+                  "bash-completion loads %s's: %r" % (name, (r.stdout + r.stderr)[:200]))
         modes = set(re.search(r"--mode (\S+)", run([os.path.join(root, "bin/aseviewer"), "--help"]).stdout.decode())
                     .group(1).split("|"))
         script = os.path.join(folder, "aseviewer")
@@ -241,7 +261,7 @@ EXPECTED = [
     (r"share/mime/packages/aseviewer\.xml", check_mime),
     (r"share/thumbnailers/aseviewer\.thumbnailer", check_thumbnailer),
     (r"share/bash-completion/completions/(aseviewer|aseinfo|aseconvert)", check_completion),
-    (r"share/doc/aseviewer/(README\.md|docs/([\w.-]+|pictures/[\w.-]+)\.(md|png))", check_docs),
+    (r"share/doc/aseviewer/(copyright|changelog\.gz|README\.md|docs/([\w.-]+|pictures/[\w.-]+)\.(md|png))", check_docs),
 ]
 
 
