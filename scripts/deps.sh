@@ -15,6 +15,8 @@ packages=(
   f3d
   # The overlay's font looked up where the packaged one is missing.
   libfontconfig-dev fontconfig
+  # Pictures with no display: EGL on Mesa's surfaceless platform.
+  libegl-dev libegl-mesa0
   # Installing and packaging, and the tools the packaging tests check the
   # installed files with (tests/packaging/).
   dpkg-dev lintian desktop-file-utils shared-mime-info libglib2.0-bin libxml2-utils man-db groff-base binutils

@@ -171,9 +171,10 @@ def check_thumbnailer(root):
         out = os.path.join(work, "gnome-desktop-thumbnailer-1.png")
         args = [a.replace("%s", "128").replace("%i", model).replace("%o", out).replace("%u", "file://" + model)
                 for a in shlex.split(keys.get("Exec", ""))]
+        # As a file manager's sandbox runs it: no display.
         env = dict(os.environ, PATH=os.path.join(root, "bin") + ":" + os.environ.get("PATH", ""))
         env.pop("DISPLAY", None)
-        args = ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -noreset"] + args
+        env.pop("SDL_VIDEODRIVER", None)
         r = run(args, env=env, cwd=work)
         check(r.returncode == 0 and os.path.isfile(out), "thumbnailer's command: status %d %r" %
               (r.returncode, r.stderr[-300:]))
