@@ -17,7 +17,7 @@ import sys
 
 PROGRAMS = ["aseviewer", "aseinfo", "aseconvert"]
 OPTION = re.compile(r"(?<![\w-])(--?[a-z][a-z0-9-]*|--)(?![\w-])")
-KEY_WORDS = re.compile(r"^(?:[A-Z0-9]|F\d+|Space|Escape|Home|Page Down|Page Up|comma|period)$")
+KEY_WORDS = re.compile(r"^(?:(?:Shift\+)?(?:[A-Z0-9]|F\d+)|Space|Escape|Home|Page Down|Page Up|comma|period)$")
 
 
 def help_options(text):
@@ -127,14 +127,14 @@ def selftest():
                  "  --size WxH       the size; see\n"
                  "                   --other for more\n"
                  "  --               the rest are files\n"
-                 "Keys: R next, H or F1 help, Page Down or N next. With MODEL also: F12 or S a shot.\n"
+                 "Keys: R next, H or F1 help, Page Down or N next. With MODEL also: Shift+L lights, F12 or S a shot.\n"
                  "Mouse: drag.\n"
                  "Exit status: 0 done; 1 not; 2 bad usage.\n")
     good = (".SH NAME\n.SH SYNOPSIS\n.SH DESCRIPTION\n.SH OPTIONS\n"
             ".TP\n.BR \\-a \", \" \\-\\-all\nx\n.TP\n.BI \\-\\-size \" W\" x H\nx\n"
             ".TP\n.B \\-\\-extra\nx\n.TP\n.B \\-\\-\nx\n"
             ".SH KEYS\n.TP\n.B R\nx\n.TP\n.BR H \" or \" F1\nx\n.TP\n.BR \"Page Down\" \" or \" N\nx\n"
-            ".TP\n.BR F12 \" or \" S\nx\n"
+            ".TP\n.BR F12 \" or \" S\nx\n.TP\n.B Shift+L\nx\n"
             ".SH EXIT STATUS\n.TP\n.B 0\nx\n.TP\n.B 1\nx\n.TP\n.B 2\nx\n.SH EXAMPLES\n")
     cases = [
         ("the same", good, 0),
@@ -142,6 +142,7 @@ def selftest():
         ("an option --help lacks", good.replace("\\-\\-all", "\\-\\-all\\-of\\-it"), 2),
         ("a status left out", good.replace(".TP\n.B 2\nx\n", ""), 1),
         ("a key left out", good.replace(".BR F12 \" or \" S", ".B F12"), 1),
+        ("a shifted key left out", good.replace(".TP\n.B Shift+L\nx\n", ""), 1),
         ("no EXAMPLES", good.replace(".SH EXAMPLES\n", ""), 1),
     ]
     failed = 0
