@@ -37,9 +37,14 @@ bool Offscreen::open(int width, int height, std::string* why) {
     }
     if (!eglBindAPI(EGL_OPENGL_API)) return fail(egl_error("eglBindAPI(OpenGL)"));
     // As the window asks of GLX through SDL: 8 bits a colour, a depth buffer.
-    const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+    // Attribute and value pairs.
+    // clang-format off
+    const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
+                             EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
                              EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8,
-                             EGL_DEPTH_SIZE, 24, EGL_NONE};
+                             EGL_DEPTH_SIZE, 24,
+                             EGL_NONE};
+    // clang-format on
     EGLConfig config = nullptr;
     EGLint found = 0;
     if (!eglChooseConfig(display, wanted, &config, 1, &found) || found < 1)

@@ -68,8 +68,10 @@ TEST(FontLookup, NeitherOpens) {
     EXPECT_NE(std::string::npos, why.find("fontconfig has no other monospaced face")) << why;
     EXPECT_EQ("", overlay.font_file());
     EXPECT_EQ(0u, overlay.columns(400));
-    if (before) setenv("FONTCONFIG_FILE", saved.c_str(), 1);
-    else unsetenv("FONTCONFIG_FILE");
+    if (before)
+        setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+    else
+        unsetenv("FONTCONFIG_FILE");
 }
 
 }  // namespace
