@@ -13,6 +13,14 @@ packages=(
   clang libclang-rt-14-dev
   # A second renderer: the glTF conversions drawn by another program (tests/e2e/gltf_look.py).
   f3d
+  # The overlay's font looked up where the packaged one is missing.
+  libfontconfig-dev fontconfig
+  # Pictures with no display: EGL on Mesa's surfaceless platform.
+  libegl-dev libegl-mesa0
+  # Installing and packaging, and the tools the packaging tests check the
+  # installed files with (tests/packaging/).
+  dpkg-dev lintian desktop-file-utils shared-mime-info libglib2.0-bin libxml2-utils man-db groff-base binutils
+  bash-completion
 )
 # The glTF checks run on node (tools/gltf-check/). A node installed some other
 # way, with its own npm, is kept: Debian's npm would conflict with it.

@@ -3,6 +3,7 @@
 #include "overlay.h"
 
 #include <GL/gl.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 
@@ -20,6 +21,31 @@ void shade(int x0, int y0, int x1, int y1) {
     glVertex3f(float(x1), float(y1), 0.0f);
     glVertex3f(float(x0), float(y1), 0.0f);
     glEnd();
+}
+
+// Where the packaged font is missing (another distribution, a font package
+// left out), the face fontconfig offers for "monospace": the help panel's
+// columns need a fixed advance. Empty when fontconfig has none.
+std::string monospaced_font() {
+    std::string file;
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr) return file;
+    FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>("monospace"));
+    if (wanted != nullptr) {
+        FcPatternAddInteger(wanted, FC_SPACING, FC_MONO);
+        FcPatternAddBool(wanted, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(config, wanted, FcMatchPattern);
+        FcDefaultSubstitute(wanted);
+        FcResult result = FcResultNoMatch;
+        FcPattern* found = FcFontMatch(config, wanted, &result);
+        FcChar8* name = nullptr;
+        if (found != nullptr && FcPatternGetString(found, FC_FILE, 0, &name) == FcResultMatch)
+            file = reinterpret_cast<const char*>(name);
+        if (found != nullptr) FcPatternDestroy(found);
+        FcPatternDestroy(wanted);
+    }
+    FcConfigDestroy(config);
+    return file;
 }
 
 }  // namespace
@@ -49,11 +75,19 @@ bool Overlay::open(const std::string& path, int points, std::string* why) {
         if (why) *why = TTF_GetError();
         return false;
     }
+    std::string opened = path;
     if (!face_.open(path, points)) {
-        if (why) *why = TTF_GetError();
-        return false;
+        const std::string packaged_why = TTF_GetError();
+        opened = monospaced_font();
+        if (opened.empty() || opened == path || !face_.open(opened, points)) {
+            if (why)
+                *why = packaged_why + (opened.empty() || opened == path
+                                           ? "; fontconfig has no other monospaced face"
+                                           : "; nor fontconfig's monospaced face " + opened + ": " + TTF_GetError());
+            return false;
+        }
     }
-    path_ = path;
+    path_ = opened;
     points_ = points;
     return true;
 }

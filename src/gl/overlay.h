@@ -18,9 +18,12 @@ public:
     Overlay(const Overlay&) = delete;
     Overlay& operator=(const Overlay&) = delete;
 
-    // The font at `path` in `points`. False, with why, when it cannot be
-    // opened: then nothing is drawn, and the viewer goes on without text.
+    // The font at `path` in `points`, or where that cannot be opened the
+    // monospaced face fontconfig matches. False, with why, when neither
+    // opens: then nothing is drawn, and the viewer goes on without text.
     bool open(const std::string& path, int points, std::string* why);
+    // The font file open; empty before open() succeeds.
+    const std::string& font_file() const { return path_; }
 
     // The characters a line of text holds across `width` pixels (the font is
     // monospaced); 0 without a font.

@@ -25,6 +25,7 @@
 #include "fitting.h"
 #include "glSetup.h"
 #include "namedModel.h"
+#include "offscreen.h"
 #include "options.h"
 #include "paths.h"
 #include "picture.h"
@@ -47,6 +48,8 @@ SDL_Surface* surface = nullptr;
 aseObject* laseobject = nullptr;
 GLuint lasetexture = 0;
 SDL_Surface* sdlasetexture = nullptr;
+// --output with no display: the picture is drawn off-screen, with no window.
+static bool offscreen = false;
 
 // Exit statuses besides 0: no window (or no display), bad arguments or a
 // model that cannot be opened; a picture that could not be written.
@@ -306,6 +309,7 @@ bool start_from_command_line(int argc, char** argv, Session& s, int& status) {
     }
     s.opts = parsed.options;
     const Options& opts = s.opts;
+    offscreen = false;
     if (!opts.models.empty()) {
         // One file named: it must open. A folder stands for its models.
         if (opts.models.size() == 1 && !is_folder(opts.model)) {
@@ -336,9 +340,14 @@ bool start_from_command_line(int argc, char** argv, Session& s, int& status) {
     const char* display = std::getenv("DISPLAY");
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (argc > 1 && (display == nullptr || *display == '\0') && (driver == nullptr || *driver == '\0')) {
-        std::cerr << "aseviewer: no display: run under xvfb-run\n";
-        status = kNoWindow;
-        return false;
+        // A picture needs no window: it is drawn off-screen (offscreen.h).
+        if (!opts.output.empty()) {
+            offscreen = true;
+        } else {
+            std::cerr << "aseviewer: no display: run under xvfb-run\n";
+            status = kNoWindow;
+            return false;
+        }
     }
     if (s.list && !read_first_model(s, status)) return false;
     // The reading's scratch memory is free but kept by the heap (the entry
@@ -585,11 +594,20 @@ int SDL_main(int argc, char** argv) {
     has_light = opts.lit;
 
     // A named model's window may be resized; a picture keeps its size.
-    surface = InitSDL(opts.width, opts.height, named && opts.output.empty() ? SDL_RESIZABLE : 0);
-    if (surface == nullptr) {
-        // The default run says only what it always said, on standard output.
-        if (argc > 1) std::cerr << "aseviewer: cannot open a window: " << SDL_GetError() << "\n";
-        return kNoWindow;
+    Offscreen context;
+    std::string why;
+    if (offscreen) {
+        if (!context.open(opts.width, opts.height, &why)) {
+            std::cerr << "aseviewer: no display, and no off-screen drawing: " << why << "\n";
+            return kNoWindow;
+        }
+    } else {
+        surface = InitSDL(opts.width, opts.height, named && opts.output.empty() ? SDL_RESIZABLE : 0);
+        if (surface == nullptr) {
+            // The default run says only what it always said, on standard output.
+            if (argc > 1) std::cerr << "aseviewer: cannot open a window: " << SDL_GetError() << "\n";
+            return kNoWindow;
+        }
     }
     init_gl_state(ldif, lamb, lspe, lpos);
 
