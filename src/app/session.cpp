@@ -129,16 +129,20 @@ void simplify_later(Session& s) {
 }
 
 const SceneMesh* moving_mesh(Session& s, const ViewState& view, bool full) {
-    if (view.distance != s.last_distance) {
-        const bool first = s.last_distance < 0.0f;
-        s.last_distance = view.distance;
-        if (!first) s.zoom_tick = SDL_GetTicks();
-    }
+    const bool zoomed = s.last_distance >= 0.0f && view.distance != s.last_distance;
+    s.last_distance = view.distance;
     s.simplified_shown = 0;
-    if (full || !s.lod || !s.simplifying || !s.simplifying->done()) return nullptr;
+    // Only a model with a simplified mesh reads the clock here: every other
+    // run makes the calls it always made.
+    if (!s.lod || !s.simplifying || !s.simplifying->done()) return nullptr;
     const Simplified& made = s.simplifying->result();
     if (made.mesh.corners() == 0) return nullptr;
-    const bool moving = view.dragging || !view.paused || (s.zoom_tick != 0 && SDL_GetTicks() - s.zoom_tick < kZoomMs);
+    if (zoomed) {
+        s.zoom_tick = SDL_GetTicks();
+        s.zoomed = true;
+    }
+    if (full) return nullptr;
+    const bool moving = view.dragging || !view.paused || (s.zoomed && SDL_GetTicks() - s.zoom_tick < kZoomMs);
     if (!moving) return nullptr;
     s.simplified_shown = made.faces_after;
     return &made.mesh;

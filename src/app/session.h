@@ -44,7 +44,8 @@ struct Session {
     std::unique_ptr<SimplifyJob> simplifying;
     size_t simplified_shown = 0;  // its faces, when the last frame drew it; 0: the full mesh
     float last_distance = -1.0f;  // the camera's distance a frame ago: the wheel moved it since
-    Uint32 zoom_tick = 0;         // when the wheel last moved it
+    bool zoomed = false;          // the wheel has moved it (with a simplified mesh to draw)
+    Uint32 zoom_tick = 0;         // when, the last time
 };
 
 // The frame-rate report: frames counted since the reference tick, written
