@@ -6,7 +6,10 @@
 // display); textures are looked up as the viewer does, from the working
 // directory.
 //
-//     bench_lod MODEL.ase [ROUNDS [FRAMES]]      # default 3 rounds of 60 frames
+//     bench_lod MODEL.ase [ROUNDS [FRAMES [FACES]]]
+//
+// Default 3 rounds of 60 frames, simplified to the viewer's budget
+// (kMovingFaces); FACES tries another budget.
 //
 // Prints one line per figure, `name value`, for scripts/bench.sh and
 // bench/report.py: the ratios of one run are what compare.
@@ -87,13 +90,14 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 4) {
-        std::cerr << "usage: bench_lod MODEL.ase [ROUNDS [FRAMES]]\n";
+    if (argc < 2 || argc > 5) {
+        std::cerr << "usage: bench_lod MODEL.ase [ROUNDS [FRAMES [FACES]]]\n";
         return 2;
     }
     const std::string path = argv[1];
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const int frames = argc > 3 ? std::max(1, std::atoi(argv[3])) : 60;
+    const size_t budget = argc > 4 ? std::strtoul(argv[4], nullptr, 10) : kMovingFaces;
     if (!std::filesystem::is_regular_file(path)) {
         std::cerr << "bench_lod: cannot read " << path << "\n";
         return 2;
@@ -125,7 +129,7 @@ int main(int argc, char** argv) {
     std::vector<double> simplify_times;
     Simplified simplified;
     for (int i = 0; i < 3; ++i) {
-        SimplifyJob job(full, kMovingFaces);
+        SimplifyJob job(full, budget);
         while (!job.done()) SDL_Delay(1);
         simplify_times.push_back(job.seconds());
         if (i == 2) simplified = std::move(job.result());

@@ -209,8 +209,9 @@ TEST(Lod, TextureSeamsDoNotTear) {
             ++edges[std::minmax(ta, tb)];
         }
     // A hole or a crack leaves an edge with a face on one side only: an odd
-    // count. (Where the materials meet, the simplifier may lay a second
-    // pair of faces on an edge: an even count, no hole.)
+    // count. (Where the materials meet, each side may keep a sliver of three
+    // locked vertices, the arc between them and its chord, so that the chord
+    // has faces twice over: an even count, no hole.)
     size_t open = 0;
     for (const auto& e : edges) open += e.second % 2;
     EXPECT_EQ(0u, open);
