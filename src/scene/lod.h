@@ -10,12 +10,13 @@
 
 #include "sceneMesh.h"
 
-// Faces a moving frame may draw. Measured with bench/bench_lod on this kind
-// of machine (2 shared cores, Mesa llvmpipe, 800x600, immediate mode as
-// drawGL_scene sends it): wireframe, the slowest mode, draws about 100,000
-// faces in 50 ms; textured and plain draw three to four times as many in
-// that time. docs/performance.md has the figures.
-constexpr size_t kMovingFaces = 100000;
+// Faces a moving frame may draw: what this kind of machine (2 shared cores,
+// Mesa llvmpipe, an 800x600 window, immediate mode as drawGL_scene sends it)
+// draws textured well within 50 ms. bench/bench_lod on the 1M-face torus,
+// at a load average of 11: 50,000 faces turned at 41 frames a second
+// textured, 34 plain, 10 wireframe (lines cost llvmpipe four times what
+// faces do); 100,000 at 19 textured. docs/performance.md has the figures.
+constexpr size_t kMovingFaces = 50000;
 
 // What a simplification gave: faces before and after, and the largest
 // deviation the simplifier reports, relative to the mesh's extent.
