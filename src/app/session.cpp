@@ -115,10 +115,12 @@ void show_status(Session& s, const FpsClock& clock, Look look, const ViewState& 
 
 namespace {
 
-// A model whose vertices stay where they are and that has more faces than a
-// moving frame draws.
+// A model whose vertices stay where they are, seen by the viewer's own
+// camera (a scene's camera does not turn), with more faces than a moving
+// frame draws.
 bool worth_simplifying(const NamedModel& model) {
-    return model.view && !model.animated() && model.view->mesh.morphs.empty() && model.faces() > kMovingFaces;
+    return model.view && !model.animated() && model.view->mesh.morphs.empty() && model.camera < 0 &&
+           model.faces() > kMovingFaces;
 }
 
 }  // namespace
@@ -151,10 +153,12 @@ const SceneMesh* moving_mesh(Session& s, const ViewState& view, bool full) {
 std::string lod_message(const Session& s) {
     if (!s.lod) return "the full mesh always, moving or not";
     const std::string words = "simplified while the view moves: ";
-    if (!worth_simplifying(s.model))
-        return words + (s.model.animated() || (s.model.view && !s.model.view->mesh.morphs.empty())
-                            ? "an animated model is drawn whole"
-                            : "this model is drawn whole, it is small enough");
+    if (!worth_simplifying(s.model)) {
+        if (s.model.animated() || (s.model.view && !s.model.view->mesh.morphs.empty()))
+            return words + "an animated model is drawn whole";
+        if (s.model.camera >= 0) return words + "through the scene's camera the view stands: drawn whole";
+        return words + "this model is drawn whole, it is small enough";
+    }
     if (!s.simplifying || !s.simplifying->done()) return words + "being made";
     const Simplified& made = s.simplifying->result();
     return words + std::to_string(made.faces_after) + " faces of " + std::to_string(made.faces_before);

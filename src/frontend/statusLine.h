@@ -27,9 +27,11 @@ struct StatusFacts {
 };
 
 // One line: file (n/m), objects and faces, the simplified mesh's faces
-// while it is drawn, its collision hulls shown or hidden, frame, paused, mode and light, fps. Within `columns` characters (0: no limit) what matters stays: the fps
-// goes first, then the mode, then the file's name is shortened in the middle;
-// the counts and the frame are kept while the window holds them.
+// while it is drawn, its collision hulls shown or hidden, frame, paused,
+// mode and light, fps. Within `columns` characters (0: no limit) what
+// matters stays: the fps goes first, then the mode, then the file's name is
+// shortened in the middle; the counts and the frame are kept while the
+// window holds them.
 std::string status_line(const StatusFacts& facts, size_t columns = 0);
 
 // The message, for a line of its own above the status line, within

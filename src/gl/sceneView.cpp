@@ -225,7 +225,9 @@ const std::vector<float>& channel_texcoords(const SceneMesh& mesh, int channel) 
 
 }  // namespace
 
-const std::vector<float>& drawn_texcoords(const SceneView& view) { return channel_texcoords(view.mesh, view.uv_channel); }
+const std::vector<float>& drawn_texcoords(const SceneView& view) {
+    return channel_texcoords(view.mesh, view.uv_channel);
+}
 
 namespace {
 

@@ -35,7 +35,8 @@ const float kMaxError = 0.02f;
 void copy_vertex(const SceneMesh& in, size_t v, SceneMesh& out) {
     out.positions.insert(out.positions.end(), &in.positions[3 * v], &in.positions[3 * v] + 3);
     out.normals.insert(out.normals.end(), &in.normals[3 * v], &in.normals[3 * v] + 3);
-    if (!in.texcoords.empty()) out.texcoords.insert(out.texcoords.end(), &in.texcoords[2 * v], &in.texcoords[2 * v] + 2);
+    if (!in.texcoords.empty())
+        out.texcoords.insert(out.texcoords.end(), &in.texcoords[2 * v], &in.texcoords[2 * v] + 2);
     if (!in.colours.empty()) out.colours.insert(out.colours.end(), &in.colours[4 * v], &in.colours[4 * v] + 4);
     for (size_t c = 0; c < in.channel_texcoords.size(); ++c)
         out.channel_texcoords[c].insert(out.channel_texcoords[c].end(), &in.channel_texcoords[c][2 * v],
@@ -96,12 +97,14 @@ Simplified simplify_mesh(const SceneMesh& mesh, size_t max_faces) {
         meshopt_remapIndexBuffer(local.data(), local.data(), n, remap.data());
         source.assign(unique, UINT32_MAX);
         for (size_t v = 0; v < range; ++v)
-            if (remap[v] != UINT32_MAX && source[remap[v]] == UINT32_MAX) source[remap[v]] = lo + static_cast<uint32_t>(v);
+            if (remap[v] != UINT32_MAX && source[remap[v]] == UINT32_MAX)
+                source[remap[v]] = lo + static_cast<uint32_t>(v);
 
         const std::vector<uint32_t>* kept = &local;
         if (!slot.collision && n / 3 >= kSmallSlot) {
             positions.resize(3 * unique);
-            for (size_t u = 0; u < unique; ++u) std::copy_n(&mesh.positions[3 * size_t(source[u])], 3, &positions[3 * u]);
+            for (size_t u = 0; u < unique; ++u)
+                std::copy_n(&mesh.positions[3 * size_t(source[u])], 3, &positions[3 * u]);
             const size_t target = std::max<size_t>(3, static_cast<size_t>(n / 3 * share) * 3);
             simplified.resize(n);
             float error = 0.0f;

@@ -450,4 +450,20 @@ TEST_F(SessionTest, SimplifiedWhileTheViewMoves) {
     }
     s.lod = false;
     EXPECT_EQ("the full mesh always, moving or not", lod_message(s));
+
+    // Through the scene's camera nothing turns, and a small model draws
+    // quickly whole: no simplified mesh is made for either.
+    Session seen;
+    seen.model.view.reset(new SceneView);
+    seen.model.view->mesh = large_grid(240);
+    seen.model.camera = 0;
+    simplify_later(seen);
+    EXPECT_EQ(nullptr, seen.simplifying);
+    EXPECT_EQ("simplified while the view moves: through the scene's camera the view stands: drawn whole",
+              lod_message(seen));
+    seen.model.camera = -1;
+    seen.model.view->mesh = large_grid(150);  // 45,000 faces
+    simplify_later(seen);
+    EXPECT_EQ(nullptr, seen.simplifying);
+    EXPECT_EQ("simplified while the view moves: this model is drawn whole, it is small enough", lod_message(seen));
 }

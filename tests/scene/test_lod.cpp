@@ -44,8 +44,8 @@ SceneMesh grid_mesh(int nu, int nv, int split, bool wrap, Place place) {
         slot.first = m.indices.size();
         for (int i = material ? split : 0; i < (material ? nu : split); ++i)
             for (int j = 0; j < nv; ++j)
-                m.indices.insert(m.indices.end(), {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1),
-                                                   at(i, j + 1)});
+                m.indices.insert(m.indices.end(),
+                                 {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1)});
         slot.count = m.indices.size() - slot.first;
         m.slots.push_back(slot);
     }
@@ -85,16 +85,24 @@ std::vector<char> silhouette(const SceneMesh& m, int axis, int size, float lo) {
     auto project = [&](Vec p) {
         float a = 0, b = 0;
         switch (axis) {
-            case 0: a = p.y, b = p.z; break;
-            case 1: a = p.x, b = p.z; break;
-            case 2: a = p.x, b = p.y; break;
-            default: a = (p.x - p.y) / std::sqrt(2.0f), b = (p.x + p.y) / std::sqrt(6.0f) - p.z * std::sqrt(2.0f / 3);
+            case 0:
+                a = p.y, b = p.z;
+                break;
+            case 1:
+                a = p.x, b = p.z;
+                break;
+            case 2:
+                a = p.x, b = p.y;
+                break;
+            default:
+                a = (p.x - p.y) / std::sqrt(2.0f), b = (p.x + p.y) / std::sqrt(6.0f) - p.z * std::sqrt(2.0f / 3);
         }
         return std::make_pair((a - lo) / 10 * size, (b - lo) / 10 * size);
     };
     for (size_t c = 0; c + 3 <= m.corners(); c += 3) {
         const auto p0 = project(position(m, c)), p1 = project(position(m, c + 1)), p2 = project(position(m, c + 2));
-        const float area = (p1.first - p0.first) * (p2.second - p0.second) - (p1.second - p0.second) * (p2.first - p0.first);
+        const float area =
+            (p1.first - p0.first) * (p2.second - p0.second) - (p1.second - p0.second) * (p2.first - p0.first);
         if (area == 0) continue;
         const int x0 = std::max(0, int(std::floor(std::min({p0.first, p1.first, p2.first}))));
         const int x1 = std::min(size - 1, int(std::ceil(std::max({p0.first, p1.first, p2.first}))));
