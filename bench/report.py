@@ -181,7 +181,39 @@ def main(argv):
         count = load.get("rechercher_nb_occurences/" + stem)
         print("| " + " | ".join([stem] + [fmt_ms(t) for t in times] + [fmt_ms(total), fmt_ms(count)]) + " |")
 
+    lod_table(results, stems)
     conversion_table(results, stems)
+
+
+def lod_table(results, stems):
+    """bench_lod's lines: the model turning drawn whole and simplified in the
+    same run, the simplification's time and the outline's pixels that differ."""
+    rows = []
+    for stem in stems:
+        path = os.path.join(results, "lod-%s.txt" % stem)
+        if not os.path.exists(path):
+            continue
+        with open(path) as f:
+            fig = dict(line.split() for line in f if len(line.split()) == 2)
+        rows.append((stem, fig))
+    if not rows:
+        return
+    print()
+    print("Turning (goal: 20 frames a second with --lod auto), the full mesh and the simplified one taking turns "
+          "in one run; the simplification on its thread; the outline's pixels that differ at 12 views:")
+    print()
+    print("| model | faces: full / simplified | simplified in | textured fps: full / simplified | wireframe | plain "
+          "| outline differs (all views, worst) |")
+    print("|---|---|---|---|---|---|---|")
+    for stem, fig in rows:
+        cells = [stem, "%s / %s" % (fig.get("faces", "-"), fig.get("simplified_faces", "-")),
+                 "%s s" % fig.get("simplify_seconds", "-")]
+        for mode in ("textured", "wireframe", "plain"):
+            full, light = float(fig.get("fps_full_" + mode, 0)), float(fig.get("fps_simplified_" + mode, 0))
+            cells.append("%.1f / %.1f (%s)" % (full, light, "%.1f×" % (light / full) if full else "-"))
+        cells.append("%.2f %% (%.2f %%)" % (100 * float(fig.get("silhouette_differ_share", 0)),
+                                           100 * float(fig.get("silhouette_differ_worst", 0))))
+        print("| " + " | ".join(cells) + " |")
 
 
 def conversion_table(results, stems):

@@ -85,6 +85,15 @@ for i in "${!stems[@]}"; do
     { tail -5 "$results/draw-$stem.log" >&2; exit 1; }
 done
 
+# The simplified mesh against the full one, turning: any model works
+# (bench_lod MODEL.ase [ROUNDS [FRAMES]]).
+for i in "${!stems[@]}"; do
+  stem=${stems[$i]}
+  echo "== simplified mesh: $stem, turning full and simplified taking turns"
+  (cd "$models_dir" && "${run_display[@]}" ../bench/bench_lod "$stem.ase" 3 40 >"../results/lod-$stem.txt" \
+    2>"../results/lod-$stem.log") || { tail -5 "$results/lod-$stem.log" >&2; exit 1; }
+done
+
 # The animated skeleton: the scene playing against it still, drawing only.
 [ -f "$models_dir/skeleton-26.ase" ] || python3 bench/make_skeleton.py "$models_dir" >/dev/null
 echo "== drawing benchmarks: skeleton-26 playing and still"

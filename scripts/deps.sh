@@ -9,6 +9,8 @@ packages=(
   libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0-dev fonts-dejavu-core libglu1-mesa-dev libgl1-mesa-dri libpng-dev
   libx11-dev xvfb xauth xdotool imagemagick
   libtinygltf-dev nlohmann-json3-dev libstb-dev
+  # The simplified mesh drawn while the view moves.
+  libmeshoptimizer-dev
   # The sanitized build's compiler and its sanitizer runtimes.
   clang libclang-rt-14-dev
   # A second renderer: the glTF conversions drawn by another program (tests/e2e/gltf_look.py).

@@ -31,6 +31,10 @@ bool act_on(Session& s, ViewCommand command, ViewState& view, Fitting& fitting, 
             s.scene_lights = !s.scene_lights;
             say(s, lights_message(s));
             return false;
+        case ViewCommand::ToggleSimplified:
+            s.lod = !s.lod;
+            say(s, lod_message(s));
+            return false;
         case ViewCommand::ResetView:
             // Where the model started: its turn, its height, its distance;
             // framing and the pause are the user's and stay.

@@ -25,6 +25,9 @@ const int kFontPoints = 13;
 const unsigned kSettleMs = 300;
 // Long enough to read a line, short enough not to hide the next.
 const Uint32 kMessageMs = 5000;
+// The wheel moves the camera by steps: the frames just after one are still
+// moving, so the simplified mesh stays through a quick run of notches.
+const Uint32 kZoomMs = 300;
 
 // The model's file and the images its textures came from: a texture saved
 // again is seen as the model is.
@@ -48,6 +51,7 @@ void FpsClock::report() {
 
 void start_named(Session& s) {
     const Options& opts = s.opts;
+    s.lod = opts.lod;
     s.hulls = opts.collision;
     s.scene_lights = opts.scene_lights;
     load_named_textures(s.model, opts);
@@ -101,11 +105,63 @@ void show_status(Session& s, const FpsClock& clock, Look look, const ViewState& 
     f.hulls = s.model.hulls;
     f.hulls_shown = s.hulls;
     if (s.scene_lights && look.lit) f.scene_lights = static_cast<int>(s.model.light_nodes.size());
+    f.simplified = s.simplified_shown;
     f.fps = clock.fps;
     const bool fresh = !s.opts.output.empty() || SDL_GetTicks() - s.message_tick < kMessageMs;
     if (fresh) f.message = s.message;
     const size_t columns = s.overlay.columns(s.opts.width);
     s.overlay.draw_status(status_line(f, columns), s.opts.width, s.opts.height, message_line(f, columns));
+}
+
+namespace {
+
+// A model whose vertices stay where they are, seen by the viewer's own
+// camera (a scene's camera does not turn), with more faces than a moving
+// frame draws.
+bool worth_simplifying(const NamedModel& model) {
+    return model.view && !model.animated() && model.view->mesh.morphs.empty() && model.camera < 0 &&
+           model.faces() > kMovingFaces;
+}
+
+}  // namespace
+
+void simplify_later(Session& s) {
+    if (!s.lod || s.simplifying || !worth_simplifying(s.model)) return;
+    s.simplifying.reset(new SimplifyJob(s.model.view->mesh, kMovingFaces));
+}
+
+const SceneMesh* moving_mesh(Session& s, const ViewState& view, bool full) {
+    const bool zoomed = s.last_distance >= 0.0f && view.distance != s.last_distance;
+    s.last_distance = view.distance;
+    s.simplified_shown = 0;
+    // Only a model with a simplified mesh reads the clock here: every other
+    // run makes the calls it always made.
+    if (!s.lod || !s.simplifying || !s.simplifying->done()) return nullptr;
+    const Simplified& made = s.simplifying->result();
+    if (made.mesh.corners() == 0) return nullptr;
+    if (zoomed) {
+        s.zoom_tick = SDL_GetTicks();
+        s.zoomed = true;
+    }
+    if (full) return nullptr;
+    const bool moving = view.dragging || !view.paused || (s.zoomed && SDL_GetTicks() - s.zoom_tick < kZoomMs);
+    if (!moving) return nullptr;
+    s.simplified_shown = made.faces_after;
+    return &made.mesh;
+}
+
+std::string lod_message(const Session& s) {
+    if (!s.lod) return "the full mesh always, moving or not";
+    const std::string words = "simplified while the view moves: ";
+    if (!worth_simplifying(s.model)) {
+        if (s.model.animated() || (s.model.view && !s.model.view->mesh.morphs.empty()))
+            return words + "an animated model is drawn whole";
+        if (s.model.camera >= 0) return words + "through the scene's camera the view stands: drawn whole";
+        return words + "this model is drawn whole, it is small enough";
+    }
+    if (!s.simplifying || !s.simplifying->done()) return words + "being made";
+    const Simplified& made = s.simplifying->result();
+    return words + std::to_string(made.faces_after) + " faces of " + std::to_string(made.faces_before);
 }
 
 std::string hulls_message(const Session& s) {
@@ -146,6 +202,9 @@ bool replace_model(Session& s, const std::string& path, ViewState& view, Fitting
                    Look look, std::string& why) {
     NamedModel fresh;
     if (read_named_model(path, s.opts, true, fresh, why) != ModelProblem::None) return false;
+    // The simplifier reads the mesh that goes: it ends first.
+    s.simplifying.reset();
+    s.simplified_shown = 0;
     free_named_textures(s.model);
     s.model = std::move(fresh);
     load_named_textures(s.model, s.opts);

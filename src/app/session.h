@@ -13,6 +13,7 @@
 
 #include "fileWatch.h"
 #include "fitting.h"
+#include "lod.h"
 #include "modelList.h"
 #include "namedModel.h"
 #include "options.h"
@@ -36,6 +37,15 @@ struct Session {
     Uint32 message_tick = 0;  // when it was said: it shows for a few seconds
     std::unique_ptr<FileWatch> watch;
     std::vector<std::string> pictures;  // --output DIR/: each model's picture, in the list's order
+
+    bool lod = true;  // --lod auto, D: a large model is drawn simplified while the view moves
+    // The model shown's simplified mesh, made on the second thread after its
+    // first frame. After `model`, so that it ends (the thread joined) first.
+    std::unique_ptr<SimplifyJob> simplifying;
+    size_t simplified_shown = 0;  // its faces, when the last frame drew it; 0: the full mesh
+    float last_distance = -1.0f;  // the camera's distance a frame ago: the wheel moved it since
+    bool zoomed = false;          // the wheel has moved it (with a simplified mesh to draw)
+    Uint32 zoom_tick = 0;         // when, the last time
 };
 
 // The frame-rate report: frames counted since the reference tick, written
@@ -74,6 +84,20 @@ void show_status(Session& s, const FpsClock& clock, Look look, const ViewState& 
 
 // What C says: the hulls of the model shown, now shown or hidden.
 std::string hulls_message(const Session& s);
+
+// Once a frame is on screen: the simplified mesh of a large model that does
+// not move by itself begun on the second thread, unless it is on its way,
+// made, or --lod off (D) says not to.
+void simplify_later(Session& s);
+
+// The mesh to draw this frame in place of the model's: its simplified one
+// while the view turns, is dragged or was zoomed a moment ago, if it is made
+// and wanted; null for the full mesh (always when `full`: a screenshot).
+// Sets simplified_shown for the status line.
+const SceneMesh* moving_mesh(Session& s, const ViewState& view, bool full);
+
+// What D says: whether the model shown is simplified while the view moves.
+std::string lod_message(const Session& s);
 
 // What Shift+L says: the lights the model shown is lit by.
 std::string lights_message(const Session& s);

@@ -31,6 +31,8 @@ const std::vector<KeyLine>& key_table() {
          "the texture through the next mapping channel (a lightmap's layout, say)", true},
         {{{SDLK_c, "C", C::ToggleCollision}}, "collision hulls (UCX_...) as lines, on and off",
          "collision hulls", true},
+        {{{SDLK_d, "D", C::ToggleSimplified}}, "simplified mesh while moving, on and off",
+         "a large model simplified while the view moves (--lod)", true},
         {{{SDLK_F12, "F12", C::Screenshot}, {SDLK_s, "S", C::Screenshot}}, "screenshot to MODEL-NNN.png",
          "a screenshot (MODEL-NNN.png, without the help panel)", true},
         {{{SDLK_ESCAPE, "Escape", C::Quit}}, "quit", "quit", false},

@@ -205,6 +205,10 @@ const char* const kOptions =
     "                                   (the brightest eight); Shift+L switches\n"
     "  --background file|R,G,B          draw behind the model the file's background\n"
     "                                   colour, or this one (0 to 1 each, or 0 to 255)\n"
+    "  --lod off|auto                   while the view turns, is dragged or zoomed, draw\n"
+    "                                   a large model simplified to keep the frames\n"
+    "                                   quick, the full mesh once it stops (auto, the\n"
+    "                                   default; D switches); off: always the full mesh\n"
     "  --help                           print this help and exit\n"
     "  --version                        print the version and exit\n";
 
@@ -355,6 +359,11 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             o.background_file = value == "file";
             if (!o.background_file && !parse_colour(value, o.background))
                 return fail("--background: not file or R,G,B (0 to 1 each, or 0 to 255): " + value);
+        } else if (name == "--lod") {
+            if (!take_value()) return fail("--lod needs a value: off or auto");
+            if (value != "off" && value != "auto") return fail("--lod: not off or auto: " + value);
+            o.lod = value == "auto";
+            o.lod_given = true;
         } else if (name == "--uv-channel") {
             if (!take_value()) return fail("--uv-channel needs a channel number, 1 for the first");
             if (!parse_count(value, &o.uv_channel)) return fail("--uv-channel: not a number from 1: " + value);
@@ -382,6 +391,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     if (o.smoothing_given && o.model.empty()) return fail("--smoothing needs a MODEL");
     if (o.lights_given && o.model.empty()) return fail("--lights needs a MODEL");
     if (o.background_given && o.model.empty()) return fail("--background needs a MODEL");
+    if (o.lod_given && o.model.empty()) return fail("--lod needs a MODEL");
     if (o.models.size() > 1 && !o.output.empty() && !o.output_each)
         return fail("--output FILE.png draws one model: name one file or folder, not " +
                     std::to_string(o.models.size()) + " (--output DIR/ draws each)");

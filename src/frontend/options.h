@@ -47,6 +47,10 @@ struct Options {
     bool background_given = false;
     bool background_file = false;
     float background[3] = {0.0f, 0.0f, 0.0f};
+    // --lod off|auto: while the view moves, draw a simplified mesh of a
+    // large model (auto, D turns it) or always the full one (off).
+    bool lod = true;
+    bool lod_given = false;
     // --frames A:B[:STEP]: one picture per frame, to the --output pattern.
     bool frames_given = false;
     double frames_first = 0, frames_last = 0, frames_step = 1;

@@ -71,6 +71,8 @@ std::string status_line(const StatusFacts& f, size_t columns) {
     std::vector<std::string> kept;  // after the name, never dropped
     kept.push_back(grouped(static_cast<size_t>(f.objects)) + (f.objects == 1 ? " object, " : " objects, ") +
                    grouped(f.faces) + (f.faces == 1 ? " face" : " faces"));
+    if (f.simplified > 0)
+        kept.push_back("simplified (" + grouped(f.simplified) + (f.simplified == 1 ? " face)" : " faces)"));
     if (f.hulls > 0)
         kept.push_back(std::to_string(f.hulls) + (f.hulls == 1 ? " hull " : " hulls ") +
                        (f.hulls_shown ? "shown" : "hidden"));

@@ -21,14 +21,17 @@ struct StatusFacts {
     int hulls = 0;             // collision hulls in the model
     bool hulls_shown = false;  // C: they are drawn
     int scene_lights = -1;     // lit by this many of the file's lights (Shift+L); -1: by the camera's
+    size_t simplified = 0;     // faces of the simplified mesh drawn while the view moves; 0: all of them
     float fps = -1.0f;         // below 0: not measured yet
     std::string message;       // the last thing worth saying (a skipped file, a failed reload)
 };
 
-// One line: file (n/m), objects and faces, its collision hulls shown or
-// hidden, frame, paused, mode and light, fps. Within `columns` characters (0: no limit) what matters stays: the fps
-// goes first, then the mode, then the file's name is shortened in the middle;
-// the counts and the frame are kept while the window holds them.
+// One line: file (n/m), objects and faces, the simplified mesh's faces
+// while it is drawn, its collision hulls shown or hidden, frame, paused,
+// mode and light, fps. Within `columns` characters (0: no limit) what
+// matters stays: the fps goes first, then the mode, then the file's name is
+// shortened in the middle; the counts and the frame are kept while the
+// window holds them.
 std::string status_line(const StatusFacts& facts, size_t columns = 0);
 
 // The message, for a line of its own above the status line, within

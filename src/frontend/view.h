@@ -35,6 +35,7 @@ enum class ViewCommand {
     NextUvChannel,  // U: the texture through the model's next mapping channel
     ToggleCollision,  // C: the collision hulls shown as lines, or hidden
     ToggleSceneLights,  // Shift+L: the file's own lights, or the camera's
+    ToggleSimplified,  // D: a large model simplified while the view moves, or always whole
     Resize,  // the window was resized: the event holds the new size
 };
 

@@ -215,10 +215,18 @@ void load_scene_textures(SceneView& view, const std::string& model_path, const s
     }
 }
 
+namespace {
+
+const std::vector<float>& channel_texcoords(const SceneMesh& mesh, int channel) {
+    const std::vector<int>& channels = mesh.channels;
+    const auto at = std::find(channels.begin(), channels.end(), channel);
+    return at == channels.end() ? mesh.texcoords : mesh.channel_texcoords[at - channels.begin()];
+}
+
+}  // namespace
+
 const std::vector<float>& drawn_texcoords(const SceneView& view) {
-    const std::vector<int>& channels = view.mesh.channels;
-    const auto at = std::find(channels.begin(), channels.end(), view.uv_channel);
-    return at == channels.end() ? view.mesh.texcoords : view.mesh.channel_texcoords[at - channels.begin()];
+    return channel_texcoords(view.mesh, view.uv_channel);
 }
 
 namespace {
@@ -354,7 +362,7 @@ void shade_slot(const MeshSlot& slot, int mode, bool lit, bool on, bool own_ligh
 
 }  // namespace
 
-void drawGL_scene(const SceneView& view, int mode, bool lit, bool hulls, bool scene_lights) {
+void drawGL_scene(const SceneView& view, int mode, bool lit, bool hulls, bool scene_lights, const SceneMesh* shown) {
     if (lit) glEnable(GL_LIGHTING);
     if (mode < 0 || mode > 2) {
         if (lit) glDisable(GL_LIGHTING);
@@ -363,8 +371,8 @@ void drawGL_scene(const SceneView& view, int mode, bool lit, bool hulls, bool sc
     const bool own_lights = lit && scene_lights && !view.lights.empty();
     if (own_lights) light_scene(view, true);
 
-    const SceneMesh& mesh = view.mesh;
-    const std::vector<float>& texcoords = drawn_texcoords(view);
+    const SceneMesh& mesh = shown != nullptr ? *shown : view.mesh;
+    const std::vector<float>& texcoords = channel_texcoords(mesh, view.uv_channel);
     // Only the textured mode shows colours, and only under the light does
     // the material need to follow them.
     const bool tracked = mode == 0 && lit;

@@ -65,7 +65,9 @@ void load_scene_textures(SceneView& view, const std::string& model_path, const s
 // every mode. `scene_lights`: lit by view.lights and the scene's ambient
 // light, with each material's ambient colour, in place of the camera's
 // light (which stays when the scene has no light on); their positions are
-// taken in the model-view matrix current at the call.
-void drawGL_scene(const SceneView& view, int mode, bool lit, bool hulls = false, bool scene_lights = false);
+// taken in the model-view matrix current at the call. `shown`: a mesh drawn
+// in place of view.mesh with the same slots (its simplified mesh, lod.h).
+void drawGL_scene(const SceneView& view, int mode, bool lit, bool hulls = false, bool scene_lights = false,
+                  const SceneMesh* shown = nullptr);
 
 #endif

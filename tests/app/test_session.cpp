@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "session.h"
 #include "viewerRun.h"
 
 namespace {
@@ -372,4 +374,96 @@ TEST_F(SessionTest, CollisionHullsOnC) {
     EXPECT_EQ((std::vector<std::string>{"plain.ase  |  1 object, 1 face  |  textured, lit",
                                         "collision hulls on: this model has none"}),
               status_texts());
+}
+
+namespace {
+
+// A flat grid of 2 n² faces in one slot, indexed: more than a moving frame draws.
+SceneMesh large_grid(int n) {
+    SceneMesh m;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            m.positions.insert(m.positions.end(), {float(i), float(j), 0.0f});
+            m.normals.insert(m.normals.end(), {0.0f, 0.0f, 1.0f});
+            m.texcoords.insert(m.texcoords.end(), {float(i) / n, float(j) / n});
+        }
+    auto at = [n](int i, int j) { return uint32_t(i * (n + 1) + j); };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            m.indices.insert(m.indices.end(),
+                             {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+    MeshSlot slot;
+    slot.count = m.indices.size();
+    m.slots.push_back(slot);
+    return m;
+}
+
+}  // namespace
+
+// A large still model: its simplified mesh made on the second thread once a
+// frame is up, drawn while the view turns, is dragged or was zoomed a moment
+// ago; the full mesh when the view stands, for a screenshot, and after D.
+TEST_F(SessionTest, SimplifiedWhileTheViewMoves) {
+    Session s;
+    s.model.path = "grid.ase";
+    s.model.view.reset(new SceneView);
+    s.model.view->mesh = large_grid(240);  // 115,200 faces
+    ViewState view;
+    EXPECT_EQ(nullptr, moving_mesh(s, view, false));
+    EXPECT_EQ("simplified while the view moves: being made", lod_message(s));
+    simplify_later(s);
+    ASSERT_NE(nullptr, s.simplifying);
+    const SimplifyJob* job = s.simplifying.get();
+    while (!s.simplifying->done()) std::this_thread::yield();
+    simplify_later(s);
+    EXPECT_EQ(job, s.simplifying.get());  // once per model
+
+    const SceneMesh* lighter = &s.simplifying->result().mesh;
+    const size_t faces = s.simplifying->result().faces_after;
+    EXPECT_LE(faces, kMovingFaces);
+    EXPECT_EQ("simplified while the view moves: " + std::to_string(faces) + " faces of 115200", lod_message(s));
+    fake::script().ticks = [](int read) { return Uint32(1000 + 100 * read); };
+    const struct {
+        const char* name;
+        bool paused, dragging, zoomed, screenshot, lod;
+        bool simplified;
+    } cases[] = {
+        {"turning", false, false, false, false, true, true},
+        {"paused", true, false, false, false, true, false},
+        {"paused, dragged", true, true, false, false, true, true},
+        {"paused, zoomed just now", true, false, true, false, true, true},
+        {"paused, zoomed a while ago", true, false, false, false, true, false},
+        {"turning, a screenshot", false, false, false, true, true, false},
+        {"turning, D: the full mesh", false, false, false, false, false, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        view.paused = row.paused;
+        view.dragging = row.dragging;
+        if (row.zoomed) view.distance *= 1.1f;
+        s.lod = row.lod;
+        // A wheel notch is seen at the frame after it; the next frames
+        // stand, three reads of the clock (300 ms) later.
+        if (!row.zoomed && !row.screenshot) moving_mesh(s, view, false), moving_mesh(s, view, false);
+        EXPECT_EQ(row.simplified ? lighter : nullptr, moving_mesh(s, view, row.screenshot));
+        EXPECT_EQ(row.simplified ? faces : 0u, s.simplified_shown);
+    }
+    s.lod = false;
+    EXPECT_EQ("the full mesh always, moving or not", lod_message(s));
+
+    // Through the scene's camera nothing turns, and a small model draws
+    // quickly whole: no simplified mesh is made for either.
+    Session seen;
+    seen.model.view.reset(new SceneView);
+    seen.model.view->mesh = large_grid(240);
+    seen.model.camera = 0;
+    simplify_later(seen);
+    EXPECT_EQ(nullptr, seen.simplifying);
+    EXPECT_EQ("simplified while the view moves: through the scene's camera the view stands: drawn whole",
+              lod_message(seen));
+    seen.model.camera = -1;
+    seen.model.view->mesh = large_grid(150);  // 45,000 faces
+    simplify_later(seen);
+    EXPECT_EQ(nullptr, seen.simplifying);
+    EXPECT_EQ("simplified while the view moves: this model is drawn whole, it is small enough", lod_message(seen));
 }

@@ -159,6 +159,7 @@ TEST(KeyTable, TheTextsAsShown) {
                   "  Home, 0         back to the start view",
         "  U               texture through the next mapping channel",
                   "  C               collision hulls (UCX_...) as lines, on and off",
+                  "  D               simplified mesh while moving, on and off",
                   "  F12, S          screenshot to MODEL-NNN.png",
                   "  Escape          quit",
                   "Mouse",
@@ -176,8 +177,8 @@ TEST(KeyTable, TheTextsAsShown) {
               "also: H or F1 help, Shift+L the file's own lights or the camera's (--lights),\n"
               "Page Down or N next model, Page Up or P previous model, Home or 0 back to the\n"
               "start view, U the texture through the next mapping channel (a lightmap's\n"
-              "layout, say), C collision hulls, F12 or S a screenshot (MODEL-NNN.png, without\n"
-              "the help panel).\n"
+              "layout, say), C collision hulls, D a large model simplified while the view\n"
+              "moves (--lod), F12 or S a screenshot (MODEL-NNN.png, without the help panel).\n"
               "Mouse: drag with the left button to turn the model (up and down: look from higher\n"
               "or lower), wheel to move nearer or farther. With MODEL the window can be resized.\n",
               usage.substr(keys, usage.find("Exit status: ") - keys));

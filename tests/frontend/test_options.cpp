@@ -306,6 +306,36 @@ TEST(Options, CollisionAndSmoothing) {
     EXPECT_FALSE(back.options.collision);
 }
 
+// The simplified mesh while the view moves: on unless --lod off; the last
+// --lod counts; a value other than off or auto, or no model, is refused.
+TEST(Options, SimplifiedWhileMoving) {
+    const struct {
+        std::vector<std::string> args;
+        bool lod;
+        std::string error;  // "" when the line is taken
+    } cases[] = {
+        {{"m.ase"}, true, ""},
+        {{"m.ase", "--lod", "off"}, false, ""},
+        {{"m.ase", "--lod=off", "--lod=auto"}, true, ""},
+        {{"--lod", "off", "m.ase"}, false, ""},
+        {{"m.ase", "--lod", "on"}, true, "--lod: not off or auto: on"},
+        {{"m.ase", "--lod"}, true, "--lod needs a value: off or auto"},
+        {{"--lod", "off"}, true, "--lod needs a MODEL"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.error.empty() ? row.args.back() : row.error);
+        const ParsedOptions p = parse_options(row.args);
+        if (!row.error.empty()) {
+            EXPECT_EQ(ParsedOptions::Error, p.status);
+            EXPECT_EQ(row.error, p.error);
+            continue;
+        }
+        ASSERT_EQ(ParsedOptions::Run, p.status) << p.error;
+        EXPECT_EQ(row.lod, p.options.lod);
+    }
+    EXPECT_NE(std::string::npos, std::string(usage_text()).find("  --lod off|auto   "));
+}
+
 // --output DIR/ or a %n pattern: each model's picture after its name (a
 // model's extension, .ase, .asc or .ask, taken off), the folders below those
 // named mirrored.

@@ -42,6 +42,18 @@ TEST(StatusLine, SaysWhatIsShown) {
     hulls.hulls = 2;
     hulls.hulls_shown = true;
     EXPECT_EQ("barrel.ase  |  2 objects, 40 faces  |  2 hulls shown  |  textured, lit", status_line(hulls));
+
+    // While the view moves a large model is drawn simplified, and says so
+    // beside its own count, which stays; narrowed, the count drawn stays too.
+    StatusFacts moving;
+    moving.file = "torus-1m.ase";
+    moving.objects = 1;
+    moving.faces = 1000000;
+    moving.simplified = 99998;
+    moving.fps = 24.5f;
+    EXPECT_EQ("torus-1m.ase  |  1 object, 1,000,000 faces  |  simplified (99,998 faces)  |  textured, lit  |  24.5 fps",
+              status_line(moving));
+    EXPECT_EQ("torus-1m.ase  |  1 object, 1,000,000 faces  |  simplified (99,998 faces)", status_line(moving, 72));
 }
 
 // A window narrower than the line: the fps goes, then the mode, then the

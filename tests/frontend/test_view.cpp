@@ -33,6 +33,7 @@ const char* name_of(ViewCommand c) {
         case ViewCommand::ToggleCollision: return "toggle collision";
         case ViewCommand::NextUvChannel: return "next uv channel";
         case ViewCommand::ToggleSceneLights: return "toggle scene lights";
+        case ViewCommand::ToggleSimplified: return "toggle simplified";
         case ViewCommand::Resize: return "resize";
     }
     return "?";
@@ -121,6 +122,8 @@ TEST(View, EventsFromATable) {
         {"period: a frame on", state(10), key(SDL_KEYDOWN, SDLK_PERIOD), state(10), ViewCommand::FrameOn},
         {"F12: a screenshot", state(10), key(SDL_KEYDOWN, SDLK_F12), state(10), ViewCommand::Screenshot},
         {"S: a screenshot", state(10), key(SDL_KEYDOWN, SDLK_s), state(10), ViewCommand::Screenshot},
+        {"D: the simplified mesh while moving", state(10), key(SDL_KEYDOWN, SDLK_d), state(10),
+         ViewCommand::ToggleSimplified},
         {"Home: the start view", state(10), key(SDL_KEYDOWN, SDLK_HOME), state(10), ViewCommand::ResetView},
         {"0: the start view", state(10), key(SDL_KEYDOWN, SDLK_0), state(10), ViewCommand::ResetView},
         {"Page Down: the next model", state(10), key(SDL_KEYDOWN, SDLK_PAGEDOWN), state(10), ViewCommand::NextModel},

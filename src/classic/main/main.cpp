@@ -478,7 +478,9 @@ void run_frames(Session& s, ViewState& view, Fitting& fitting, FpsClock& clock) 
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (named) {
             place_view(opts, view, fitting, &s.model);
-            drawGL_scene(*s.model.view, MODE_RENDU, has_light, s.hulls, s.scene_lights);
+            // Moving, a large model's simplified mesh; a picture the full one.
+            const SceneMesh* shown = picture ? nullptr : moving_mesh(s, view, screenshot);
+            drawGL_scene(*s.model.view, MODE_RENDU, has_light, s.hulls, s.scene_lights, shown);
         } else {
             ViewPerspective(opts.width, opts.height);
             glEnable(GL_DEPTH_TEST);
@@ -499,6 +501,8 @@ void run_frames(Session& s, ViewState& view, Fitting& fitting, FpsClock& clock) 
         if (named && s.help) show_help(s);
         clock.report();
         SDL_GL_SwapBuffers();
+        // The first picture is up before the second thread starts on the simplified mesh.
+        if (named) simplify_later(s);
     }
 }
 
