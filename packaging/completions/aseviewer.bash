@@ -36,6 +36,7 @@ _aseviewer() {
         --smoothing) COMPREPLY=($(compgen -W 'zero-is-group zero-is-flat' -- "$cur")); return ;;
         --lights) COMPREPLY=($(compgen -W 'camera scene' -- "$cur")); return ;;
         --background) COMPREPLY=($(compgen -W 'file' -- "$cur")); return ;;
+        --lod) COMPREPLY=($(compgen -W 'off auto' -- "$cur")); return ;;
         --size) COMPREPLY=($(compgen -W '640x480 800x600 1024x768 1280x720 1920x1080 256x256' -- "$cur")); return ;;
         --textures) COMPREPLY=($(compgen -d -- "$cur")); return ;;
         --output)
@@ -47,7 +48,7 @@ _aseviewer() {
     if [ "$prev" != "--" ] && [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--mode -r --recursive --unlit --size --no-fit --output --status --watch
             --angle --object --elevation --textures --frame --frames --camera --normals --uv-channel
-            --collision --smoothing --lights --background --help -h --version' -- "$cur"))
+            --collision --smoothing --lights --background --lod --help -h --version' -- "$cur"))
         return
     fi
     _aseviewer_models "$cur"

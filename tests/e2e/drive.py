@@ -47,7 +47,7 @@ KEY_TIMEOUT = 4.0
 # "Quits at once": the frame in flight is finished, then the process ends. The
 # sanitized build passes a longer one (--quit-deadline): its exit runs the leak
 # check over the whole heap, Mesa's included, which took up to 0.9 s on two
-# busy cores.
+# busy cores, and over 5 s on two cores shared with ten other jobs.
 QUIT_DEADLINE = 1.5
 
 # A pixel brighter than this on any channel is part of the model, not the black
