@@ -12,6 +12,7 @@ warnings.
 
 usage: check_fixtures.py ASEINFO MODEL_OR_FOLDER...
 """
+import concurrent.futures
 import json
 import math
 import os
@@ -210,9 +211,13 @@ def main():
     failures = []
     lines = {}  # each file's document as its own run wrote it
     worst = 0
-    for path in paths:
-        text_status, text = run(exe, path)
-        json_status, out = run(exe, "--json", path)
+    # Two runs at a time (each run is its own process): sanitized, the runs
+    # one after the other made this the longest test of the suite.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
+        texts = pool.map(lambda path: run(exe, path), paths)
+        jsons = pool.map(lambda path: run(exe, "--json", path), paths)
+        outputs = list(zip(paths, texts, jsons))
+    for path, (text_status, text), (json_status, out) in outputs:
         try:
             expect(out.endswith(b"\n") and out.count(b"\n") == 1, f"not one line: {out[:200]!r}")
             doc = json.loads(out)
