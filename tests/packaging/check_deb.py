@@ -18,21 +18,14 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_install  # noqa: E402  (the table of expected files)
 
-failures = []
-
-
-def check(ok, what):
-    print("%s  %s" % ("ok  " if ok else "FAIL", what))
-    if not ok:
-        failures.append(what)
-    return ok
+# The install test's checks and runner; building a package takes longer.
+failures = check_install.failures
+check = check_install.check
 
 
 def run(args, **kw):
-    kw.setdefault("capture_output", True)
     kw.setdefault("timeout", 180)
-    kw.setdefault("stdin", subprocess.DEVNULL)
-    return subprocess.run(args, **kw)
+    return check_install.run(args, **kw)
 
 
 def alternatives(depends):
