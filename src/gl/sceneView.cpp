@@ -51,6 +51,15 @@ void send_lines(const Corners& k, size_t corners) {
         }
 }
 
+// Lines given once each, as vertex pairs.
+void send_edges(const float* p, const float* n, const uint32_t* ends, size_t count) {
+    for (size_t e = 0; e < count; ++e) {
+        const size_t i = 3 * size_t(ends[e]);
+        glNormal3f(n[i], n[i + 1], n[i + 2]);
+        glVertex3f(p[i], p[i + 1], p[i + 2]);
+    }
+}
+
 void send_triangles(const Corners& k, size_t corners) {
     for (size_t c = 0; c < corners; ++c) {
         const size_t v = k.vertex(c);
@@ -432,6 +441,16 @@ void drawGL_scene(const SceneView& view, int mode, bool lit, bool hulls, bool sc
             // The slot's corners, chunk by chunk; `plain`: as triangles
             // textured through the drawn coordinates, for a map's pass.
             auto draw_faces = [&](bool plain) {
+                if (!plain && mode == 1 && slot.edge_count > 0) {
+                    for (size_t done = 0; done < slot.edge_count; done += kFlushCorners) {
+                        if (done > 0) glFlush();
+                        glBegin(GL_LINES);
+                        send_edges(mesh.positions.data(), mesh.normals.data(), &mesh.edges[slot.edge_first + done],
+                                   std::min(kFlushCorners, slot.edge_count - done));
+                        glEnd();
+                    }
+                    return;
+                }
                 for (size_t done = 0; done < slot.count; done += kFlushCorners) {
                     const size_t count = std::min(kFlushCorners, slot.count - done);
                     if (done > 0) glFlush();

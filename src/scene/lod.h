@@ -12,11 +12,15 @@
 
 // Faces a moving frame may draw: what this kind of machine (2 shared cores,
 // Mesa llvmpipe, an 800x600 window, immediate mode as drawGL_scene sends it)
-// draws textured well within 50 ms. bench/bench_lod on the 1M-face torus,
-// at a load average of 11: 50,000 faces turned at 41 frames a second
-// textured, 34 plain, 10 wireframe (lines cost llvmpipe four times what
-// faces do); 100,000 at 19 textured. docs/performance.md has the figures.
+// draws well within 50 ms. bench/bench_lod on the 1M-face torus at a load
+// average of 5: 50,000 faces turned at 74 frames a second textured, 86
+// plain, 39 wireframe (each edge drawn once: lines cost llvmpipe about four
+// times what faces do). docs/performance.md has the figures.
 constexpr size_t kMovingFaces = 50000;
+
+// Faces a large slot is simplified in at a time: the simplifier's memory
+// is that of a piece (some 125 bytes a face), not of the model.
+constexpr size_t kPieceFaces = 100000;
 
 // What a simplification gave: faces before and after, and the largest
 // deviation the simplifier reports, relative to the mesh's extent.
@@ -31,8 +35,10 @@ struct Simplified {
 // Each slot keeps its material and its share of the faces; a collision
 // hull's slot and a slot of fewer than a few dozen faces stay as they are.
 // The result is indexed, has the same slots in the same order (their
-// corners fewer) and the same mapping channels; no runs, no morphs.
-Simplified simplify_mesh(const SceneMesh& mesh, size_t max_faces);
+// corners fewer) and the same mapping channels, and each slot's edges once
+// (SceneMesh::edges) for the wireframe; no runs, no morphs. A slot of more
+// than twice piece_faces is simplified in pieces of that size first.
+Simplified simplify_mesh(const SceneMesh& mesh, size_t max_faces, size_t piece_faces = kPieceFaces);
 
 // simplify_mesh on a thread of its own, started at once. `mesh` must stay
 // alive and unchanged until done() or the job's end: the destructor waits

@@ -50,6 +50,9 @@ struct MeshSlot {
     float level_colour[3] = {0.0f, 0.0f, 0.0f};  // the specular colour the level map scales
     size_t first = 0;      // first corner of the slot in the arrays
     size_t count = 0;      // its corners, three per triangle
+    // Its lines, two vertices each, in SceneMesh::edges; none: each
+    // triangle's three edges are drawn.
+    size_t edge_first = 0, edge_count = 0;
 };
 
 // Corners of one object inside one slot: contiguous, since the builder
@@ -100,6 +103,9 @@ struct SceneMesh {
     // a is 1 where the corner has a vertex colour, 0 where it has none.
     std::vector<float> colours;
     std::vector<uint32_t> indices;  // each corner's vertex; empty: vertex i is corner i
+    // Each edge once, as vertex pairs, where a slot has them (the simplified
+    // mesh): a wireframe of half the lines.
+    std::vector<uint32_t> edges;
     std::vector<MeshSlot> slots;   // in order of first use; their corners are contiguous
     std::vector<MeshRun> runs;     // in order of their corners
     // The mapping channels besides the first that some object has, by

@@ -134,6 +134,12 @@ double silhouette_difference(const SceneMesh& a, const SceneMesh& b, int axis, f
     return area ? double(differ) / area : 1.0;
 }
 
+// Budgets, and the pieces a slot is simplified in: whole (the slots of these
+// models are smaller than twice the default piece), or in pieces that meet
+// along locked cut edges before the whole is simplified again.
+const std::pair<size_t, size_t> kBudgetsAndPieces[] = {{20000, kPieceFaces}, {5000, kPieceFaces}, {5000, 4000}};
+const size_t kPieces[] = {kPieceFaces, 4000};
+
 }  // namespace
 
 // A dense closed model cut to its budget: no more faces than asked, and not
@@ -142,9 +148,9 @@ double silhouette_difference(const SceneMesh& a, const SceneMesh& b, int axis, f
 TEST(Lod, ADenseModelFitsItsBudgetKeepingSlotsAndOutline) {
     const SceneMesh full = torus(300, 150);  // 90,000 faces
     ASSERT_EQ(90000u, faces_of(full));
-    for (size_t budget : {20000u, 5000u}) {
-        SCOPED_TRACE(budget);
-        const Simplified s = simplify_mesh(full, budget);
+    for (const auto& [budget, piece] : kBudgetsAndPieces) {
+        SCOPED_TRACE(testing::Message() << budget << " faces, pieces of " << piece);
+        const Simplified s = simplify_mesh(full, budget, piece);
         EXPECT_EQ(90000u, s.faces_before);
         EXPECT_EQ(faces_of(s.mesh), s.faces_after);
         EXPECT_LE(s.faces_after, budget);
@@ -176,27 +182,30 @@ TEST(Lod, ADenseModelFitsItsBudgetKeepingSlotsAndOutline) {
 // and the bounds stay exactly, and its top view covers the same pixels.
 TEST(Lod, BordersAndTheLineBetweenMaterialsStay) {
     const SceneMesh full = sheet(160);  // 51,200 faces
-    const Simplified s = simplify_mesh(full, 4000);
-    ASSERT_GT(faces_of(s.mesh), 0u);
-    EXPECT_LE(s.faces_after, 4000u);
-    std::set<std::tuple<float, float, float>> kept;
-    for (size_t c = 0; c < s.mesh.corners(); ++c) {
-        const Vec p = position(s.mesh, c);
-        kept.insert({p.x, p.y, p.z});
+    for (size_t piece : kPieces) {
+        SCOPED_TRACE(piece);
+        const Simplified s = simplify_mesh(full, 4000, piece);
+        ASSERT_GT(faces_of(s.mesh), 0u);
+        EXPECT_LE(s.faces_after, 4000u);
+        std::set<std::tuple<float, float, float>> kept;
+        for (size_t c = 0; c < s.mesh.corners(); ++c) {
+            const Vec p = position(s.mesh, c);
+            kept.insert({p.x, p.y, p.z});
+        }
+        size_t rim = 0;
+        for (size_t v = 0; v < full.vertices(); ++v) {
+            const float x = full.positions[3 * v], y = full.positions[3 * v + 1], z = full.positions[3 * v + 2];
+            // The split column: slot 1 starts at cell 80 of 160, x = 5.
+            const bool border = x == 0.0f || x == 10.0f || y == 0.0f || y == 10.0f || v / 161 == 80;
+            if (!border) continue;
+            ++rim;
+            EXPECT_TRUE(kept.count({x, y, z})) << x << " " << y;
+        }
+        EXPECT_EQ(4u * 160 + 159, rim);
+        EXPECT_EQ(full.bounds.lo.x, s.mesh.bounds.lo.x);
+        EXPECT_EQ(full.bounds.hi.y, s.mesh.bounds.hi.y);
+        EXPECT_LT(silhouette_difference(full, s.mesh, 2, 0.0f), 0.005);
     }
-    size_t rim = 0;
-    for (size_t v = 0; v < full.vertices(); ++v) {
-        const float x = full.positions[3 * v], y = full.positions[3 * v + 1], z = full.positions[3 * v + 2];
-        // The split column: slot 1 starts at cell 80 of 160, x = 5.
-        const bool border = x == 0.0f || x == 10.0f || y == 0.0f || y == 10.0f || v / 161 == 80;
-        if (!border) continue;
-        ++rim;
-        EXPECT_TRUE(kept.count({x, y, z})) << x << " " << y;
-    }
-    EXPECT_EQ(4u * 160 + 159, rim);
-    EXPECT_EQ(full.bounds.lo.x, s.mesh.bounds.lo.x);
-    EXPECT_EQ(full.bounds.hi.y, s.mesh.bounds.hi.y);
-    EXPECT_LT(silhouette_difference(full, s.mesh, 2, 0.0f), 0.005);
 }
 
 // The torus's texture wraps where u goes from 1 back to 0: the two vertices
@@ -207,35 +216,76 @@ TEST(Lod, BordersAndTheLineBetweenMaterialsStay) {
 // positions, still has faces on both sides.
 TEST(Lod, TextureSeamsDoNotTear) {
     const SceneMesh full = torus(240, 120);
-    const Simplified s = simplify_mesh(full, 3000);
-    ASSERT_GT(faces_of(s.mesh), 0u);
-    std::map<std::pair<std::tuple<float, float, float>, std::tuple<float, float, float>>, int> edges;
-    for (size_t c = 0; c + 3 <= s.mesh.corners(); c += 3)
-        for (int k = 0; k < 3; ++k) {
-            const Vec a = position(s.mesh, c + k), b = position(s.mesh, c + (k + 1) % 3);
-            auto ta = std::make_tuple(a.x, a.y, a.z), tb = std::make_tuple(b.x, b.y, b.z);
-            ++edges[std::minmax(ta, tb)];
+    for (size_t piece : kPieces) {
+        SCOPED_TRACE(piece);
+        const Simplified s = simplify_mesh(full, 3000, piece);
+        ASSERT_GT(faces_of(s.mesh), 0u);
+        std::map<std::pair<std::tuple<float, float, float>, std::tuple<float, float, float>>, int> edges;
+        for (size_t c = 0; c + 3 <= s.mesh.corners(); c += 3)
+            for (int k = 0; k < 3; ++k) {
+                const Vec a = position(s.mesh, c + k), b = position(s.mesh, c + (k + 1) % 3);
+                auto ta = std::make_tuple(a.x, a.y, a.z), tb = std::make_tuple(b.x, b.y, b.z);
+                ++edges[std::minmax(ta, tb)];
+            }
+        // A hole or a crack leaves an edge with a face on one side only: an odd
+        // count. (Where the materials meet, each side may keep a sliver of three
+        // locked vertices, the arc between them and its chord, so that the chord
+        // has faces twice over: an even count, no hole.)
+        size_t open = 0;
+        for (const auto& e : edges) open += e.second % 2;
+        EXPECT_EQ(0u, open);
+        float widest = 0;
+        for (size_t c = 0; c + 3 <= s.mesh.corners(); c += 3) {
+            float lo_u = 2, hi_u = -1, lo_v = 2, hi_v = -1;
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t v = s.mesh.indices[c + k];
+                lo_u = std::min(lo_u, s.mesh.texcoords[2 * v]);
+                hi_u = std::max(hi_u, s.mesh.texcoords[2 * v]);
+                lo_v = std::min(lo_v, s.mesh.texcoords[2 * v + 1]);
+                hi_v = std::max(hi_v, s.mesh.texcoords[2 * v + 1]);
+            }
+            widest = std::max({widest, hi_u - lo_u, hi_v - lo_v});
         }
-    // A hole or a crack leaves an edge with a face on one side only: an odd
-    // count. (Where the materials meet, each side may keep a sliver of three
-    // locked vertices, the arc between them and its chord, so that the chord
-    // has faces twice over: an even count, no hole.)
-    size_t open = 0;
-    for (const auto& e : edges) open += e.second % 2;
-    EXPECT_EQ(0u, open);
-    float widest = 0;
-    for (size_t c = 0; c + 3 <= s.mesh.corners(); c += 3) {
-        float lo_u = 2, hi_u = -1, lo_v = 2, hi_v = -1;
-        for (int k = 0; k < 3; ++k) {
-            const uint32_t v = s.mesh.indices[c + k];
-            lo_u = std::min(lo_u, s.mesh.texcoords[2 * v]);
-            hi_u = std::max(hi_u, s.mesh.texcoords[2 * v]);
-            lo_v = std::min(lo_v, s.mesh.texcoords[2 * v + 1]);
-            hi_v = std::max(hi_v, s.mesh.texcoords[2 * v + 1]);
-        }
-        widest = std::max({widest, hi_u - lo_u, hi_v - lo_v});
+        EXPECT_LT(widest, 0.3f);
     }
-    EXPECT_LT(widest, 0.3f);
+}
+
+// A mesh of a vertex per corner (no indices, as the viewer keeps one that
+// shares few vertices) is welded first and simplified as the indexed one.
+TEST(Lod, AVertexPerCorner) {
+    const SceneMesh indexed = torus(300, 150);
+    SceneMesh flat = indexed;
+    flat.indices.clear();
+    for (auto* array : {&flat.positions, &flat.normals, &flat.texcoords}) array->clear();
+    for (uint32_t v : indexed.indices) {
+        flat.positions.insert(flat.positions.end(), &indexed.positions[3 * v], &indexed.positions[3 * v] + 3);
+        flat.normals.insert(flat.normals.end(), &indexed.normals[3 * v], &indexed.normals[3 * v] + 3);
+        flat.texcoords.insert(flat.texcoords.end(), &indexed.texcoords[2 * v], &indexed.texcoords[2 * v] + 2);
+    }
+    for (size_t piece : kPieces) {
+        SCOPED_TRACE(piece);
+        const Simplified s = simplify_mesh(flat, 5000, piece);
+        EXPECT_LE(s.faces_after, 5000u);
+        EXPECT_GE(s.faces_after, 4000u);
+        EXPECT_LT(s.mesh.vertices(), s.faces_after);  // welded: about half a vertex a face
+        for (int axis = 0; axis < 4; ++axis) EXPECT_LT(silhouette_difference(flat, s.mesh, axis, -5.0f), 0.02);
+    }
+}
+
+// The wireframe of the simplified mesh draws each line once: every slot's
+// edges are exactly the distinct edges of its triangles.
+TEST(Lod, EachEdgeOnce) {
+    const Simplified s = simplify_mesh(torus(200, 100), 3000, 3000);
+    ASSERT_EQ(2u, s.mesh.slots.size());
+    for (const MeshSlot& slot : s.mesh.slots) {
+        std::set<std::pair<uint32_t, uint32_t>> of_triangles, listed;
+        for (size_t c = slot.first; c < slot.first + slot.count; c += 3)
+            for (int k = 0; k < 3; ++k)
+                of_triangles.insert(std::minmax(s.mesh.indices[c + k], s.mesh.indices[c + (k + 1) % 3]));
+        for (size_t e = slot.edge_first; e < slot.edge_first + slot.edge_count; e += 2)
+            EXPECT_TRUE(listed.insert(std::minmax(s.mesh.edges[e], s.mesh.edges[e + 1])).second);
+        EXPECT_EQ(of_triangles, listed);
+    }
 }
 
 // What is left alone: a mesh within its budget, a morphing one, and a
