@@ -134,10 +134,18 @@ const SceneMesh* moving_mesh(Session& s, const ViewState& view, bool full) {
     const bool zoomed = s.last_distance >= 0.0f && view.distance != s.last_distance;
     s.last_distance = view.distance;
     s.simplified_shown = 0;
+    if (!s.simplifying || !s.simplifying->done()) return nullptr;
+    const Simplified& made = s.simplifying->result();
+    if (!s.simplified_said && made.mesh.corners() > 0) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.2f", s.simplifying->seconds());
+        std::cout << "Simplified: " << made.faces_after << " faces of " << made.faces_before
+                  << " for a moving view, made in " << seconds << " s" << std::endl;
+        s.simplified_said = true;
+    }
     // Only a model with a simplified mesh reads the clock here: every other
     // run makes the calls it always made.
-    if (!s.lod || !s.simplifying || !s.simplifying->done()) return nullptr;
-    const Simplified& made = s.simplifying->result();
+    if (!s.lod) return nullptr;
     if (made.mesh.corners() == 0) return nullptr;
     if (zoomed) {
         s.zoom_tick = SDL_GetTicks();
@@ -205,6 +213,7 @@ bool replace_model(Session& s, const std::string& path, ViewState& view, Fitting
     // The simplifier reads the mesh that goes: it ends first.
     s.simplifying.reset();
     s.simplified_shown = 0;
+    s.simplified_said = false;
     free_named_textures(s.model);
     s.model = std::move(fresh);
     load_named_textures(s.model, s.opts);

@@ -43,6 +43,7 @@ struct Session {
     // first frame. After `model`, so that it ends (the thread joined) first.
     std::unique_ptr<SimplifyJob> simplifying;
     size_t simplified_shown = 0;  // its faces, when the last frame drew it; 0: the full mesh
+    bool simplified_said = false;  // its "Simplified:" line is out
     float last_distance = -1.0f;  // the camera's distance a frame ago: the wheel moved it since
     bool zoomed = false;          // the wheel has moved it (with a simplified mesh to draw)
     Uint32 zoom_tick = 0;         // when, the last time

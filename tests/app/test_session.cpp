@@ -3,6 +3,8 @@
 // and reloading a watched file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -422,6 +424,14 @@ TEST_F(SessionTest, SimplifiedWhileTheViewMoves) {
     const size_t faces = s.simplifying->result().faces_after;
     EXPECT_LE(faces, kMovingFaces);
     EXPECT_EQ("simplified while the view moves: " + std::to_string(faces) + " faces of 115200", lod_message(s));
+    // The report says it once, the first frame that could draw it.
+    testing::internal::CaptureStdout();
+    moving_mesh(s, view, false);
+    moving_mesh(s, view, false);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(0u, said.rfind("Simplified: " + std::to_string(faces) + " faces of 115200 for a moving view, made in ", 0))
+        << said;
+    EXPECT_EQ(1, std::count(said.begin(), said.end(), '\n')) << said;
     fake::script().ticks = [](int read) { return Uint32(1000 + 100 * read); };
     const struct {
         const char* name;
