@@ -8,8 +8,9 @@
 //
 //     bench_lod MODEL.ase [ROUNDS [FRAMES [FACES]]]
 //
-// Default 3 rounds of 60 frames, simplified to the viewer's budget
-// (kMovingFaces); FACES tries another budget.
+// Default 3 rounds of 60 frames (the full mesh of a model past half a
+// million faces fewer), simplified to the viewer's budget (kMovingFaces);
+// FACES tries another budget.
 //
 // Prints one line per figure, `name value`, for scripts/bench.sh and
 // bench/report.py: the ratios of one run are what compare.
@@ -138,14 +139,19 @@ int main(int argc, char** argv) {
     std::printf("simplify_seconds %.3f\n", median(simplify_times));
     std::printf("simplify_error %.5f\n", simplified.error);
 
-    // Turning, each mode, full and simplified taking turns, medians of the rounds.
+    // Turning, each mode, full and simplified taking turns, medians of the
+    // rounds. Past half a million faces the full mesh turns fewer frames (at
+    // least 3): ten million take seconds a frame.
+    const int full_frames = std::max(
+        3, static_cast<int>(frames * std::min(1.0, 500000.0 / std::max<size_t>(1, simplified.faces_before))));
+    std::printf("frames_full %d\nframes_simplified %d\n", full_frames, frames);
     static const char* const kModes[] = {"textured", "wireframe", "plain"};
     for (int mode = 0; mode <= 2; ++mode) {
         std::vector<double> whole, light;
         float angle = 0.0f;
         frame(nullptr, mode, angle);  // untimed: the textures settle
         for (int r = 0; r < rounds; ++r) {
-            whole.push_back(turning_fps(nullptr, mode, frames, angle));
+            whole.push_back(turning_fps(nullptr, mode, full_frames, angle));
             light.push_back(turning_fps(lighter, mode, frames, angle));
         }
         std::printf("fps_full_%s %.2f\n", kModes[mode], median(whole));
