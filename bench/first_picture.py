@@ -6,7 +6,8 @@ fresh process, runs alternating, medians:
     process (through bench_peak run);
   - a window: from the start of the process to the first screen grab of its
     window that shows lit pixels (grabs every few milliseconds, so the figure
-    carries the grab's own time, the same for both models).
+    carries the grab's own time, the same for both models), and the window's
+    peak resident memory once the large model's simplified mesh is made.
 
     python3 bench/first_picture.py BUILD_DIR SMALL.ase LARGE.ase [RUNS]
 
@@ -19,6 +20,7 @@ import os
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 LIT = 40
@@ -40,12 +42,25 @@ def lit(ppm):
     return any(b > LIT for b in rgb[::97])
 
 
-def window_run(build, model):
+def peak_kib(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+def window_run(build, model, simplified):
+    """Seconds to the window's first lit frame, and the process's peak once
+    the model's simplified mesh is made (`simplified`: the report then says
+    so) or at the first frame."""
     start = time.monotonic()
-    proc = subprocess.Popen([os.path.join(build, "aseviewer"), model], stdout=subprocess.DEVNULL,
+    report = tempfile.TemporaryFile()
+    proc = subprocess.Popen(["stdbuf", "-oL", os.path.join(build, "aseviewer"), model], stdout=report,
                             stderr=subprocess.DEVNULL)
     try:
         window = None
+        first = None
         while time.monotonic() - start < 60:
             if window is None:
                 found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid)],
@@ -54,12 +69,24 @@ def window_run(build, model):
             if window is not None:
                 grab = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], capture_output=True)
                 if grab.returncode == 0 and grab.stdout.startswith(b"P6") and lit(grab.stdout):
-                    return time.monotonic() - start
+                    first = time.monotonic() - start
+                    break
             time.sleep(0.005)
-        sys.exit("no lit frame of %s within 60 s" % model)
+        if first is None:
+            sys.exit("no lit frame of %s within 60 s" % model)
+        while simplified and time.monotonic() - start < 120:
+            report.seek(0)
+            if b"\nSimplified: " in report.read():
+                break
+            time.sleep(0.1)
+        else:
+            if simplified:
+                sys.exit("%s: no simplified mesh within 120 s" % model)
+        return first, peak_kib(proc.pid)
     finally:
         proc.terminate()
         proc.wait()
+        report.close()
 
 
 def main():
@@ -69,25 +96,32 @@ def main():
     times = {small: [], large: []}
     peaks = {small: [], large: []}
     frames = {small: [], large: []}
+    window_peaks = {small: [], large: []}
     for _ in range(runs):
         for model in (small, large):
             seconds, peak = output_run(build, model, picture)
             times[model].append(seconds)
             peaks[model].append(peak)
-            frames[model].append(window_run(build, model))
+            first, window_peak = window_run(build, model, model == large)
+            frames[model].append(first)
+            window_peaks[model].append(window_peak)
     med = {m: (statistics.median(times[m]), max(peaks[m]), statistics.median(frames[m])) for m in times}
     for m in (small, large):
         stem = os.path.splitext(os.path.basename(m))[0]
         print("%s first_picture seconds=%.3f peak_kib=%d window_seconds=%.3f" % ((stem,) + med[m]), file=sys.stderr)
     (ts, ps, fs), (tl, pl, fl) = med[small], med[large]
-    print("| model | `aseviewer --output` | peak | a window's first lit frame |")
-    print("|---|---|---|---|")
+    wl = max(window_peaks[large])
+    print("| model | `aseviewer --output` | peak | a window's first lit frame | the window's peak |")
+    print("|---|---|---|---|---|")
     for m in (small, large):
         t, p, f = med[m]
-        print("| %s | %.2f s | %d MiB | %.2f s |" % (os.path.basename(m), t, p // 1024, f))
-    # The goal is in megabytes: 200 MB is 190.7 MiB.
-    print("| large − small | %.2f s (goal ≤ 1.0 s) | %d MiB = %d MB (goal < 200 MB) | %.2f s |"
-          % (tl - ts, pl // 1024, pl * 1024 // 1000000, fl - fs))
+        print("| %s | %.2f s | %d MiB | %.2f s | %d MiB |" % (os.path.basename(m), t, p // 1024, f,
+                                                           max(window_peaks[m]) // 1024))
+    # The goal is in megabytes: 200 MB is 190.7 MiB. The window's peak is
+    # taken once its simplified mesh is made.
+    print("| large − small | %.2f s (goal ≤ 1.0 s) | %d MiB = %d MB (goal < 200 MB) | %.2f s "
+          "| %d MiB = %d MB, simplified mesh made (goal < 200 MB) |"
+          % (tl - ts, pl // 1024, pl * 1024 // 1000000, fl - fs, wl // 1024, wl * 1024 // 1000000))
 
 
 if __name__ == "__main__":
