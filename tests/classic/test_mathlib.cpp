@@ -7,12 +7,12 @@
 
 namespace {
 
-struct Vec {
+struct Vec3 {
     float x, y, z;
 };
 
 // Exact comparison (EXPECT_EQ on floats is ==); 0 and -0 count as equal.
-void expect_vec(const float got[3], Vec want) {
+void expect_vec(const float got[3], Vec3 want) {
     EXPECT_EQ(got[0], want.x);
     EXPECT_EQ(got[1], want.y);
     EXPECT_EQ(got[2], want.z);
@@ -22,8 +22,8 @@ TEST(CalcNormal, HandWorkedTriangles) {
     const float e = 0x1p-23f;  // one ulp of 1
     struct Row {
         const char* name;
-        Vec p0, p1, p2;
-        Vec want;
+        Vec3 p0, p1, p2;
+        Vec3 want;
     } rows[] = {
         {"counter-clockwise in xy", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
         {"same corners reversed", {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
@@ -62,7 +62,7 @@ TEST(CalcNormal, HandWorkedTriangles) {
 TEST(ReduceToUnit, HandWorkedVectors) {
     struct Row {
         const char* name;
-        Vec in, want;
+        Vec3 in, want;
     } rows[] = {
         {"zero stays zero", {0, 0, 0}, {0, 0, 0}},
         {"already unit", {0, 0, -1}, {0, 0, -1}},

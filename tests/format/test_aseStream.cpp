@@ -26,7 +26,7 @@ void write_file(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-uint32_t bits(float f) {
+uint32_t float_bits(float f) {
     uint32_t b;
     std::memcpy(&b, &f, sizeof b);
     return b;
@@ -139,7 +139,7 @@ TEST(AseStream, BehavesAsIfstreamOnRandomFiles) {
                     float a = 42.0f, b = 42.0f;
                     fast >> a;
                     slow >> b;
-                    ASSERT_EQ(bits(a), bits(b)) << a << " vs " << b;
+                    ASSERT_EQ(float_bits(a), float_bits(b)) << a << " vs " << b;
                     break;
                 }
                 case 3:
@@ -390,7 +390,7 @@ TEST(AseStream, DecimalsReadToTheStreamsFloat) {
         float a = 42.0f, b = 42.0f;
         fast >> a;
         slow >> b;
-        ASSERT_EQ(bits(a), bits(b)) << n;
+        ASSERT_EQ(float_bits(a), float_bits(b)) << n;
         ASSERT_EQ(state(fast), state(slow)) << n;
         if (!slow.good()) {
             // "-" or "." alone: both failed; go on from the next token.

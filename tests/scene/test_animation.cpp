@@ -19,7 +19,7 @@ namespace {
 
 const double kPi = 3.14159265358979323846;
 
-Scene read(const std::string& fixture) { return read_scene((std::string(TEST_DATA_DIR) + "/" + fixture).c_str()); }
+Scene fixture_scene(const std::string& fixture) { return read_scene((std::string(TEST_DATA_DIR) + "/" + fixture).c_str()); }
 
 // A scene from text, through a file of its own.
 Scene read_text(const std::string& text) {
@@ -55,7 +55,7 @@ void expect_point(const SceneVec3& p, double x, double y, double z, double toler
 // a right-handed turn: axis (0, 0, -1), angle +30 degrees. Its corner at file
 // (2, -1, -0.5) is (2, -0.5, 1) in the viewer's axes.
 TEST(Animation, RelativeRotationSamplesAccumulate) {
-    const Scene s = read("anim-turning-cube.ase");
+    const Scene s = fixture_scene("anim-turning-cube.ase");
     EXPECT_TRUE(s.warnings.empty()) << s.warnings[0];
     EXPECT_EQ(0, s.timing.first_frame);
     EXPECT_EQ(30, s.timing.last_frame);
@@ -86,7 +86,7 @@ TEST(Animation, RelativeRotationSamplesAccumulate) {
 // A parent turned and moving, a child riding on it; a camera whose target
 // moves by Bezier keys. At frame 0 the pose reproduces the file's vertices.
 TEST(Animation, HierarchyFollowsItsParent) {
-    const Scene s = read("anim-hierarchy.ase");
+    const Scene s = fixture_scene("anim-hierarchy.ase");
     EXPECT_TRUE(s.warnings.empty()) << s.warnings[0];
     const int parent = transform_named(s, "Parent"), child = transform_named(s, "Child");
     ASSERT_GE(parent, 0);
@@ -262,7 +262,7 @@ TEST(Animation, BadTracksAndParentsAreDropped) {
 // The mesh follows the pose: corners of a moving object move, normals turn
 // with it; a scene that does not move keeps its corners.
 TEST(Animation, MeshFollowsThePose) {
-    const Scene s = read("anim-turning-cube.ase");
+    const Scene s = fixture_scene("anim-turning-cube.ase");
     const SceneMesh rest = build_scene_mesh(s);
     SceneMesh mesh = rest;
     Animator a(s);
@@ -287,7 +287,7 @@ TEST(Animation, MeshFollowsThePose) {
 // Playing needs no object's lists once the mesh is built: Playback frees
 // them, and poses the mesh as the whole scene does.
 TEST(Animation, PlaybackKeepsNoGeometry) {
-    const Scene s = read("anim-hierarchy.ase");
+    const Scene s = fixture_scene("anim-hierarchy.ase");
     const SceneMesh rest = build_scene_mesh(s);
     ASSERT_GT(rest.corners(), 0u);
     Playback playback(s, rest);
@@ -313,7 +313,7 @@ TEST(Animation, PlaybackKeepsNoGeometry) {
 TEST(Animation, DrawnMeshPlaysAsEveryCorner) {
     for (const char* fixture : {"anim-hierarchy.ase", "anim-turning-cube.ase"}) {
         SCOPED_TRACE(fixture);
-        const Scene s = read(fixture);
+        const Scene s = fixture_scene(fixture);
         SceneMesh corners = build_scene_mesh(s);
         Scene copy = s;
         SceneMesh drawn = build_drawn_mesh(copy);

@@ -15,8 +15,8 @@
 namespace {
 
 // A file of the given text in a folder of its own, gone with the object.
-struct TempFile {
-    explicit TempFile(const std::string& text) : path_(dir_.write("model.ase", text).string()) {}
+struct ModelFile {
+    explicit ModelFile(const std::string& text) : path_(dir_.write("model.ase", text).string()) {}
     const char* path() const { return path_.c_str(); }
 
 private:
@@ -108,7 +108,7 @@ TEST(WrittenNormals, MatchedByVertexAndCompleteOrNotAtAll) {
         "*MESH_FACE_LIST {\n*MESH_FACE 0: A: 0 B: 1 C: 2 *MESH_SMOOTHING 1\n}\n*MESH_NORMALS {\n"
         "*MESH_FACENORMAL 0 0 0 1\n";
     // Written out of corner order, and not of unit length.
-    const TempFile full(head +
+    const ModelFile full(head +
                         "*MESH_VERTEXNORMAL 2 0 2 2\n*MESH_VERTEXNORMAL 0 0 0 3\n*MESH_VERTEXNORMAL 1 2 0 2\n}\n}\n}\n");
     const Scene s = read_scene(full.path());
     EXPECT_EQ(warnings_of(s), "");
@@ -119,7 +119,7 @@ TEST(WrittenNormals, MatchedByVertexAndCompleteOrNotAtAll) {
     expect_vec(s.objects[0].normals[2], 0, h, -h);  // file (0, 1, 1)
     EXPECT_TRUE(s.objects[0].normals_agree);
 
-    const TempFile short_of_one(head + "*MESH_VERTEXNORMAL 0 0 0 1\n*MESH_VERTEXNORMAL 1 0 0 1\n}\n}\n}\n");
+    const ModelFile short_of_one(head + "*MESH_VERTEXNORMAL 0 0 0 1\n*MESH_VERTEXNORMAL 1 0 0 1\n}\n}\n}\n");
     const Scene t = read_scene(short_of_one.path());
     EXPECT_EQ(warnings_of(t),
               "object \"Tri\": *MESH_NORMALS gives every corner's normal for 0 of 1 face; shaded by its smoothing "
@@ -173,7 +173,7 @@ TEST(MappingChannels, SecondChannelKeptBesideTheFirst) {
 // its channel face with it, and a channel corner outside its own list is
 // said and given the channel's first vertex.
 TEST(MappingChannels, FacesStayInStep) {
-    const TempFile f(
+    const ModelFile f(
         "*GEOMOBJECT {\n*NODE_NAME \"Q\"\n*MESH {\n*MESH_NUMVERTEX 3\n*MESH_NUMFACES 2\n*MESH_VERTEX_LIST {\n"
         "*MESH_VERTEX 0 0 0 0\n*MESH_VERTEX 1 1 0 0\n*MESH_VERTEX 2 0 1 0\n}\n*MESH_FACE_LIST {\n"
         "*MESH_FACE 0: A: 0 B: 1 C: 9\n*MESH_FACE 1: A: 0 B: 1 C: 2\n}\n*MESH_MAPPINGCHANNEL 3 {\n"
@@ -225,7 +225,7 @@ TEST(MeshFrames, FramesOnlyObjectShowsItsFirstAndBlends) {
 TEST(MeshFrames, FramesThatDoNotFitAreDropped) {
     const std::string tri = "*MESH_VERTEX_LIST {\n*MESH_VERTEX 0 0 0 0\n*MESH_VERTEX 1 1 0 0\n*MESH_VERTEX 2 0 1 0\n}\n";
     const std::string face = "*MESH_FACE_LIST {\n*MESH_FACE 0: A: 0 B: 1 C: 2\n}\n";
-    const TempFile f("*GEOMOBJECT {\n*NODE_NAME \"T\"\n*MESH {\n" + tri + face + "}\n*MESH_ANIMATION {\n" +
+    const ModelFile f("*GEOMOBJECT {\n*NODE_NAME \"T\"\n*MESH {\n" + tri + face + "}\n*MESH_ANIMATION {\n" +
                      "*MESH {\n*TIMEVALUE 0\n" + tri + face + "}\n" +
                      "*MESH {\n*TIMEVALUE 160\n" + tri + "*MESH_FACE_LIST {\n*MESH_FACE 0: A: 0 B: 2 C: 1\n}\n}\n" +
                      "*MESH {\n*TIMEVALUE 0\n" + tri + face + "}\n" + "*MESH {\n*TIMEVALUE 320\n" + tri + face +
@@ -251,7 +251,7 @@ TEST(MeshFrames, PlayWithNodeTracks) {
     const size_t at = text.find("\t*WIREFRAME_COLOR");
     ASSERT_NE(at, std::string::npos);
     text.insert(at, track);
-    const TempFile f(text);
+    const ModelFile f(text);
     Scene s = read_scene(f.path());
     EXPECT_EQ(warnings_of(s), "");
     const SceneMesh rest = build_drawn_mesh(s);
