@@ -38,6 +38,11 @@ const size_t kSmallSlot = 64;
 // that the outline stays within a few pixels in a full-window view.
 const float kMaxError = 0.02f;
 
+// The pieces' passes stop at an eighth of that: a piece's cut edges are
+// locked, and a piece pressed to its share of the budget in spite of them
+// would crush its inside, which the last, whole pass could not undo.
+const float kPieceError = kMaxError / 8;
+
 const uint32_t kNone = UINT32_MAX;
 
 // Per-vertex attributes appended to `out` from vertex `v` of `in`.
@@ -144,6 +149,7 @@ float simplify_slot(size_t n, Corner corner, At at, size_t target, size_t piece_
                     Reducer& reducer, const SceneBox& box, std::vector<uint32_t>& result) {
     float error = 0.0f;
     const size_t piece = 3 * std::max<size_t>(piece_faces, kSmallSlot);
+    const float piece_error = max_error * (kPieceError / kMaxError);
     result.clear();
     if (n > 2 * piece && 2 * target < n) {
         // The first pass takes the triangles near ones together; its
@@ -158,7 +164,7 @@ float simplify_slot(size_t n, Corner corner, At at, size_t target, size_t piece_
             for (size_t k = first; k < last; ++k)
                 for (size_t c = 3 * size_t(order[k]); c < 3 * size_t(order[k]) + 3; ++c) gathered.push_back(corner(c));
             error = std::max(error, reducer.reduce(gathered.data(), gathered.size(),
-                                                   corners_for(gathered.size() / 3 * share), max_error, result));
+                                                   corners_for(gathered.size() / 3 * share), piece_error, result));
         }
         std::vector<uint32_t>().swap(order);
         // Further passes while the cut edges left keep it large and it
@@ -169,8 +175,8 @@ float simplify_slot(size_t n, Corner corner, At at, size_t target, size_t piece_
             const double pass_share = 2.0 * target / result.size();
             for (size_t first = 0; first < result.size(); first += piece) {
                 const size_t count = std::min(piece, result.size() - first);
-                error = std::max(
-                    error, reducer.reduce(&result[first], count, corners_for(count / 3 * pass_share), max_error, next));
+                error = std::max(error, reducer.reduce(&result[first], count, corners_for(count / 3 * pass_share),
+                                                       piece_error, next));
             }
             const bool shrank = next.size() * 4 <= result.size() * 3;
             result.swap(next);
