@@ -112,6 +112,8 @@ public:
     void open(const char* path, std::ios_base::openmode mode = std::ios_base::in);
     void open(const std::string& path, std::ios_base::openmode mode = std::ios_base::in) { open(path.c_str(), mode); }
     bool is_open() const { return fd_ >= 0; }
+    // The file was UTF-16, decoded when opened.
+    bool decoded_utf16() const { return from_memory_; }
     void close();
     // How a UTF-16 file's text comes out: Latin-1 with '?' for what it cannot
     // hold (the default, as the exact reader reads), or UTF-8. Set before open.
