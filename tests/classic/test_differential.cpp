@@ -31,6 +31,8 @@
 
 #include "aseObject.h"
 #include "aseScene.h"
+#include "exactFacts.h"
+#include "exactLoad.h"
 #include "oracle/streamAse.h"
 #include "parallel.h"
 #include "sceneDump.h"
@@ -470,6 +472,59 @@ Verdict compare_loads(const Case& c, unsigned timeout_seconds) {
     return Verdict{diff, ref.status};
 }
 
+// ---- aseinfo's one pass ---------------------------------------------------------
+//
+// Where the scene reader's pass vouches for the exact reader's facts
+// (exactFacts.h), aseinfo prints the exact report from them: it must be the
+// bytes the exact reader writes, and the load the same, on every case.
+
+std::string load_text(const ExactLoad& e) {
+    std::ostringstream o;
+    o << "## load\ndeclared " << e.declared_vertices << " " << e.declared_faces << " " << e.declared_tvertices
+      << "\nread " << e.vertices << " " << e.faces << " " << e.tvertices << "\nbad corners " << e.bad_corners
+      << " texture corners " << e.bad_tcorners << "\nmaterial ref " << e.material_ref << "\nbox " << e.box.count
+      << " finite " << e.box.finite << " " << bits(e.box.lo.x) << " " << bits(e.box.lo.y) << " " << bits(e.box.lo.z)
+      << " to " << bits(e.box.hi.x) << " " << bits(e.box.hi.y) << " " << bits(e.box.hi.z) << "\nstop "
+      << e.stop.block << " " << e.stop.declared << " " << e.stop.found << "\n";
+    return o.str();
+}
+
+struct FastPath {
+    bool vouched = false;
+    std::string declined;  // why not, when not vouched
+    std::string diff;      // empty when the report and load are the exact reader's
+};
+
+// The scene reader reads with the case's line chunks and mapping.
+FastPath compare_fast_path(const Case& c) {
+    FastPath r;
+    set_parse_chunk_bytes(c.chunk_bytes);
+    set_parse_threads(c.chunk_bytes == 0 ? 0 : 2);
+    set_mapped_reads(c.mapped);
+    ExactFacts facts;
+    read_scene(c.path.c_str(), &facts);
+    set_parse_chunk_bytes(0);
+    set_parse_threads(0);
+    set_mapped_reads(false);
+    r.vouched = facts.vouched;
+    r.declined = facts.declined;
+    if (!facts.vouched) return r;
+    std::ostringstream fast_report;
+    const ExactLoad fast = exact_from_facts(c.path.c_str(), facts, fast_report);
+    Outcome by_facts{fast_report.str() + load_text(fast), "vouched"}, by_reader;
+    {
+        CapturedCout captured;
+        const ExactLoad exact = load_exactly(c.path.c_str());
+        by_reader.out = captured.buf().str() + load_text(exact);
+    }
+    by_reader.status = "vouched";
+    const std::string d = difference(by_facts, by_reader);
+    if (!d.empty())
+        r.diff = "aseinfo's report from the scene reader's facts (\"aseObject\" below) is not the exact reader's "
+                 "(\"oracle\" below)\n" + d;
+    return r;
+}
+
 // A fixture or the sample, as it is.
 Case file_case(const std::string& path) {
     Case c;
@@ -726,11 +781,13 @@ TEST(Differential, FixturesAndOddPaths) {
             Case c = file_case(path);
             c.chunk_bytes = chunk;
             EXPECT_EQ(compare_loads(c, 60).diff, "");
+            EXPECT_EQ(compare_fast_path(c).diff, "");
         }
         SCOPED_TRACE(path + ", mapped");
         Case c = file_case(path);
         c.mapped = true;
         EXPECT_EQ(compare_loads(c, 60).diff, "");
+        EXPECT_EQ(compare_fast_path(c).diff, "");
     }
 }
 
@@ -743,6 +800,9 @@ TEST(Differential, SampleStatue) {
         const Verdict v = compare_loads(c, 300);
         EXPECT_EQ(v.diff, "");
         EXPECT_EQ(v.status, "exit 0");
+        const FastPath fast = compare_fast_path(c);
+        EXPECT_TRUE(fast.vouched) << fast.declined;
+        EXPECT_EQ(fast.diff, "");
     }
 }
 
@@ -762,7 +822,7 @@ TEST_P(MutatedFixtures, SameAsOracle) {
     // A failing mutant is kept beside the test's working directory, and shown.
     const std::string kept_dir = fs::absolute("difftest-failures").string();
 
-    int failures = 0, loaded = 0, ended = 0;
+    int failures = 0, loaded = 0, ended = 0, vouched = 0;
     for (int seed = shard * cases / kShards; seed < (shard + 1) * cases / kShards; ++seed) {
         if (only >= 0 && seed != only) continue;
         const size_t from = static_cast<size_t>(seed) % sources.size();
@@ -783,9 +843,12 @@ TEST_P(MutatedFixtures, SameAsOracle) {
                    (c.mapped ? "mapped; " : "") +
                    "\nkept as " + c.kept_path + "\n";
         write_bytes(c.path, m.text);
-        const Verdict v = compare_loads(c, 20);
+        Verdict v = compare_loads(c, 20);
         loaded += v.status == "exit 0";
         ended += v.status == "exit 1";
+        const FastPath fast = compare_fast_path(c);
+        vouched += fast.vouched;
+        v.diff += fast.diff;
         if (v.diff.empty()) continue;
 
         ADD_FAILURE() << failure_message(c, v.diff);
@@ -795,7 +858,8 @@ TEST_P(MutatedFixtures, SameAsOracle) {
         }
     }
     // Mutations that only ever hit the count check would test little: show the mix.
-    std::cout << "shard " << shard << ": " << loaded << " mutants loaded, " << ended << " ended on a count mismatch\n";
+    std::cout << "shard " << shard << ": " << loaded << " mutants loaded, " << ended << " ended on a count mismatch, "
+              << vouched << " vouched for by the scene reader's pass\n";
     if (failures == 0 && only < 0 && cases >= 1000) {
         EXPECT_GT(loaded, cases / kShards / 10) << "the mutations break nearly every file";
     }

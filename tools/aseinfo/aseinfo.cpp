@@ -17,11 +17,11 @@
 
 #include <algorithm>
 #include <exception>
-#include <thread>
 #include <vector>
 
 #include "aseScene.h"
 #include "aseStream.h"
+#include "exactFacts.h"
 #include "exactLoad.h"
 #include "paths.h"
 #include "report.h"
@@ -90,37 +90,6 @@ int refuse(const std::string& path, const std::string& error, const char* brief_
     return kRefused;
 }
 
-// The scene read on a thread of its own while the exact reader runs: the
-// two reports come from one wait instead of two.
-class SceneAlongside {
-public:
-    explicit SceneAlongside(const char* path) : thread_([this, path] {
-        try {
-            scene_ = read_scene(path);
-        } catch (...) {
-            failure_ = std::current_exception();
-        }
-    }) {}
-    ~SceneAlongside() { wait(); }
-    SceneAlongside(const SceneAlongside&) = delete;
-    SceneAlongside& operator=(const SceneAlongside&) = delete;
-
-    Scene take() {
-        wait();
-        if (failure_) std::rethrow_exception(failure_);
-        return std::move(scene_);
-    }
-
-private:
-    Scene scene_;
-    std::exception_ptr failure_;
-    std::thread thread_;  // last: it starts once the members it fills exist
-
-    void wait() {
-        if (thread_.joinable()) thread_.join();
-    }
-};
-
 // The file being checked, for the bus-error handler.
 const char* volatile g_checking = nullptr;
 
@@ -164,18 +133,31 @@ int inspect(const char* path, const Mode& mode) {
 
     // The exact reader's report is held until the scene reader has said
     // whether the file is a model at all: one that is not gets no report.
+    // The scene reader's pass gathers what the exact reader would make of
+    // the file; where it cannot vouch for that, the exact reader reads it.
     std::streambuf* shown = std::cout.rdbuf();
     std::ostringstream held;
-    std::cout.rdbuf(held.rdbuf());
-    SceneAlongside reading(path);
-    const ExactLoad exact = load_exactly(path);
-    std::cout.rdbuf(shown);
+    ExactFacts facts;
     Scene scene;
+    std::exception_ptr failure;
     try {
-        scene = reading.take();
+        scene = read_scene(path, &facts);
     } catch (...) {
+        failure = std::current_exception();
+    }
+    // A file that is not a model gets no report: no exact read either.
+    const bool refused = !failure && !not_ase_reason(scene).empty();
+    ExactLoad exact;
+    if (!failure && facts.vouched) {
+        exact = exact_from_facts(path, facts, held);
+    } else if (!refused) {
+        std::cout.rdbuf(held.rdbuf());
+        exact = load_exactly(path);
+        std::cout.rdbuf(shown);
+    }
+    if (failure) {
         // Out of memory in the scene reader: the exact reader's word alone.
-        if (exact.stop.block == aseStop::none) throw;
+        if (exact.stop.block == aseStop::none) std::rethrow_exception(failure);
         const std::string stopped = mismatch_reason(exact.stop, nullptr);
         if (mode.json)
             print_document(failed_document(path, kMismatch, stopped));
