@@ -806,6 +806,57 @@ TEST(Differential, SampleStatue) {
     }
 }
 
+// How often aseinfo's one pass vouches: for the plain files always (a
+// fixture written as exporters write, the statue, the benchmark's torus in
+// small), never for what the exact reader reads otherwise. The share over
+// all fixtures is printed.
+TEST(Differential, OnePassVouchesForPlainFiles) {
+    auto vouch = [](const std::string& path) {
+        Case c = file_case(path);
+        const FastPath fast = compare_fast_path(c);
+        EXPECT_EQ(fast.diff, "") << path;
+        return fast;
+    };
+    int vouched = 0;
+    const std::vector<std::string> names = fixture_names();
+    for (const auto& name : names) {
+        const FastPath fast = vouch(std::string(TEST_DATA_DIR) + "/" + name);
+        vouched += fast.vouched;
+        if (!fast.vouched) std::cout << "declined: " << name << ": " << fast.declined << "\n";
+    }
+    std::cout << vouched << " of " << names.size() << " fixtures vouched for\n";
+
+    for (const std::string& plain : {std::string(TEST_DATA_DIR) + "/example.ase", std::string(SAMPLE_STATUE)}) {
+        const FastPath fast = vouch(plain);
+        EXPECT_TRUE(fast.vouched) << plain << ": " << fast.declined;
+    }
+    ScratchDir scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string make = std::string(PYTHON) + " " + MAKE_MODELS + " " + scratch.path() + " 12 8 > /dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    const FastPath torus = vouch(scratch.path() + "/torus-12x8.ase");
+    EXPECT_TRUE(torus.vouched) << torus.declined;
+
+    // What the exact reader reads otherwise, each declined for its reason.
+    const struct {
+        const char* fixture;
+        const char* why;
+    } kDeclined[] = {
+        {"example-utf16le.ase", "UTF-16"},
+        {"face-count-mismatch.ase", "face count"},
+        {"face-corner-order.ase", "corners"},
+        {"vertex-extra-value.ase", "read as a token"},
+        {"unreal-lightmap-second-channel.ase", "mapping channel"},
+        {"su2ase-material-ref-empty.ase", "*MATERIAL_REF"},
+        {"last-token-keyword.ase", "*GEOMOBJECT"},
+    };
+    for (const auto& d : kDeclined) {
+        const FastPath fast = vouch(std::string(TEST_DATA_DIR) + "/" + d.fixture);
+        EXPECT_FALSE(fast.vouched) << d.fixture;
+        EXPECT_NE(fast.declined.find(d.why), std::string::npos) << d.fixture << ": " << fast.declined;
+    }
+}
+
 // Seeded mutations of the fixtures; this shard takes its share of the seeds.
 // DIFFTEST_CASES changes how many there are in all, DIFFTEST_SEED runs one seed alone.
 class MutatedFixtures : public testing::TestWithParam<int> {};
