@@ -120,8 +120,7 @@ void SceneReader::open_block() {
     stack_.push_back(b);
     set_part();
     pending_ = Kind::skip;
-    if (exact && b.kind == Kind::list && b.arg < 4 && b.part < 0 && scene.objects.size() == 1)
-        exact->list_opened(b.arg);
+    if (exact && b.kind == Kind::list && b.arg < 4 && scene.objects.size() == 1) exact->list_opened(b.arg, b.part >= 0);
     if (b.kind == Kind::list && line_parsing() && !tok.holding()) read_plain_lines(b.arg);
 }
 

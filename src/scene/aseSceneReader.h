@@ -289,9 +289,15 @@ public:
     void decline(const char* why) {
         if (f_.declined.empty()) f_.declined = why;
     }
-    // One of object 1's lists 0..3 opens.
-    void list_opened(int list) {
-        if (++opened_[list] > 1) decline("a list of object 1 is written twice");
+    // One of object 1's lists 0..3 opens, its own or one of a mapping
+    // channel or mesh frame (part): the exact reader reads the first in the
+    // file, which must be its own.
+    void list_opened(int list, bool part) {
+        if (part) {
+            if (opened_[list] == 0) decline("a list of a mapping channel or mesh frame before object 1's own");
+        } else if (++opened_[list] > 1) {
+            decline("a list of object 1 is written twice");
+        }
     }
     // Object 1's texture face list closes: the exact reader reads on from
     // the token after it when the file holds more texture faces.
@@ -382,7 +388,6 @@ public:
     SceneObject& object() { return part_ ? part_->lists : scene.objects.back(); }
     ObjectNotes& notes() { return part_ ? part_->notes : notes_.back(); }
     int add_part(ObjectPart::Kind kind, int number) {
-        if (exact && scene.objects.size() == 1) exact->decline("object 1 has a mapping channel or mesh frames");
         parts_.emplace_back();
         parts_.back().kind = kind;
         parts_.back().owner = static_cast<int>(scene.objects.size()) - 1;

@@ -119,7 +119,11 @@ void ExactWatch::first_object(const SceneObject& o) {
             return;
         }
     }
-    const int nv = f_.vertices, nt = f_.tvertices;
+    // Fewer texture vertices declared than listed: the exact reader reads
+    // that many (their values matter to nothing here). More: see finish().
+    const int nv = f_.vertices;
+    const int nt = f_.declared_tvertices >= 0 && f_.declared_tvertices < f_.tvertices ? f_.declared_tvertices
+                                                                                     : f_.tvertices;
     std::vector<int> missing;
     for (const SceneFace& face : o.faces)
         for (const int k : face.v)
@@ -148,8 +152,11 @@ void ExactWatch::finish(const Scene& scene, bool regular, bool utf16) {
     // file's for the texture faces): the list must hold that many.
     if (f_.read[0] && f_.declared_vertices != f_.vertices) decline("the vertex count of object 1 is not its list's");
     if (f_.read[1] && f_.declared_faces != f_.faces) decline("the face count of object 1 is not its list's");
-    if (f_.read[2] && f_.declared_tvertices != f_.tvertices)
-        decline("the texture vertex count of object 1 is not its list's");
+    // Past the end of a list the exact reader's reads fail, and the lists
+    // after it are not read: the texture faces alone may run over.
+    if (f_.read[2] && (f_.declared_tvertices < 0 || f_.declared_tvertices > f_.tvertices))
+        decline("the texture vertex count of object 1 is more than its list holds");
+    if (f_.read[2]) f_.tvertices = std::min(f_.tvertices, std::max(f_.declared_tvertices, 0));
     if (!f_.read[0]) f_.vertices = 0;
     if (!f_.read[1]) f_.faces = 0;
     if (!f_.read[2]) f_.tvertices = 0;

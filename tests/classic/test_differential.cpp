@@ -807,8 +807,9 @@ TEST(Differential, SampleStatue) {
 }
 
 // How often aseinfo's one pass vouches: for the plain files always (a
-// fixture written as exporters write, the statue, the benchmark's torus in
-// small), never for what the exact reader reads otherwise. The share over
+// fixture written as exporters write, one with a lightmap's channel, one of
+// many objects, the statue, the benchmark's torus in small), never for what
+// the exact reader reads otherwise. The share over
 // all fixtures is printed.
 TEST(Differential, OnePassVouchesForPlainFiles) {
     auto vouch = [](const std::string& path) {
@@ -826,7 +827,9 @@ TEST(Differential, OnePassVouchesForPlainFiles) {
     }
     std::cout << vouched << " of " << names.size() << " fixtures vouched for\n";
 
-    for (const std::string& plain : {std::string(TEST_DATA_DIR) + "/example.ase", std::string(SAMPLE_STATUE)}) {
+    for (const std::string& plain : {std::string(TEST_DATA_DIR) + "/example.ase", std::string(SAMPLE_STATUE),
+                                     std::string(TEST_DATA_DIR) + "/unreal-lightmap-second-channel.ase",
+                                     std::string(TEST_DATA_DIR) + "/twelve-objects.ase"}) {
         const FastPath fast = vouch(plain);
         EXPECT_TRUE(fast.vouched) << plain << ": " << fast.declined;
     }
@@ -846,7 +849,7 @@ TEST(Differential, OnePassVouchesForPlainFiles) {
         {"face-count-mismatch.ase", "face count"},
         {"face-corner-order.ase", "corners"},
         {"vertex-extra-value.ase", "read as a token"},
-        {"unreal-lightmap-second-channel.ase", "mapping channel"},
+        {"krximpexp-morph-frames-only.ase", "mesh frame before object 1's own"},
         {"su2ase-material-ref-empty.ase", "*MATERIAL_REF"},
         {"last-token-keyword.ase", "*GEOMOBJECT"},
     };
