@@ -159,8 +159,10 @@ LineKind any_face_line(LineCursor& line, std::string_view record, const char* li
         }
         if (corner >= 0) {
             face.v[corner] = value;
-            if (rest.empty() && corner == labels) ++labels;
-            else in_order = false;
+            if (rest.empty() && corner == labels)
+                ++labels;
+            else
+                in_order = false;
         }
     }
     if (in_smoothing) {

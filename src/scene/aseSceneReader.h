@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "aseScene.h"
-#include "exactFacts.h"
 #include "aseStream.h"
+#include "exactFacts.h"
 #include "lineCursor.h"
 #include "numbers.h"
 #include "parallel.h"

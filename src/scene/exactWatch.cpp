@@ -66,9 +66,12 @@ void ExactWatch::token(std::string_view t) {
             if (!plain_int(t, *count_)) decline("a count of object 1 that the exact reader reads otherwise");
             count_ = nullptr;
         } else if (keyword) {
-            if (is(t, "*MESH_NUMVERTEX")) count_ = &f_.declared_vertices;
-            else if (is(t, "*MESH_NUMFACES")) count_ = &f_.declared_faces;
-            else if (is(t, "*MESH_NUMTVERTEX")) count_ = &f_.declared_tvertices;
+            if (is(t, "*MESH_NUMVERTEX"))
+                count_ = &f_.declared_vertices;
+            else if (is(t, "*MESH_NUMFACES"))
+                count_ = &f_.declared_faces;
+            else if (is(t, "*MESH_NUMTVERTEX"))
+                count_ = &f_.declared_tvertices;
         }
         if (ref_next_) {
             if (!plain_int(t, f_.material_ref)) decline("the *MATERIAL_REF of object 1 is not a plain number");
@@ -122,8 +125,8 @@ void ExactWatch::first_object(const SceneObject& o) {
     // Fewer texture vertices declared than listed: the exact reader reads
     // that many (their values matter to nothing here). More: see finish().
     const int nv = f_.vertices;
-    const int nt = f_.declared_tvertices >= 0 && f_.declared_tvertices < f_.tvertices ? f_.declared_tvertices
-                                                                                     : f_.tvertices;
+    const int nt =
+        f_.declared_tvertices >= 0 && f_.declared_tvertices < f_.tvertices ? f_.declared_tvertices : f_.tvertices;
     std::vector<int> missing;
     for (const SceneFace& face : o.faces)
         for (const int k : face.v)

@@ -484,8 +484,8 @@ std::string load_text(const ExactLoad& e) {
       << "\nread " << e.vertices << " " << e.faces << " " << e.tvertices << "\nbad corners " << e.bad_corners
       << " texture corners " << e.bad_tcorners << "\nmaterial ref " << e.material_ref << "\nbox " << e.box.count
       << " finite " << e.box.finite << " " << bits(e.box.lo.x) << " " << bits(e.box.lo.y) << " " << bits(e.box.lo.z)
-      << " to " << bits(e.box.hi.x) << " " << bits(e.box.hi.y) << " " << bits(e.box.hi.z) << "\nstop "
-      << e.stop.block << " " << e.stop.declared << " " << e.stop.found << "\n";
+      << " to " << bits(e.box.hi.x) << " " << bits(e.box.hi.y) << " " << bits(e.box.hi.z) << "\nstop " << e.stop.block
+      << " " << e.stop.declared << " " << e.stop.found << "\n";
     return o.str();
 }
 
@@ -520,8 +520,10 @@ FastPath compare_fast_path(const Case& c) {
     by_reader.status = "vouched";
     const std::string d = difference(by_facts, by_reader);
     if (!d.empty())
-        r.diff = "aseinfo's report from the scene reader's facts (\"aseObject\" below) is not the exact reader's "
-                 "(\"oracle\" below)\n" + d;
+        r.diff =
+            "aseinfo's report from the scene reader's facts (\"aseObject\" below) is not the exact reader's "
+            "(\"oracle\" below)\n" +
+            d;
     return r;
 }
 

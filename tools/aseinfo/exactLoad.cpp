@@ -42,8 +42,12 @@ ExactLoad load_exactly(const char* path) {
 // Object::compute_normals), in its order and its number formats.
 ExactLoad exact_from_facts(const char* path, const ExactFacts& facts, std::ostream& out) {
     out << "*** Init mesh from ASE file " << path << "\n";
-    out << "* " << facts.geomobjects << "objets " << "*GEOMOBJECT" << " dans le fichier\n";
-    out << "* " << facts.materials << " objets " << "*MATERIAL" << " dans le fichier\n";
+    out << "* " << facts.geomobjects << "objets "
+        << "*GEOMOBJECT"
+        << " dans le fichier\n";
+    out << "* " << facts.materials << " objets "
+        << "*MATERIAL"
+        << " dans le fichier\n";
     out << "Lecture du material " << 1 << "\n";
     for (const ExactFacts::MaterialLine& line : facts.material) {
         out << "\tcheck " << ase_keyword_text(line.keyword);
