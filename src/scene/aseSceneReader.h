@@ -77,10 +77,10 @@ std::string quoted_name(const std::string& what, const std::string& name);
 
 // ---- tokens ------------------------------------------------------------------
 
-// Tokens with one token of look-ahead, so that a value that is missing (the
-// next keyword stands in its place) is left for the keyword to be read.
 class ExactWatch;
 
+// Tokens with one token of look-ahead, so that a value that is missing (the
+// next keyword stands in its place) is left for the keyword to be read.
 class Tokens {
 public:
     explicit Tokens(AseStream& s) : s_(s) {}
@@ -213,7 +213,7 @@ struct alignas(kCacheLine) LineRecords {
         items;
     std::vector<int> ids;
     const char* last_keyword = nullptr;  // the last keyword of its lines when not the record's, for warnings
-    bool loose_faces = false;            // a face line not in the exporter's shape was read
+    bool loose_faces = false;            // a face line whose corners the exact reader reads otherwise
     template <class T>
     std::vector<T>& of() {
         return std::get<std::vector<T>>(items);
