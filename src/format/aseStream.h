@@ -87,8 +87,8 @@ const char* ase_keyword_text(int keyword);
 // Off (the default): a stream reads its file through its buffer, so that a
 // large file is never held whole. On: a regular file opened from then on is
 // mapped and read in place, with no copy; for a program that reads one file
-// with both readers at once (aseinfo), which then share the page cache's
-// copy. The file must not shrink while it is read. Set before an open.
+// with both readers at once, which then share the page cache's copy. The
+// file must not shrink while it is read. Set before an open.
 void set_mapped_reads(bool on);
 bool mapped_reads();
 

@@ -175,7 +175,7 @@ struct Case {
     const std::string* text = nullptr;     // a mutant's bytes, kept at kept_path when it fails
     std::string kept_dir, kept_path;
     size_t chunk_bytes = 0;                // aseObject's line chunks: 0 the programs' size, else this many bytes
-    bool mapped = false;                   // aseObject reads the file mapped, as aseinfo does
+    bool mapped = false;                   // aseObject reads the file mapped (set_mapped_reads)
     bool exit_in_child = true;             // where the oracle ends on its counts: aseObject's exit(1) seen in a child
 };
 

@@ -5,7 +5,6 @@
 // with --json, all that as one JSON document per file. A folder stands for
 // its model files (.ase, .asc, .ask).
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -20,7 +19,6 @@
 #include <vector>
 
 #include "aseScene.h"
-#include "aseStream.h"
 #include "exactFacts.h"
 #include "exactLoad.h"
 #include "paths.h"
@@ -90,27 +88,6 @@ int refuse(const std::string& path, const std::string& error, const char* brief_
     return kRefused;
 }
 
-// The file being checked, for the bus-error handler.
-const char* volatile g_checking = nullptr;
-
-// A mapped file that shrinks under the readers ends the process with a bus
-// error on the first page gone. Say which file it was, then let the signal
-// end the process as it would have: the status and a parent's report of a
-// killed check stay what they are.
-void say_file_shrank(int signal_number) {
-    const char* path = g_checking;
-    const char lead[] = "aseinfo: ";
-    const char tail[] = " shrank while it was read\n";
-    if (path != nullptr) {
-        ssize_t ignored = write(STDERR_FILENO, lead, sizeof lead - 1);
-        ignored = write(STDERR_FILENO, path, std::strlen(path));
-        ignored = write(STDERR_FILENO, tail, sizeof tail - 1);
-        (void)ignored;
-    }
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
-}
-
 // What --brief keeps of a document.
 Json brief_document(const Json& doc) {
     Json brief;
@@ -127,7 +104,6 @@ int status_of(const std::string& stopped, size_t warnings, const Mode& mode) {
 // One file's report, and its status. With `brief` or `json`, the reader's
 // report goes nowhere: one line says what it found, or one document.
 int inspect(const char* path, const Mode& mode) {
-    g_checking = path;
     const std::string why = cannot_open(path);
     if (!why.empty()) return refuse(path, std::string("cannot open ") + path + ": " + why, "cannot open", mode);
 
@@ -246,9 +222,6 @@ int refuse_folder(const Entry& e, const Mode& mode) {
 int main(int argc, char** argv) {
     // A report piped to a file or a program shows each line as it is written.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    // Both readers read the file at once: from one mapping of it, with no copy.
-    set_mapped_reads(true);
-    std::signal(SIGBUS, say_file_shrank);
     Mode mode;
     std::vector<std::string> args;
     bool options_done = false;
