@@ -260,7 +260,7 @@ int main(int argc, char** argv) {
         return entries[0].why.empty() ? inspect(entries[0].path.c_str(), mode) : refuse_folder(entries[0], mode);
 
     // Several files: each in a process of its own, so that a check killed
-    // (a file that shrinks as it is read) costs its own report alone; the
+    // (by the system, out of memory say) costs its own report alone; the
     // worst status at the end.
     int worst = 0;
     for (const Entry& e : entries) {
