@@ -842,6 +842,18 @@ TEST(Differential, OnePassVouchesForPlainFiles) {
     const FastPath torus = vouch(scratch.path() + "/torus-12x8.ase");
     EXPECT_TRUE(torus.vouched) << torus.declined;
 
+    // Fewer texture vertices declared than listed: the exact reader reads
+    // the first ones, and its report and load come from the facts still.
+    for (const char* fewer : {"*MESH_NUMTVERTEX 2", "*MESH_NUMTVERTEX 0"}) {
+        std::string text = read_bytes(std::string(TEST_DATA_DIR) + "/textured-quad.ase");
+        const size_t at = text.find("*MESH_NUMTVERTEX 4");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::strlen(fewer), fewer);
+        write_bytes(scratch.path() + "/fewer.ase", text);
+        const FastPath fast = vouch(scratch.path() + "/fewer.ase");
+        EXPECT_TRUE(fast.vouched) << fewer << ": " << fast.declined;
+    }
+
     // What the exact reader reads otherwise, each declined for its reason.
     const struct {
         const char* fixture;
