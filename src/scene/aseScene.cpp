@@ -150,10 +150,14 @@ Scene read_scene(const char* path, ExactFacts* exact) {
     AseStream s(size_t(1) << 20, false);
     s.set_utf16_as_utf8(true);
     s.open(path);
-    if (exact) *exact = ExactFacts();
+    if (exact) {
+        ExactFacts fresh;
+        fresh.when_declined = std::move(exact->when_declined);
+        *exact = std::move(fresh);
+    }
     if (!s.is_open()) {
         scene.warnings.push_back(std::string("cannot open ") + path);
-        if (exact) exact->declined = "the file cannot be opened";
+        if (exact) scene_reader::ExactWatch(*exact).decline("the file cannot be opened");
         return scene;
     }
     scene.opened = true;

@@ -287,7 +287,9 @@ public:
     void tface_lines(size_t n) { f_.tfaces_in_file += static_cast<int>(n); }
     // The first reason not to vouch is kept.
     void decline(const char* why) {
-        if (f_.declined.empty()) f_.declined = why;
+        if (!f_.declined.empty()) return;
+        f_.declined = why;
+        if (f_.when_declined) f_.when_declined();
     }
     // One of object 1's lists 0..3 opens, its own or one of a mapping
     // channel or mesh frame (part): the exact reader reads the first in the

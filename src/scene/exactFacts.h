@@ -11,12 +11,17 @@
 #ifndef EXACTFACTS_H
 #define EXACTFACTS_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
 struct ExactFacts {
     bool vouched = false;
     std::string declined;  // why not, when not vouched
+    // Called once, on the reading thread, as the reader declines (often
+    // early in the file): a caller may start the exact reader then, beside
+    // the rest of the read. Kept across read_scene's reset of the rest.
+    std::function<void()> when_declined;
 
     // Tokens of the whole file.
     int geomobjects = 0, materials = 0, tfaces_in_file = 0;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <thread>
 #include <vector>
 
 #include "aseScene.h"
@@ -88,6 +89,50 @@ int refuse(const std::string& path, const std::string& error, const char* brief_
     return kRefused;
 }
 
+// The exact reader on a thread of its own, started when the scene reader
+// declines to vouch for its facts (most often early in the file): the two
+// reads then overlap. Its report goes to `report` meanwhile.
+class ExactAlongside {
+public:
+    ExactAlongside(const char* path, std::ostringstream& report) : path_(path), report_(report) {}
+    ~ExactAlongside() { wait(); }
+    ExactAlongside(const ExactAlongside&) = delete;
+    ExactAlongside& operator=(const ExactAlongside&) = delete;
+
+    void start() {
+        started_ = true;
+        shown_ = std::cout.rdbuf(report_.rdbuf());
+        thread_ = std::thread([this] {
+            try {
+                load_ = load_exactly(path_);
+            } catch (...) {
+                failure_ = std::current_exception();
+            }
+        });
+    }
+    bool started() const { return started_; }
+    ExactLoad take() {
+        wait();
+        if (failure_) std::rethrow_exception(failure_);
+        return load_;
+    }
+
+private:
+    const char* path_;
+    std::ostringstream& report_;
+    std::streambuf* shown_ = nullptr;
+    bool started_ = false;
+    ExactLoad load_;
+    std::exception_ptr failure_;
+    std::thread thread_;
+
+    void wait() {
+        if (!thread_.joinable()) return;
+        thread_.join();
+        std::cout.rdbuf(shown_);
+    }
+};
+
 // What --brief keeps of a document.
 Json brief_document(const Json& doc) {
     Json brief;
@@ -113,7 +158,9 @@ int inspect(const char* path, const Mode& mode) {
     // the file; where it cannot vouch for that, the exact reader reads it.
     std::streambuf* shown = std::cout.rdbuf();
     std::ostringstream held;
+    ExactAlongside alongside(path, held);
     ExactFacts facts;
+    facts.when_declined = [&alongside] { alongside.start(); };
     Scene scene;
     std::exception_ptr failure;
     try {
@@ -121,15 +168,15 @@ int inspect(const char* path, const Mode& mode) {
     } catch (...) {
         failure = std::current_exception();
     }
-    // A file that is not a model gets no report: no exact read either.
+    // A file that is not a model gets no report: no exact read either, but
+    // for one already started.
     const bool refused = !failure && !not_ase_reason(scene).empty();
     ExactLoad exact;
     if (!failure && facts.vouched) {
         exact = exact_from_facts(path, facts, held);
-    } else if (!refused) {
-        std::cout.rdbuf(held.rdbuf());
-        exact = load_exactly(path);
-        std::cout.rdbuf(shown);
+    } else if (alongside.started() || !refused) {
+        if (!alongside.started()) alongside.start();
+        exact = alongside.take();
     }
     if (failure) {
         // Out of memory in the scene reader: the exact reader's word alone.
