@@ -87,8 +87,8 @@ const char* ase_keyword_text(int keyword);
 // Off (the default): a stream reads its file through its buffer, so that a
 // large file is never held whole. On: a regular file opened from then on is
 // mapped and read in place, with no copy; for a program that reads one file
-// with both readers at once (aseinfo), which then share the page cache's
-// copy. The file must not shrink while it is read. Set before an open.
+// with both readers at once, which then share the page cache's copy. The
+// file must not shrink while it is read. Set before an open.
 void set_mapped_reads(bool on);
 bool mapped_reads();
 
@@ -112,6 +112,8 @@ public:
     void open(const char* path, std::ios_base::openmode mode = std::ios_base::in);
     void open(const std::string& path, std::ios_base::openmode mode = std::ios_base::in) { open(path.c_str(), mode); }
     bool is_open() const { return fd_ >= 0; }
+    // The file was UTF-16, decoded when opened.
+    bool decoded_utf16() const { return from_memory_; }
     void close();
     // How a UTF-16 file's text comes out: Latin-1 with '?' for what it cannot
     // hold (the default, as the exact reader reads), or UTF-8. Set before open.

@@ -22,6 +22,11 @@ void SceneReader::run() {
     while (true) {
         const std::string_view t = tok.take();
         if (t.empty()) break;
+        // Object 1's lists are vouched for when read as plain lines alone:
+        // any token but their closing brace was read otherwise.
+        if (exact && stack_.back().kind == Kind::list && stack_.back().arg < 4 && stack_.back().part < 0 &&
+            scene.objects.size() == 1 && !(t.size() == 1 && t[0] == '}'))
+            exact->decline("a list of object 1 is not all plain lines");
         if (t.size() == 1 && t[0] == '{') {
             open_block();
             continue;
@@ -115,6 +120,7 @@ void SceneReader::open_block() {
     stack_.push_back(b);
     set_part();
     pending_ = Kind::skip;
+    if (exact && b.kind == Kind::list && b.arg < 4 && scene.objects.size() == 1) exact->list_opened(b.arg, b.part >= 0);
     if (b.kind == Kind::list && line_parsing() && !tok.holding()) read_plain_lines(b.arg);
 }
 
@@ -131,22 +137,40 @@ void SceneReader::close_block() {
     pending_ = Kind::skip;
     const BlockKind& kind = block_kind(b.kind);
     if (kind.close) kind.close(*this, b);
+    if (exact && b.kind == Kind::list && b.arg == 3 && b.part < 0 && scene.objects.size() == 1) exact->tfaces_closed();
 }
 
 }  // namespace scene_reader
 
-Scene read_scene(const char* path) {
+Scene read_scene(const char* path) { return read_scene(path, nullptr); }
+
+Scene read_scene(const char* path, ExactFacts* exact) {
     Scene scene;
     // One pass from the start: no keyword index to build.
     AseStream s(size_t(1) << 20, false);
     s.set_utf16_as_utf8(true);
     s.open(path);
+    if (exact) {
+        ExactFacts fresh;
+        fresh.when_declined = std::move(exact->when_declined);
+        *exact = std::move(fresh);
+    }
     if (!s.is_open()) {
         scene.warnings.push_back(std::string("cannot open ") + path);
+        if (exact) scene_reader::ExactWatch(*exact).decline("the file cannot be opened");
         return scene;
     }
     scene.opened = true;
-    scene_reader::SceneReader(s, scene).run();
+    scene_reader::SceneReader reader(s, scene);
+    if (!exact) {
+        reader.run();
+        return scene;
+    }
+    scene_reader::ExactWatch watch(*exact);
+    reader.exact = &watch;
+    reader.tok.watch(&watch);
+    reader.run();
+    watch.finish(scene, s.size() >= 0, s.decoded_utf16());
     return scene;
 }
 

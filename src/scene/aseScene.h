@@ -229,6 +229,10 @@ struct Scene {
 // so from a UTF-16 file, kept from an 8-bit file that is UTF-8 already, read
 // as Latin-1 from one that is not.
 Scene read_scene(const char* path);
+// The same, also gathering what the exact reader would make of the file
+// (exactFacts.h), for aseinfo.
+struct ExactFacts;
+Scene read_scene(const char* path, ExactFacts* exact);
 
 // Why the file read is not taken as a model, or "" when it is (or could not
 // be opened): no *3DSMAX_ASCIIEXPORT header and not one keyword the reader

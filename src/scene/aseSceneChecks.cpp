@@ -181,6 +181,7 @@ void SceneReader::finish_lists(SceneObject& o, ObjectNotes& n, const std::string
 
 void SceneReader::finish_object(int index) {
     SceneObject& o = scene.objects[index];
+    if (exact && index == 0) exact->first_object(o);
     const std::string who = quoted_name("object", o.name) + ": ";
     // Parts come in the order of their objects: those of this one are next.
     const size_t first_part = next_part_;

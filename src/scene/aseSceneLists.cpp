@@ -124,6 +124,10 @@ LineKind any_face_line(LineCursor& line, std::string_view record, const char* li
     if (!t.empty() && t.back() == ':') t.remove_suffix(1);
     if (colon_in(t) != std::string_view::npos || !ase_parse_int(t, index)) return LineKind::other;
     bool in_smoothing = false;
+    // The corners as "A:", "B:", "C:", each once and in that order: then the
+    // exact reader's face loop reads the same face from the line.
+    int labels = 0;
+    bool in_order = true;
     for (t = line.token(); !t.empty(); t = line.token()) {
         if (in_smoothing && is_smoothing_value(t)) {
             add_smoothing_groups(t, face.smoothing);
@@ -153,7 +157,13 @@ LineKind any_face_line(LineCursor& line, std::string_view record, const char* li
         } else if (corner >= 0 || label.size() == 2) {
             if (!int_value(line, value)) return LineKind::other;
         }
-        if (corner >= 0) face.v[corner] = value;
+        if (corner >= 0) {
+            face.v[corner] = value;
+            if (rest.empty() && corner == labels)
+                ++labels;
+            else
+                in_order = false;
+        }
     }
     if (in_smoothing) {
         const std::string_view after = first_token_from(line.after_line(), limit);
@@ -162,6 +172,7 @@ LineKind any_face_line(LineCursor& line, std::string_view record, const char* li
     out.of<SceneFace>().push_back(face);
     out.ids.push_back(index);
     out.last_keyword = keyword;
+    if (!in_order || labels != 3) out.loose_faces = true;
     return LineKind::record;
 }
 
@@ -447,6 +458,11 @@ void SceneReader::read_plain_lines(int list) {
 void SceneReader::take_lines(int list, LineRecords& r) {
     const MeshList& l = kMeshLists[list];
     l.access.take(object(), r);
+    if (exact) {
+        if (list == 3) exact->tface_lines(r.ids.size());
+        if (r.loose_faces && !part_ && scene.objects.size() == 1)
+            exact->decline("a face line of object 1 whose corners the exact reader reads otherwise");
+    }
     std::vector<int>& ids = notes().lists[list].ids;
     ids.insert(ids.end(), r.ids.begin(), r.ids.end());
     if (!r.ids.empty()) {

@@ -20,6 +20,7 @@
 
 #include "aseScene.h"
 #include "aseStream.h"
+#include "exactFacts.h"
 #include "lineCursor.h"
 #include "numbers.h"
 #include "parallel.h"
@@ -76,6 +77,8 @@ std::string quoted_name(const std::string& what, const std::string& name);
 
 // ---- tokens ------------------------------------------------------------------
 
+class ExactWatch;
+
 // Tokens with one token of look-ahead, so that a value that is missing (the
 // next keyword stands in its place) is left for the keyword to be read.
 class Tokens {
@@ -88,24 +91,28 @@ public:
             held_ = false;
             return held_text_;
         }
-        return s_.next_token();
+        return read();
     }
     // The view stays valid: nothing reads the stream while a token is held.
     std::string_view peek() {
         if (!held_) {
-            held_text_ = s_.next_token();
+            held_text_ = read();
             held_ = true;
         }
         return held_text_;
     }
+    // Shown every token read from the stream as a token, once each.
+    void watch(ExactWatch* w) { watch_ = w; }
     void drop() { held_ = false; }
     bool holding() const { return held_; }
     AseStream& stream() { return s_; }
 
 private:
+    std::string_view read();
     AseStream& s_;
     std::string_view held_text_;
     bool held_ = false;
+    ExactWatch* watch_ = nullptr;
 };
 
 // ---- blocks and their keywords (aseSceneKeywords.cpp) ------------------------
@@ -206,6 +213,7 @@ struct alignas(kCacheLine) LineRecords {
         items;
     std::vector<int> ids;
     const char* last_keyword = nullptr;  // the last keyword of its lines when not the record's, for warnings
+    bool loose_faces = false;            // a face line whose corners the exact reader reads otherwise
     template <class T>
     std::vector<T>& of() {
         return std::get<std::vector<T>>(items);
@@ -214,6 +222,7 @@ struct alignas(kCacheLine) LineRecords {
         std::apply([](auto&... v) { (v.clear(), ...); }, items);
         ids.clear();
         last_keyword = nullptr;
+        loose_faces = false;
     }
 };
 
@@ -264,6 +273,62 @@ struct ObjectNotes {
     List lists[kMeshListCount];
 };
 
+// ---- the exact reader's facts (exactWatch.cpp) -------------------------------
+
+// Follows the exact reader's scans over the tokens the scene reader reads
+// (every token of the file but those of the lists read as plain lines, which
+// hold no keyword those scans look for but the lists' own), and says, at the
+// end, whether it can vouch for what it gathered (exactFacts.h).
+class ExactWatch {
+public:
+    explicit ExactWatch(ExactFacts& facts) : f_(facts) {}
+    void token(std::string_view t);
+    // Texture faces read as plain lines, each one *MESH_TFACE token.
+    void tface_lines(size_t n) { f_.tfaces_in_file += static_cast<int>(n); }
+    // The first reason not to vouch is kept.
+    void decline(const char* why) {
+        if (!f_.declined.empty()) return;
+        f_.declined = why;
+        if (f_.when_declined) f_.when_declined();
+    }
+    // One of object 1's lists 0..3 opens, its own or one of a mapping
+    // channel or mesh frame (part): the exact reader reads the first in the
+    // file, which must be its own.
+    void list_opened(int list, bool part) {
+        if (part) {
+            if (opened_[list] == 0) decline("a list of a mapping channel or mesh frame before object 1's own");
+        } else if (++opened_[list] > 1) {
+            decline("a list of object 1 is written twice");
+        }
+    }
+    // Object 1's texture face list closes: the exact reader reads on from
+    // the token after it when the file holds more texture faces.
+    void tfaces_closed() { after_tfaces_ = true; }
+    // Object 1's lists, before its records are placed or dropped.
+    void first_object(const SceneObject& o);
+    void finish(const Scene& scene, bool regular, bool utf16);
+
+private:
+    ExactFacts& f_;
+    int opened_[4] = {0, 0, 0, 0};
+    enum class Section { before, in, after };
+    Section section_ = Section::before;
+    int material_floats_ = 0;     // values still to read after a material keyword
+    bool material_text_ = false;  // a *BITMAP or *MATERIAL_NAME value to read
+    int* count_ = nullptr;        // the count keyword read last, whose value comes next
+    bool ref_next_ = false;       // the *MATERIAL_REF value comes next
+    bool after_tfaces_ = false;   // the next token follows object 1's texture face list
+    // That token is a keyword or a brace, which ends the exact reader's
+    // reads of the texture faces past the list with a failed read.
+    bool tfaces_end_ = false;
+};
+
+inline std::string_view Tokens::read() {
+    const std::string_view t = s_.next_token();
+    if (watch_) watch_->token(t);
+    return t;
+}
+
 // ---- the reader (aseScene.cpp) -----------------------------------------------
 
 // A mapping channel or a mesh frame while it is read: its lists go into an
@@ -293,6 +358,8 @@ public:
     // For the keyword functions: what they read from and write to.
     Scene& scene;
     Tokens tok;
+    // Set by read_scene when aseinfo asks for the exact reader's facts.
+    ExactWatch* exact = nullptr;
     std::vector<Animation> animations;
 
     // A value after a keyword; a missing or malformed one leaves the default

@@ -31,6 +31,8 @@
 
 #include "aseObject.h"
 #include "aseScene.h"
+#include "exactFacts.h"
+#include "exactLoad.h"
 #include "oracle/streamAse.h"
 #include "parallel.h"
 #include "sceneDump.h"
@@ -173,7 +175,7 @@ struct Case {
     const std::string* text = nullptr;     // a mutant's bytes, kept at kept_path when it fails
     std::string kept_dir, kept_path;
     size_t chunk_bytes = 0;                // aseObject's line chunks: 0 the programs' size, else this many bytes
-    bool mapped = false;                   // aseObject reads the file mapped, as aseinfo does
+    bool mapped = false;                   // aseObject reads the file mapped (set_mapped_reads)
     bool exit_in_child = true;             // where the oracle ends on its counts: aseObject's exit(1) seen in a child
 };
 
@@ -470,6 +472,61 @@ Verdict compare_loads(const Case& c, unsigned timeout_seconds) {
     return Verdict{diff, ref.status};
 }
 
+// ---- aseinfo's one pass ---------------------------------------------------------
+//
+// Where the scene reader's pass vouches for the exact reader's facts
+// (exactFacts.h), aseinfo prints the exact report from them: it must be the
+// bytes the exact reader writes, and the load the same, on every case.
+
+std::string load_text(const ExactLoad& e) {
+    std::ostringstream o;
+    o << "## load\ndeclared " << e.declared_vertices << " " << e.declared_faces << " " << e.declared_tvertices
+      << "\nread " << e.vertices << " " << e.faces << " " << e.tvertices << "\nbad corners " << e.bad_corners
+      << " texture corners " << e.bad_tcorners << "\nmaterial ref " << e.material_ref << "\nbox " << e.box.count
+      << " finite " << e.box.finite << " " << bits(e.box.lo.x) << " " << bits(e.box.lo.y) << " " << bits(e.box.lo.z)
+      << " to " << bits(e.box.hi.x) << " " << bits(e.box.hi.y) << " " << bits(e.box.hi.z) << "\nstop " << e.stop.block
+      << " " << e.stop.declared << " " << e.stop.found << "\n";
+    return o.str();
+}
+
+struct FastPath {
+    bool vouched = false;
+    std::string declined;  // why not, when not vouched
+    std::string diff;      // empty when the report and load are the exact reader's
+};
+
+// The scene reader reads with the case's line chunks and mapping.
+FastPath compare_fast_path(const Case& c) {
+    FastPath r;
+    set_parse_chunk_bytes(c.chunk_bytes);
+    set_parse_threads(c.chunk_bytes == 0 ? 0 : 2);
+    set_mapped_reads(c.mapped);
+    ExactFacts facts;
+    read_scene(c.path.c_str(), &facts);
+    set_parse_chunk_bytes(0);
+    set_parse_threads(0);
+    set_mapped_reads(false);
+    r.vouched = facts.vouched;
+    r.declined = facts.declined;
+    if (!facts.vouched) return r;
+    std::ostringstream fast_report;
+    const ExactLoad fast = exact_from_facts(c.path.c_str(), facts, fast_report);
+    Outcome by_facts{fast_report.str() + load_text(fast), "vouched"}, by_reader;
+    {
+        CapturedCout captured;
+        const ExactLoad exact = load_exactly(c.path.c_str());
+        by_reader.out = captured.buf().str() + load_text(exact);
+    }
+    by_reader.status = "vouched";
+    const std::string d = difference(by_facts, by_reader);
+    if (!d.empty())
+        r.diff =
+            "aseinfo's report from the scene reader's facts (\"aseObject\" below) is not the exact reader's "
+            "(\"oracle\" below)\n" +
+            d;
+    return r;
+}
+
 // A fixture or the sample, as it is.
 Case file_case(const std::string& path) {
     Case c;
@@ -726,11 +783,13 @@ TEST(Differential, FixturesAndOddPaths) {
             Case c = file_case(path);
             c.chunk_bytes = chunk;
             EXPECT_EQ(compare_loads(c, 60).diff, "");
+            EXPECT_EQ(compare_fast_path(c).diff, "");
         }
         SCOPED_TRACE(path + ", mapped");
         Case c = file_case(path);
         c.mapped = true;
         EXPECT_EQ(compare_loads(c, 60).diff, "");
+        EXPECT_EQ(compare_fast_path(c).diff, "");
     }
 }
 
@@ -743,6 +802,75 @@ TEST(Differential, SampleStatue) {
         const Verdict v = compare_loads(c, 300);
         EXPECT_EQ(v.diff, "");
         EXPECT_EQ(v.status, "exit 0");
+        const FastPath fast = compare_fast_path(c);
+        EXPECT_TRUE(fast.vouched) << fast.declined;
+        EXPECT_EQ(fast.diff, "");
+    }
+}
+
+// How often aseinfo's one pass vouches: for the plain files always (a
+// fixture written as exporters write, one with a lightmap's channel, one of
+// many objects, the statue, the benchmark's torus in small), never for what
+// the exact reader reads otherwise. The share over
+// all fixtures is printed.
+TEST(Differential, OnePassVouchesForPlainFiles) {
+    auto vouch = [](const std::string& path) {
+        Case c = file_case(path);
+        const FastPath fast = compare_fast_path(c);
+        EXPECT_EQ(fast.diff, "") << path;
+        return fast;
+    };
+    int vouched = 0;
+    const std::vector<std::string> names = fixture_names();
+    for (const auto& name : names) {
+        const FastPath fast = vouch(std::string(TEST_DATA_DIR) + "/" + name);
+        vouched += fast.vouched;
+        if (!fast.vouched) std::cout << "declined: " << name << ": " << fast.declined << "\n";
+    }
+    std::cout << vouched << " of " << names.size() << " fixtures vouched for\n";
+
+    for (const std::string& plain : {std::string(TEST_DATA_DIR) + "/example.ase", std::string(SAMPLE_STATUE),
+                                     std::string(TEST_DATA_DIR) + "/unreal-lightmap-second-channel.ase",
+                                     std::string(TEST_DATA_DIR) + "/twelve-objects.ase"}) {
+        const FastPath fast = vouch(plain);
+        EXPECT_TRUE(fast.vouched) << plain << ": " << fast.declined;
+    }
+    ScratchDir scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string make = std::string(PYTHON) + " " + MAKE_MODELS + " " + scratch.path() + " 12 8 > /dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    const FastPath torus = vouch(scratch.path() + "/torus-12x8.ase");
+    EXPECT_TRUE(torus.vouched) << torus.declined;
+
+    // Fewer texture vertices declared than listed: the exact reader reads
+    // the first ones, and its report and load come from the facts still.
+    for (const char* fewer : {"*MESH_NUMTVERTEX 2", "*MESH_NUMTVERTEX 0"}) {
+        std::string text = read_bytes(std::string(TEST_DATA_DIR) + "/textured-quad.ase");
+        const size_t at = text.find("*MESH_NUMTVERTEX 4");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::strlen(fewer), fewer);
+        write_bytes(scratch.path() + "/fewer.ase", text);
+        const FastPath fast = vouch(scratch.path() + "/fewer.ase");
+        EXPECT_TRUE(fast.vouched) << fewer << ": " << fast.declined;
+    }
+
+    // What the exact reader reads otherwise, each declined for its reason.
+    const struct {
+        const char* fixture;
+        const char* why;
+    } kDeclined[] = {
+        {"example-utf16le.ase", "UTF-16"},
+        {"face-count-mismatch.ase", "face count"},
+        {"face-corner-order.ase", "corners"},
+        {"vertex-extra-value.ase", "read as a token"},
+        {"krximpexp-morph-frames-only.ase", "mesh frame before object 1's own"},
+        {"su2ase-material-ref-empty.ase", "*MATERIAL_REF"},
+        {"last-token-keyword.ase", "*GEOMOBJECT"},
+    };
+    for (const auto& d : kDeclined) {
+        const FastPath fast = vouch(std::string(TEST_DATA_DIR) + "/" + d.fixture);
+        EXPECT_FALSE(fast.vouched) << d.fixture;
+        EXPECT_NE(fast.declined.find(d.why), std::string::npos) << d.fixture << ": " << fast.declined;
     }
 }
 
@@ -762,7 +890,7 @@ TEST_P(MutatedFixtures, SameAsOracle) {
     // A failing mutant is kept beside the test's working directory, and shown.
     const std::string kept_dir = fs::absolute("difftest-failures").string();
 
-    int failures = 0, loaded = 0, ended = 0;
+    int failures = 0, loaded = 0, ended = 0, vouched = 0;
     for (int seed = shard * cases / kShards; seed < (shard + 1) * cases / kShards; ++seed) {
         if (only >= 0 && seed != only) continue;
         const size_t from = static_cast<size_t>(seed) % sources.size();
@@ -783,9 +911,12 @@ TEST_P(MutatedFixtures, SameAsOracle) {
                    (c.mapped ? "mapped; " : "") +
                    "\nkept as " + c.kept_path + "\n";
         write_bytes(c.path, m.text);
-        const Verdict v = compare_loads(c, 20);
+        Verdict v = compare_loads(c, 20);
         loaded += v.status == "exit 0";
         ended += v.status == "exit 1";
+        const FastPath fast = compare_fast_path(c);
+        vouched += fast.vouched;
+        v.diff += fast.diff;
         if (v.diff.empty()) continue;
 
         ADD_FAILURE() << failure_message(c, v.diff);
@@ -795,7 +926,8 @@ TEST_P(MutatedFixtures, SameAsOracle) {
         }
     }
     // Mutations that only ever hit the count check would test little: show the mix.
-    std::cout << "shard " << shard << ": " << loaded << " mutants loaded, " << ended << " ended on a count mismatch\n";
+    std::cout << "shard " << shard << ": " << loaded << " mutants loaded, " << ended << " ended on a count mismatch, "
+              << vouched << " vouched for by the scene reader's pass\n";
     if (failures == 0 && only < 0 && cases >= 1000) {
         EXPECT_GT(loaded, cases / kShards / 10) << "the mutations break nearly every file";
     }

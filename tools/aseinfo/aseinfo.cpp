@@ -5,7 +5,6 @@
 // with --json, all that as one JSON document per file. A folder stands for
 // its model files (.ase, .asc, .ask).
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -21,7 +20,7 @@
 #include <vector>
 
 #include "aseScene.h"
-#include "aseStream.h"
+#include "exactFacts.h"
 #include "exactLoad.h"
 #include "paths.h"
 #include "report.h"
@@ -90,57 +89,49 @@ int refuse(const std::string& path, const std::string& error, const char* brief_
     return kRefused;
 }
 
-// The scene read on a thread of its own while the exact reader runs: the
-// two reports come from one wait instead of two.
-class SceneAlongside {
+// The exact reader on a thread of its own, started when the scene reader
+// declines to vouch for its facts (most often early in the file): the two
+// reads then overlap. Its report goes to `report` meanwhile.
+class ExactAlongside {
 public:
-    explicit SceneAlongside(const char* path) : thread_([this, path] {
-        try {
-            scene_ = read_scene(path);
-        } catch (...) {
-            failure_ = std::current_exception();
-        }
-    }) {}
-    ~SceneAlongside() { wait(); }
-    SceneAlongside(const SceneAlongside&) = delete;
-    SceneAlongside& operator=(const SceneAlongside&) = delete;
+    ExactAlongside(const char* path, std::ostringstream& report) : path_(path), report_(report) {}
+    ~ExactAlongside() { wait(); }
+    ExactAlongside(const ExactAlongside&) = delete;
+    ExactAlongside& operator=(const ExactAlongside&) = delete;
 
-    Scene take() {
+    void start() {
+        started_ = true;
+        shown_ = std::cout.rdbuf(report_.rdbuf());
+        thread_ = std::thread([this] {
+            try {
+                load_ = load_exactly(path_);
+            } catch (...) {
+                failure_ = std::current_exception();
+            }
+        });
+    }
+    bool started() const { return started_; }
+    ExactLoad take() {
         wait();
         if (failure_) std::rethrow_exception(failure_);
-        return std::move(scene_);
+        return load_;
     }
 
 private:
-    Scene scene_;
+    const char* path_;
+    std::ostringstream& report_;
+    std::streambuf* shown_ = nullptr;
+    bool started_ = false;
+    ExactLoad load_;
     std::exception_ptr failure_;
-    std::thread thread_;  // last: it starts once the members it fills exist
+    std::thread thread_;
 
     void wait() {
-        if (thread_.joinable()) thread_.join();
+        if (!thread_.joinable()) return;
+        thread_.join();
+        std::cout.rdbuf(shown_);
     }
 };
-
-// The file being checked, for the bus-error handler.
-const char* volatile g_checking = nullptr;
-
-// A mapped file that shrinks under the readers ends the process with a bus
-// error on the first page gone. Say which file it was, then let the signal
-// end the process as it would have: the status and a parent's report of a
-// killed check stay what they are.
-void say_file_shrank(int signal_number) {
-    const char* path = g_checking;
-    const char lead[] = "aseinfo: ";
-    const char tail[] = " shrank while it was read\n";
-    if (path != nullptr) {
-        ssize_t ignored = write(STDERR_FILENO, lead, sizeof lead - 1);
-        ignored = write(STDERR_FILENO, path, std::strlen(path));
-        ignored = write(STDERR_FILENO, tail, sizeof tail - 1);
-        (void)ignored;
-    }
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
-}
 
 // What --brief keeps of a document.
 Json brief_document(const Json& doc) {
@@ -158,24 +149,38 @@ int status_of(const std::string& stopped, size_t warnings, const Mode& mode) {
 // One file's report, and its status. With `brief` or `json`, the reader's
 // report goes nowhere: one line says what it found, or one document.
 int inspect(const char* path, const Mode& mode) {
-    g_checking = path;
     const std::string why = cannot_open(path);
     if (!why.empty()) return refuse(path, std::string("cannot open ") + path + ": " + why, "cannot open", mode);
 
     // The exact reader's report is held until the scene reader has said
     // whether the file is a model at all: one that is not gets no report.
+    // The scene reader's pass gathers what the exact reader would make of
+    // the file; where it cannot vouch for that, the exact reader reads it.
     std::streambuf* shown = std::cout.rdbuf();
     std::ostringstream held;
-    std::cout.rdbuf(held.rdbuf());
-    SceneAlongside reading(path);
-    const ExactLoad exact = load_exactly(path);
-    std::cout.rdbuf(shown);
+    ExactAlongside alongside(path, held);
+    ExactFacts facts;
+    facts.when_declined = [&alongside] { alongside.start(); };
     Scene scene;
+    std::exception_ptr failure;
     try {
-        scene = reading.take();
+        scene = read_scene(path, &facts);
     } catch (...) {
+        failure = std::current_exception();
+    }
+    // A file that is not a model gets no report: no exact read either, but
+    // for one already started.
+    const bool refused = !failure && !not_ase_reason(scene).empty();
+    ExactLoad exact;
+    if (!failure && facts.vouched) {
+        exact = exact_from_facts(path, facts, held);
+    } else if (alongside.started() || !refused) {
+        if (!alongside.started()) alongside.start();
+        exact = alongside.take();
+    }
+    if (failure) {
         // Out of memory in the scene reader: the exact reader's word alone.
-        if (exact.stop.block == aseStop::none) throw;
+        if (exact.stop.block == aseStop::none) std::rethrow_exception(failure);
         const std::string stopped = mismatch_reason(exact.stop, nullptr);
         if (mode.json)
             print_document(failed_document(path, kMismatch, stopped));
@@ -264,9 +269,6 @@ int refuse_folder(const Entry& e, const Mode& mode) {
 int main(int argc, char** argv) {
     // A report piped to a file or a program shows each line as it is written.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    // Both readers read the file at once: from one mapping of it, with no copy.
-    set_mapped_reads(true);
-    std::signal(SIGBUS, say_file_shrank);
     Mode mode;
     std::vector<std::string> args;
     bool options_done = false;
@@ -305,7 +307,7 @@ int main(int argc, char** argv) {
         return entries[0].why.empty() ? inspect(entries[0].path.c_str(), mode) : refuse_folder(entries[0], mode);
 
     // Several files: each in a process of its own, so that a check killed
-    // (a file that shrinks as it is read) costs its own report alone; the
+    // (by the system, out of memory say) costs its own report alone; the
     // worst status at the end.
     int worst = 0;
     for (const Entry& e : entries) {

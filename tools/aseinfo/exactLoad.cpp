@@ -38,6 +38,64 @@ ExactLoad load_exactly(const char* path) {
     return f;
 }
 
+// The lines aseObject writes as it loads (src/classic/aseObject.cpp, and
+// Object::compute_normals), in its order and its number formats.
+ExactLoad exact_from_facts(const char* path, const ExactFacts& facts, std::ostream& out) {
+    out << "*** Init mesh from ASE file " << path << "\n";
+    out << "* " << facts.geomobjects << "objets "
+        << "*GEOMOBJECT"
+        << " dans le fichier\n";
+    out << "* " << facts.materials << " objets "
+        << "*MATERIAL"
+        << " dans le fichier\n";
+    out << "Lecture du material " << 1 << "\n";
+    for (const ExactFacts::MaterialLine& line : facts.material) {
+        out << "\tcheck " << ase_keyword_text(line.keyword);
+        if (line.keyword == kw_MATERIAL_DIFFUSE) {
+            out << ": " << line.values[0] << "/" << line.values[1] << "/" << line.values[2] << "\n";
+        } else if (line.keyword == kw_BITMAP || line.keyword == kw_MATERIAL_NAME) {
+            // Less its first and last byte, normally the quotes.
+            const std::string& t = line.token;
+            out << ": " << (t.size() <= 2 ? std::string() : t.substr(1, t.size() - 2)) << "\n";
+        } else {
+            out << ": " << line.values[0] << "\n";
+        }
+    }
+    out << "\nLecture de l'objet " << 1 << "\n";
+    out << "\tNombre de Vertices: " << facts.declared_vertices << "\n";
+    out << "\tNombre de Faces: " << facts.declared_faces << "\n";
+    out << "\tNombre de TVertices: " << facts.declared_tvertices << "\n";
+    out << "\tNombre de TFaces: " << facts.tfaces_in_file << "\n";
+    if (facts.has_material_ref) out << "\tMaterial ref: " << facts.material_ref << "\n";
+    if (facts.read[0]) out << "\tAdded " << facts.vertices << " Vertices\n";
+    if (facts.read[1]) out << "\tAdded " << facts.faces << " Nb Faces\n";
+    if (facts.read[2]) out << "\tAdded " << facts.tvertices << " TVertices\n";
+    if (facts.read[3]) out << "\tAdded " << facts.tfaces << " TFace\n";
+    // The normal pass: a normal per face, and per vertex, a lookup of a
+    // corner naming no vertex having added one.
+    out << "\n** Calcul des normales\n";
+    out << "Nb Faces: " << facts.faces << "\n";
+    out << "Added " << facts.faces << " normals faces\n";
+    out << "Added " << facts.vertices + facts.missing_vertices << " normals vertices\n";
+
+    ExactLoad f;
+    f.declared_vertices = facts.declared_vertices;
+    f.declared_faces = facts.declared_faces;
+    f.declared_tvertices = facts.declared_tvertices;
+    f.vertices = facts.vertices;
+    f.faces = facts.faces;
+    f.tvertices = facts.tvertices;
+    f.material_ref = facts.material_ref;
+    f.bad_corners = facts.bad_corners;
+    f.bad_tcorners = facts.bad_tcorners;
+    if (!facts.box_empty) {
+        f.box.lo = Point3{facts.lo[0], facts.lo[1], facts.lo[2]};
+        f.box.hi = Point3{facts.hi[0], facts.hi[1], facts.hi[2]};
+        f.box.count = facts.vertices;
+    }
+    return f;
+}
+
 std::string mismatch_reason(const aseStop& stop, const Scene* scene) {
     struct Block {
         const char* list;

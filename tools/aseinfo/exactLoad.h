@@ -4,9 +4,11 @@
 #ifndef ASEINFO_EXACTLOAD_H
 #define ASEINFO_EXACTLOAD_H
 
+#include <ostream>
 #include <string>
 
 #include "aseObject.h"
+#include "exactFacts.h"
 #include "fitting.h"
 
 struct Scene;
@@ -26,6 +28,11 @@ struct ExactLoad {
 // the viewer's run ends on a count mismatch, this load stops after the same
 // report and says where in stop.
 ExactLoad load_exactly(const char* path);
+
+// The exact reader's report and load of a file the scene reader vouched for
+// (facts.vouched, exactFacts.h): the report written to `report`, byte for
+// byte what load_exactly writes, and the same ExactLoad.
+ExactLoad exact_from_facts(const char* path, const ExactFacts& facts, std::ostream& report);
 
 // The line that explains a stopped load: the block, the count declared and
 // the count found. A vertex list's count found is the scene's, when there is
