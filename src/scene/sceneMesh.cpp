@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -86,6 +87,26 @@ MeshSlot mesh_slot(const SceneObject& o, int object, const SceneMaterial* m, int
         std::copy(o.wireframe, o.wireframe + 3, s.colour);
     }
     return s;
+}
+
+std::string mesh_size_problem(uint64_t corners, uint64_t vertices) {
+    if (corners >= UINT32_MAX)
+        return std::to_string(corners / 3) + " faces: more than a mesh numbers in 32 bits (" +
+               std::to_string((UINT32_MAX - 1) / 3) + " at most)";
+    if (vertices > static_cast<uint64_t>(INT_MAX))
+        return "an object of " + std::to_string(vertices) + " vertices: more than its faces can name (" +
+               std::to_string(INT_MAX) + " at most)";
+    return "";
+}
+
+std::string mesh_size_problem(const Scene& scene, int only_object) {
+    uint64_t corners = 0, vertices = 0;
+    for (size_t i = 0; i < scene.objects.size(); ++i) {
+        if (only_object >= 0 && static_cast<size_t>(only_object) != i) continue;
+        corners += 3 * static_cast<uint64_t>(scene.objects[i].faces.size());
+        vertices = std::max<uint64_t>(vertices, scene.objects[i].vertices.size());
+    }
+    return mesh_size_problem(corners, vertices);
 }
 
 size_t SceneMesh::shown_vertices(bool hulls) const {
@@ -333,7 +354,7 @@ SceneMesh build_mesh(const Scene& scene, int only_object, std::vector<uint32_t>*
                      const MeshChoices& choices) {
     SceneMesh mesh;
     const int nobj = static_cast<int>(scene.objects.size());
-    if (only_object >= nobj) return mesh;
+    if (only_object >= nobj || !mesh_size_problem(scene, only_object).empty()) return mesh;
     const int first = only_object >= 0 ? only_object : 0;
     const int last = only_object >= 0 ? only_object + 1 : nobj;
 
@@ -389,7 +410,7 @@ SceneMesh build_mesh(const Scene& scene, int only_object, std::vector<uint32_t>*
     }
     bool any_colours = false;
     for (const MeshSlot& s : mesh.slots) any_colours = any_colours || s.vertex_colours;
-    assert(total < UINT32_MAX && "corners are counted in 32 bits");
+    assert(total < UINT32_MAX && "mesh_size_problem keeps the corners within 32 bits");
 
     // Pass 2: where each face's corners go, at its slot's next place, in
     // order; and the runs of each object's corners in each slot.
