@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "collision.h"
 #include "mathlib.h"
@@ -160,7 +161,9 @@ void each_corner_normal(const SceneObject& o, ZeroSmoothing zero, Out out) {
     const size_t nf = o.faces.size(), nv = o.vertices.size();
     assert(nf < UINT32_MAX && "a face list fits 32-bit face numbers");
     const Ranges face_ranges{nf, mesh_chunk_faces()};
-    std::vector<SceneVec3> face_normal(nf);
+    // Written whole before it is read: no zero-fill (new T[n] leaves a plain
+    // array as it finds it), which would touch every page twice.
+    const std::unique_ptr<SceneVec3[]> face_normal(new SceneVec3[nf]);
     for_each_parallel(face_ranges.count(), [&](size_t r) {
         for (size_t f = face_ranges.begin(r); f < face_ranges.end(r); ++f) {
             float p[3][3], n[3];
@@ -191,7 +194,7 @@ void each_corner_normal(const SceneObject& o, ZeroSmoothing zero, Out out) {
         for (int k = 0; k < 3; ++k)
             if (names(f, k)) ++start[at_corner(f, k) + 1];
     for (size_t v = 0; v < nv; ++v) start[v + 1] += start[v];
-    std::vector<uint32_t> around(start[nv]);
+    const std::unique_ptr<uint32_t[]> around(new uint32_t[start[nv]]);
     {
         std::vector<uint32_t> at(start.begin(), start.end() - 1);
         for (size_t f = 0; f < nf; ++f)
@@ -257,14 +260,15 @@ std::vector<int> position_ids(const SceneObject& o) {
     // split by the top bit of the hash, side by side: each sees its vertices
     // in ascending order. A NaN equals nothing: such a vertex stands alone.
     const bool split = n >= mesh_chunk_faces() / 2 && parse_threads() > 1;
-    std::vector<uint64_t> hashes(split ? n : 0);
-    const Ranges ranges{hashes.size(), std::max<size_t>(1, mesh_chunk_faces())};
+    const size_t hashed = split ? n : 0;
+    const std::unique_ptr<uint64_t[]> hashes(new uint64_t[hashed]);  // written whole first
+    const Ranges ranges{hashed, std::max<size_t>(1, mesh_chunk_faces())};
     for_each_parallel(ranges.count(), [&](size_t r) {
         for (size_t i = ranges.begin(r); i < ranges.end(r); ++i) hashes[i] = position_hash(o.vertices[i]);
     });
     const size_t parts = split ? 2 : 1;
     size_t upper = 0;  // vertices of the second table
-    for (uint64_t h : hashes) upper += h >> 63;
+    for (size_t i = 0; i < hashed; ++i) upper += hashes[i] >> 63;
     // The tables are made here, so that the memory comes back to this
     // thread's heap when they go.
     std::vector<std::vector<int>> tables(parts);
@@ -421,7 +425,7 @@ SceneMesh build_mesh(const Scene& scene, int only_object, std::vector<uint32_t>*
     for (int i = first; i < last; ++i) {
         const SceneObject& o = scene.objects[i];
         std::vector<uint32_t>& at = face_at[i - first];
-        at.resize(o.faces.size());
+        at.reserve(o.faces.size());
         for (size_t f = 0; f < o.faces.size(); ++f) {
             const SceneMaterial* m = nullptr;
             int sub = -1;
@@ -429,7 +433,7 @@ SceneMesh build_mesh(const Scene& scene, int only_object, std::vector<uint32_t>*
             std::vector<MeshRun>& runs = slot_runs[slot];
             if (runs.empty() || runs.back().object != i) runs.push_back(MeshRun{next[slot], 0, i});
             runs.back().count += 3;
-            at[f] = static_cast<uint32_t>(next[slot]);
+            at.push_back(static_cast<uint32_t>(next[slot]));
             next[slot] += 3;
         }
     }
