@@ -243,12 +243,6 @@ bool AseStream::map_file() {
         } else {
             void* map = mmap(nullptr, static_cast<size_t>(size_), PROT_READ, MAP_PRIVATE, fd_, 0);
             if (map == MAP_FAILED) return false;
-            // Every page of the file is read: its page table entries made in
-            // one call rather than by a fault every few pages (a kernel
-            // without the advice faults them in as before).
-#ifdef MADV_POPULATE_READ
-            madvise(map, static_cast<size_t>(size_), MADV_POPULATE_READ);
-#endif
             map_ = static_cast<char*>(map);
             if (g_shared.users == 0) {
                 g_shared.dev = st.st_dev;
