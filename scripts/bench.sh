@@ -69,6 +69,7 @@ if [ $scaling -eq 1 ]; then
   make_model 1m
   make_model 10m
   : >"$results/scaling.txt"
+  here=$PWD
   echo "== scaling: torus-1m against torus-10m, aseinfo, aseconvert and aseviewer --output, three rounds taking turns"
   for round in 1 2 3; do
     for stem in torus-1m torus-10m; do
@@ -77,9 +78,10 @@ if [ $scaling -eq 1 ]; then
       line=$("$peak" run "$results/aseconvert-$stem.log" "$build_dir/aseconvert" "$models_dir/$stem.ase" \
         "$results/$stem.glb")
       echo "$stem aseconvert $line" >>"$results/scaling.txt"
-      # Off-screen where there is no display: as a user would run it.
-      line=$(cd "$models_dir" && ../bench/bench_peak run "../results/aseviewer-$stem.log" ../aseviewer \
-        --output "../results/$stem.png" "$stem.ase")
+      # Off-screen where there is no display: as a user would run it, from
+      # the model's folder, where its texture is.
+      line=$(cd "$models_dir" && "$here/$peak" run "$here/$results/aseviewer-$stem.log" "$here/$build_dir/aseviewer" \
+        --output "$here/$results/$stem.png" "$stem.ase")
       echo "$stem aseviewer $line" >>"$results/scaling.txt"
     done
   done
