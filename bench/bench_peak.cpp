@@ -108,10 +108,11 @@ int scene(const char* path, const char* threads) {
         mesh_seconds = seconds_since(start) - read_seconds;
     }
     const double seconds = seconds_since(start);
-    std::printf("seconds=%.3f peak_kib=%ld status=0 minflt=%ld read_seconds=%.3f mesh_seconds=%.3f corners=%zu "
-                "vertices=%zu threads=%u lines=%d\n",
-                seconds, peak_kib_of_self(), minor_faults_of_self(), read_seconds, mesh_seconds, mesh.corners(),
-                mesh.vertices(), parse_threads(), line_parsing() ? 1 : 0);
+    std::printf(
+        "seconds=%.3f peak_kib=%ld status=0 minflt=%ld read_seconds=%.3f mesh_seconds=%.3f corners=%zu "
+        "vertices=%zu threads=%u lines=%d\n",
+        seconds, peak_kib_of_self(), minor_faults_of_self(), read_seconds, mesh_seconds, mesh.corners(),
+        mesh.vertices(), parse_threads(), line_parsing() ? 1 : 0);
     return 0;
 }
 
@@ -138,8 +139,7 @@ int run(const char* log, char** command) {
     }
     const double seconds = seconds_since(start);
     // ru_maxrss is the child's own peak, in KiB on Linux; ru_minflt its own faults.
-    print(seconds, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-          usage.ru_minflt);
+    print(seconds, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), usage.ru_minflt);
     return 0;
 }
 

@@ -89,8 +89,7 @@ const char kHeader[] =
     "\t\t*TM_SCALEAXISANG 0.0000\n"
     "\t}\n"
     "\t*MESH {\n"
-    "\t\t*TIMEVALUE 0\n"
-;
+    "\t\t*TIMEVALUE 0\n";
 
 const char kFooter[] =
     "\t}\n"
@@ -98,8 +97,7 @@ const char kFooter[] =
     "\t*PROP_CASTSHADOW 1\n"
     "\t*PROP_RECVSHADOW 1\n"
     "\t*MATERIAL_REF 0\n"
-    "}\n"
-;
+    "}\n";
 
 // Output through one buffer, written out whenever it holds a few megabytes.
 class Out {
@@ -116,7 +114,8 @@ public:
         char digits[24];
         int n = 0;
         const bool negative = v < 0;
-        unsigned long long u = negative ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+        unsigned long long u =
+            negative ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
         do {
             digits[n++] = static_cast<char>('0' + u % 10);
             u /= 10;

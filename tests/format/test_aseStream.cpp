@@ -416,9 +416,10 @@ TEST(AseStream, OffsetsPastTwoAndFourGigabytes) {
     {
         const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
         ASSERT_GE(fd, 0);
-        const bool written =
-            pwrite(fd, vertex.data(), vertex.size(), static_cast<off_t>(vertex_at)) == static_cast<ssize_t>(vertex.size()) &&
-            pwrite(fd, face.data(), face.size(), static_cast<off_t>(face_at)) == static_cast<ssize_t>(face.size());
+        auto put = [fd](const std::string& text, uint64_t at) {
+            return pwrite(fd, text.data(), text.size(), static_cast<off_t>(at)) == static_cast<ssize_t>(text.size());
+        };
+        const bool written = put(vertex, vertex_at) && put(face, face_at);
         ::close(fd);
         if (!written) {
             std::filesystem::remove(path);

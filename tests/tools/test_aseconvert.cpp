@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <cstdint>
 #include <string>
 
 #include <tiny_gltf.h>
@@ -1770,14 +1770,14 @@ TEST(Aseconvert, BuffersPastFourGigabytesAreRefused) {
     };
     const uint64_t most = UINT32_MAX;
     const Case cases[] = {
-        {1000, 200000000, true, true},            // the 1M-face model's size
-        {4, most - 32, true, true},               // 12 + 8 + 4 + 8 + buffer = 2^32 - 1
-        {4, most - 31, true, false},
-        {1, most - 32, true, true},               // the JSON padded to 4 bytes
-        {5, most - 32, true, false},
-        {0, most, false, true},
-        {0, most + 1, false, false},
-        {0, uint64_t(1) << 40, false, false},
+        {1000, 280236008, true, true},         // about the 10M-face torus's
+        {4, most - 32, true, true},            // 12 + 8 + 4 + 8 + buffer = 2^32 - 1
+        {4, most - 31, true, false},           // one byte over
+        {1, most - 32, true, true},            // the JSON padded to 4 bytes
+        {5, most - 32, true, false},           // padded to 8
+        {0, most, false, true},                // a .gltf's buffer of 2^32 - 1 bytes
+        {0, most + 1, false, false},           // one byte over
+        {0, uint64_t(1) << 40, false, false},  // far over
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.json) + " + " + std::to_string(c.buffer) + (c.binary ? " glb" : " gltf"));
