@@ -74,8 +74,12 @@ def median_field(runs, field):
 
 
 def fmt_faults(faults):
-    """Minor page faults, in thousands."""
-    return "-" if faults is None else "%.0fk" % (faults / 1000.0)
+    """Minor page faults, in thousands from 1,000 on."""
+    if faults is None:
+        return "-"
+    if faults < 1000:
+        return "%.0f" % faults
+    return ("%.1fk" if faults < 10000 else "%.0fk") % (faults / 1000.0)
 
 
 def fmt_ms(ms):
