@@ -10,8 +10,9 @@
 //                                         or token by token on one
 //     bench_peak run LOG COMMAND [ARG...]  run COMMAND, its standard output to LOG
 //
-// Prints one line: seconds=S peak_kib=K status=N (the scene adds the seconds
-// of the read and of the mesh, and the peak once the scene is freed).
+// Prints one line: seconds=S peak_kib=K status=N minflt=F (the scene adds the
+// seconds of the read and of the mesh). minflt: the minor page faults, each a
+// first touch of a page (a fresh allocation, or the file's pages mapped).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,8 +47,13 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void print(double seconds, long peak_kib, int status) {
-    std::printf("seconds=%.3f peak_kib=%ld status=%d\n", seconds, peak_kib, status);
+long minor_faults_of_self() {
+    struct rusage usage;
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt : -1;
+}
+
+void print(double seconds, long peak_kib, int status, long minflt) {
+    std::printf("seconds=%.3f peak_kib=%ld status=%d minflt=%ld\n", seconds, peak_kib, status, minflt);
 }
 
 int flat(const char* path) {
@@ -58,7 +64,7 @@ int flat(const char* path) {
         std::fprintf(stderr, "bench_peak: cannot open %s\n", path);
         return 2;
     }
-    print(seconds, peak_kib_of_self(), 0);
+    print(seconds, peak_kib_of_self(), 0, minor_faults_of_self());
     return 0;
 }
 
@@ -70,7 +76,7 @@ int split(const char* path) {
         std::fprintf(stderr, "bench_peak: cannot open %s\n", path);
         return 2;
     }
-    print(seconds, peak_kib_of_self(), 0);
+    print(seconds, peak_kib_of_self(), 0, minor_faults_of_self());
     return 0;
 }
 
@@ -102,10 +108,11 @@ int scene(const char* path, const char* threads) {
         mesh_seconds = seconds_since(start) - read_seconds;
     }
     const double seconds = seconds_since(start);
-    std::printf("seconds=%.3f peak_kib=%ld status=0 read_seconds=%.3f mesh_seconds=%.3f corners=%zu vertices=%zu "
-                "threads=%u lines=%d\n",
-                seconds, peak_kib_of_self(), read_seconds, mesh_seconds, mesh.corners(),
-                mesh.vertices(), parse_threads(), line_parsing() ? 1 : 0);
+    std::printf(
+        "seconds=%.3f peak_kib=%ld status=0 minflt=%ld read_seconds=%.3f mesh_seconds=%.3f corners=%zu "
+        "vertices=%zu threads=%u lines=%d\n",
+        seconds, peak_kib_of_self(), minor_faults_of_self(), read_seconds, mesh_seconds, mesh.corners(),
+        mesh.vertices(), parse_threads(), line_parsing() ? 1 : 0);
     return 0;
 }
 
@@ -131,8 +138,8 @@ int run(const char* log, char** command) {
         return 2;
     }
     const double seconds = seconds_since(start);
-    // ru_maxrss is the child's own peak, in KiB on Linux.
-    print(seconds, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    // ru_maxrss is the child's own peak, in KiB on Linux; ru_minflt its own faults.
+    print(seconds, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), usage.ru_minflt);
     return 0;
 }
 

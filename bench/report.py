@@ -4,9 +4,11 @@
     python3 bench/report.py RESULTS_DIR MODEL_STEM...
 
 RESULTS_DIR holds load.json (bench_load), draw-STEM.json (bench_draw),
-peak.txt (lines "STEM TOOL seconds=S peak_kib=K status=N" from bench_peak)
-and conversion.txt (lines of the same form, several per tool, taking turns;
-STEM.glb and STEM-assimp.glb are the files written).
+peak.txt (lines "STEM TOOL seconds=S peak_kib=K status=N minflt=F" from
+bench_peak), conversion.txt (lines of the same form, several per tool, taking
+turns; STEM.glb and STEM-assimp.glb are the files written) and scaling.txt
+(the same, torus-1m and torus-10m taking turns). With no MODEL_STEM, only the
+scaling table.
 Every ratio divides two figures of this same run.
 """
 
@@ -64,6 +66,22 @@ def load_peaks(path, field=None):
             for k, v in runs.items()}
 
 
+def median_field(runs, field):
+    """The median of a field over runs, or None where a run lacks it."""
+    if not runs or any(field not in f for f in runs):
+        return None
+    return statistics.median(float(f[field]) for f in runs)
+
+
+def fmt_faults(faults):
+    """Minor page faults, in thousands from 1,000 on."""
+    if faults is None:
+        return "-"
+    if faults < 1000:
+        return "%.0f" % faults
+    return ("%.1fk" if faults < 10000 else "%.0fk") % (faults / 1000.0)
+
+
 def fmt_ms(ms):
     if ms is None:
         return "-"
@@ -75,9 +93,12 @@ def ratio(a, b):
 
 
 def main(argv):
-    if len(argv) < 3:
+    if len(argv) < 2:
         sys.exit(__doc__)
     results, stems = argv[1], argv[2:]
+    if not stems:
+        scaling_table(results)
+        return
     load = load_runs(os.path.join(results, "load.json"))
     peaks = load_peaks(os.path.join(results, "peak.txt"))
 
@@ -181,8 +202,53 @@ def main(argv):
         count = load.get("rechercher_nb_occurences/" + stem)
         print("| " + " | ".join([stem] + [fmt_ms(t) for t in times] + [fmt_ms(total), fmt_ms(count)]) + " |")
 
+    faults_table(results, stems)
     lod_table(results, stems)
     conversion_table(results, stems)
+    scaling_table(results)
+
+
+def faults_table(results, stems):
+    """Minor page faults of each whole process (bench_peak), medians."""
+    runs = read_runs(os.path.join(results, "peak.txt"))
+    tools = ["aseinfo", "split", "flat", "scene-tokens", "scene-1", "scene-2"]
+    print()
+    print("Minor page faults (first touches of pages: fresh memory, the mapped file), whole processes, medians:")
+    print()
+    print("| model | " + " | ".join(tools) + " |")
+    print("|---|" + "---|" * len(tools))
+    for stem in stems:
+        print("| " + " | ".join([stem] + [fmt_faults(median_field(runs.get((stem, t)), "minflt")) for t in tools]) + " |")
+
+
+def scaling_table(results):
+    """torus-10m against torus-1m, each program's time and peak, the two
+    models taking turns in one run: ten times the faces should cost at most
+    11 times the time and 10 times the peak."""
+    runs = read_runs(os.path.join(results, "scaling.txt"))
+    if not runs:
+        return
+    print()
+    print("Ten times the faces: torus-10m against torus-1m, each program a fresh process, medians of %d runs "
+          "taking turns (the minor faults beside):" % max(len(v) for v in runs.values()))
+    print()
+    print("| program | 1M time | 10M time | 10M ÷ 1M (goal ≤ 11×) | 1M peak | 10M peak | 10M ÷ 1M (goal ≤ 10×) "
+          "| minor faults 1M / 10M |")
+    print("|---|---|---|---|---|---|---|---|")
+    for tool in ("aseinfo", "aseconvert", "aseviewer"):
+        one, ten = runs.get(("torus-1m", tool)), runs.get(("torus-10m", tool))
+        if not one or not ten:
+            continue
+        t1, t10 = median_field(one, "seconds"), median_field(ten, "seconds")
+        p1, p10 = median_field(one, "peak_kib") / 1024.0, median_field(ten, "peak_kib") / 1024.0
+        name = tool + (" --output" if tool == "aseviewer" else "")
+        time_ratio, peak_ratio = t10 / t1, p10 / p1
+        cells = [name, "%.2f s" % t1, "%.2f s" % t10,
+                 "**%.1f×** %s" % (time_ratio, "met" if time_ratio <= 11 else "not met"),
+                 "%.0f MiB" % p1, "%.0f MiB" % p10,
+                 "**%.1f×** %s" % (peak_ratio, "met" if peak_ratio <= 10 else "not met"),
+                 "%s / %s" % (fmt_faults(median_field(one, "minflt")), fmt_faults(median_field(ten, "minflt")))]
+        print("| " + " | ".join(cells) + " |")
 
 
 def lod_table(results, stems):
@@ -219,16 +285,17 @@ def lod_table(results, stems):
 def conversion_table(results, stems):
     """aseconvert beside assimp export -fglb2: medians of the runs, and the
     median of each run's ratio (the two ran back to back)."""
-    runs = {k: [(float(f["seconds"]), int(f["peak_kib"]) / 1024.0) for f in v]
-            for k, v in read_runs(os.path.join(results, "conversion.txt")).items()}
+    raw = read_runs(os.path.join(results, "conversion.txt"))
+    runs = {k: [(float(f["seconds"]), int(f["peak_kib"]) / 1024.0) for f in v] for k, v in raw.items()}
     if not runs:
         return
     print()
     print("Conversion to .glb, a fresh process each run, taking turns with the common converter "
           "(median of %d runs each):" % max(len(v) for v in runs.values()))
     print()
-    print("| model | aseconvert | assimp export -fglb2 | aseconvert ÷ assimp | aseconvert peak | assimp peak | .glb: ours / assimp |")
-    print("|---|---|---|---|---|---|---|")
+    print("| model | aseconvert | assimp export -fglb2 | aseconvert ÷ assimp | aseconvert peak | assimp peak "
+          "| .glb: ours / assimp | minor faults: ours / assimp |")
+    print("|---|---|---|---|---|---|---|---|")
 
     def size(name):
         p = os.path.join(results, name)
@@ -245,7 +312,9 @@ def conversion_table(results, stems):
                  "%.2f×" % statistics.median(ratios) if ratios else "-",
                  "%.0f MiB" % statistics.median(r[1] for r in ours),
                  "%.0f MiB" % statistics.median(r[1] for r in theirs),
-                 "%s / %s" % (size(stem + ".glb"), size(stem + "-assimp.glb"))]
+                 "%s / %s" % (size(stem + ".glb"), size(stem + "-assimp.glb")),
+                 "%s / %s" % (fmt_faults(median_field(raw.get((stem, "aseconvert")), "minflt")),
+                              fmt_faults(median_field(raw.get((stem, "assimp")), "minflt")))]
         print("| " + " | ".join(cells) + " |")
 
 

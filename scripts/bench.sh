@@ -5,6 +5,12 @@
 #
 #   bash scripts/bench.sh           # both models: torus-100k, torus-1m
 #   bash scripts/bench.sh 100k      # only the 100k-face model
+#   bash scripts/bench.sh 10m       # only the scaling: 1M against 10M faces (about 2.1 GB)
+#   bash scripts/bench.sh 100k 1m 10m   # everything
+#
+# 10M faces are measured only for the scaling (aseinfo, aseconvert and
+# aseviewer --output, each against its own 1M figures from the same run):
+# the other benchmarks would take hours on it.
 #
 # Raw results stay in build-bench/results/ (Google Benchmark JSON and logs).
 set -euo pipefail
@@ -16,26 +22,82 @@ models_dir=$build_dir/models
 results=$build_dir/results
 sizes=("$@")
 [ ${#sizes[@]} -eq 0 ] && sizes=(100k 1m)
+# Steps round the ring and round the tube of each size's torus: 2*RING*TUBE faces.
+declare -A grid=([100k]="250 200" [1m]="1000 500" [10m]="2500 2000")
+for size in "${sizes[@]}"; do
+  [ -n "${grid[$size]:-}" ] || { echo "bench.sh: no model of size $size (100k, 1m or 10m)" >&2; exit 2; }
+done
 
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DASEVIEWER_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
 # Two jobs at most: the machine is shared.
 cmake --build "$build_dir" -j2
 
+# The torus of a size, written when missing.
+make_model() {
+  mkdir -p "$models_dir"
+  [ -f "$models_dir/torus-$1.ase" ] || "$build_dir/bench/make_torus" "$models_dir/torus-$1.ase" ${grid[$1]}
+}
+
 stems=()
 models=()
+scaling=0
 for size in "${sizes[@]}"; do
+  if [ "$size" = 10m ]; then
+    scaling=1
+    continue
+  fi
   stems+=("torus-$size")
   models+=("$models_dir/torus-$size.ase")
-  if [ ! -f "$models_dir/torus-$size.ase" ]; then
-    python3 bench/make_models.py "$models_dir"
-  fi
+  make_model "$size"
 done
 # The textured mode draws with the model's texture, looked up in ./media/.
 mkdir -p "$models_dir/media" "$results"
 cp sample/media/stone.bmp "$models_dir/media/"
 : >"$results/peak.txt"
+rm -f "$results/scaling.txt"
 
 peak="$build_dir/bench/bench_peak"
+run_display=()
+if [ -z "${DISPLAY:-}" ]; then
+  # -noreset: SDL probes the display and reconnects.
+  run_display=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset")
+fi
+
+# 1M faces against 10M: each program in a fresh process, the two models and
+# the three programs taking turns, three rounds.
+if [ $scaling -eq 1 ]; then
+  make_model 1m
+  make_model 10m
+  : >"$results/scaling.txt"
+  here=$PWD
+  echo "== scaling: torus-1m against torus-10m, aseinfo, aseconvert and aseviewer --output, three rounds taking turns"
+  for round in 1 2 3; do
+    for stem in torus-1m torus-10m; do
+      line=$("$peak" run "$results/aseinfo-$stem.log" "$build_dir/aseinfo" "$models_dir/$stem.ase")
+      echo "$stem aseinfo $line" >>"$results/scaling.txt"
+      line=$("$peak" run "$results/aseconvert-$stem.log" "$build_dir/aseconvert" "$models_dir/$stem.ase" \
+        "$results/$stem.glb")
+      echo "$stem aseconvert $line" >>"$results/scaling.txt"
+      # Off-screen where there is no display: as a user would run it, from
+      # the model's folder, where its texture is.
+      line=$(cd "$models_dir" && "$here/$peak" run "$here/$results/aseviewer-$stem.log" "$here/$build_dir/aseviewer" \
+        --output "$here/$results/$stem.png" "$stem.ase")
+      echo "$stem aseviewer $line" >>"$results/scaling.txt"
+    done
+  done
+  if grep -v "status=0" "$results/scaling.txt" >&2 ||
+    grep -v "leaves the default view" "$results/aseinfo-torus-10m.log" | grep -q "^Warning"; then
+    echo "a program failed on a model, or aseinfo warned: see $results/*-torus-10m.log" >&2
+    exit 1
+  fi
+fi
+
+if [ ${#stems[@]} -eq 0 ]; then
+  echo
+  python3 bench/report.py "$results"
+  exit 0
+fi
+
 for i in "${!stems[@]}"; do
   stem=${stems[$i]}
   model=${models[$i]}
@@ -68,11 +130,6 @@ echo "== load benchmarks: boxes-20k, the scene reader and the mesh builder"
   --benchmark_out="$results/load-boxes.json" --benchmark_out_format=json \
   "$models_dir/boxes-20k.ase" >"$results/load-boxes.log" 2>&1 || { tail -5 "$results/load-boxes.log" >&2; exit 1; }
 
-run_display=()
-if [ -z "${DISPLAY:-}" ]; then
-  # -noreset: SDL probes the display and reconnects.
-  run_display=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset")
-fi
 for i in "${!stems[@]}"; do
   stem=${stems[$i]}
   echo "== drawing benchmarks: $stem"

@@ -64,6 +64,11 @@ ModelProblem read_named_model(const std::string& path, const Options& opts, bool
     if (opts.normals == "groups") choices.normals = MeshChoices::Normals::groups;
     bool morphs = false;
     for (const SceneObject& o : read.objects) morphs = morphs || !o.frames.empty();
+    const std::string too_large = mesh_size_problem(read, opts.object - 1);
+    if (!too_large.empty()) {
+        why = path + ": too large to draw: " + too_large;
+        return ModelProblem::Empty;
+    }
     fresh.view->mesh = build_drawn_mesh(read, opts.object - 1, choices);
     fresh.view->uv_channel = opts.uv_channel;
     const std::vector<int>& channels = fresh.view->mesh.channels;

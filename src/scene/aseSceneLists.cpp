@@ -355,7 +355,7 @@ template <class T>
 bool place_by_index(std::vector<T>& items, const std::vector<int>& ids) {
     const size_t n = items.size();
     bool in_order = true;
-    for (size_t i = 0; i < n && in_order; ++i) in_order = ids[i] == static_cast<int>(i);
+    for (size_t i = 0; i < n && in_order; ++i) in_order = ids[i] >= 0 && static_cast<size_t>(ids[i]) == i;
     if (in_order) return true;
     std::vector<char> seen(n, 0);
     for (size_t i = 0; i < n; ++i) {

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "collision.h"
 #include "mathlib.h"
@@ -88,6 +90,26 @@ MeshSlot mesh_slot(const SceneObject& o, int object, const SceneMaterial* m, int
     return s;
 }
 
+std::string mesh_size_problem(uint64_t corners, uint64_t vertices) {
+    if (corners >= UINT32_MAX)
+        return std::to_string(corners / 3) + " faces: more than a mesh numbers in 32 bits (" +
+               std::to_string((UINT32_MAX - 1) / 3) + " at most)";
+    if (vertices > static_cast<uint64_t>(INT_MAX))
+        return "an object of " + std::to_string(vertices) + " vertices: more than its faces can name (" +
+               std::to_string(INT_MAX) + " at most)";
+    return "";
+}
+
+std::string mesh_size_problem(const Scene& scene, int only_object) {
+    uint64_t corners = 0, vertices = 0;
+    for (size_t i = 0; i < scene.objects.size(); ++i) {
+        if (only_object >= 0 && static_cast<size_t>(only_object) != i) continue;
+        corners += 3 * static_cast<uint64_t>(scene.objects[i].faces.size());
+        vertices = std::max<uint64_t>(vertices, scene.objects[i].vertices.size());
+    }
+    return mesh_size_problem(corners, vertices);
+}
+
 size_t SceneMesh::shown_vertices(bool hulls) const {
     if (hulls) return vertices();
     size_t hull_corners = corners();
@@ -139,7 +161,9 @@ void each_corner_normal(const SceneObject& o, ZeroSmoothing zero, Out out) {
     const size_t nf = o.faces.size(), nv = o.vertices.size();
     assert(nf < UINT32_MAX && "a face list fits 32-bit face numbers");
     const Ranges face_ranges{nf, mesh_chunk_faces()};
-    std::vector<SceneVec3> face_normal(nf);
+    // Written whole before it is read: no zero-fill (new T[n] leaves a plain
+    // array as it finds it), which would touch every page twice.
+    const std::unique_ptr<SceneVec3[]> face_normal(new SceneVec3[nf]);
     for_each_parallel(face_ranges.count(), [&](size_t r) {
         for (size_t f = face_ranges.begin(r); f < face_ranges.end(r); ++f) {
             float p[3][3], n[3];
@@ -170,7 +194,7 @@ void each_corner_normal(const SceneObject& o, ZeroSmoothing zero, Out out) {
         for (int k = 0; k < 3; ++k)
             if (names(f, k)) ++start[at_corner(f, k) + 1];
     for (size_t v = 0; v < nv; ++v) start[v + 1] += start[v];
-    std::vector<uint32_t> around(start[nv]);
+    const std::unique_ptr<uint32_t[]> around(new uint32_t[start[nv]]);
     {
         std::vector<uint32_t> at(start.begin(), start.end() - 1);
         for (size_t f = 0; f < nf; ++f)
@@ -236,14 +260,15 @@ std::vector<int> position_ids(const SceneObject& o) {
     // split by the top bit of the hash, side by side: each sees its vertices
     // in ascending order. A NaN equals nothing: such a vertex stands alone.
     const bool split = n >= mesh_chunk_faces() / 2 && parse_threads() > 1;
-    std::vector<uint64_t> hashes(split ? n : 0);
-    const Ranges ranges{hashes.size(), std::max<size_t>(1, mesh_chunk_faces())};
+    const size_t hashed = split ? n : 0;
+    const std::unique_ptr<uint64_t[]> hashes(new uint64_t[hashed]);  // written whole first
+    const Ranges ranges{hashed, std::max<size_t>(1, mesh_chunk_faces())};
     for_each_parallel(ranges.count(), [&](size_t r) {
         for (size_t i = ranges.begin(r); i < ranges.end(r); ++i) hashes[i] = position_hash(o.vertices[i]);
     });
     const size_t parts = split ? 2 : 1;
     size_t upper = 0;  // vertices of the second table
-    for (uint64_t h : hashes) upper += h >> 63;
+    for (size_t i = 0; i < hashed; ++i) upper += hashes[i] >> 63;
     // The tables are made here, so that the memory comes back to this
     // thread's heap when they go.
     std::vector<std::vector<int>> tables(parts);
@@ -333,7 +358,7 @@ SceneMesh build_mesh(const Scene& scene, int only_object, std::vector<uint32_t>*
                      const MeshChoices& choices) {
     SceneMesh mesh;
     const int nobj = static_cast<int>(scene.objects.size());
-    if (only_object >= nobj) return mesh;
+    if (only_object >= nobj || !mesh_size_problem(scene, only_object).empty()) return mesh;
     const int first = only_object >= 0 ? only_object : 0;
     const int last = only_object >= 0 ? only_object + 1 : nobj;
 
@@ -389,7 +414,7 @@ SceneMesh build_mesh(const Scene& scene, int only_object, std::vector<uint32_t>*
     }
     bool any_colours = false;
     for (const MeshSlot& s : mesh.slots) any_colours = any_colours || s.vertex_colours;
-    assert(total < UINT32_MAX && "corners are counted in 32 bits");
+    assert(total < UINT32_MAX && "mesh_size_problem keeps the corners within 32 bits");
 
     // Pass 2: where each face's corners go, at its slot's next place, in
     // order; and the runs of each object's corners in each slot.
@@ -400,7 +425,7 @@ SceneMesh build_mesh(const Scene& scene, int only_object, std::vector<uint32_t>*
     for (int i = first; i < last; ++i) {
         const SceneObject& o = scene.objects[i];
         std::vector<uint32_t>& at = face_at[i - first];
-        at.resize(o.faces.size());
+        at.reserve(o.faces.size());
         for (size_t f = 0; f < o.faces.size(); ++f) {
             const SceneMaterial* m = nullptr;
             int sub = -1;
@@ -408,7 +433,7 @@ SceneMesh build_mesh(const Scene& scene, int only_object, std::vector<uint32_t>*
             std::vector<MeshRun>& runs = slot_runs[slot];
             if (runs.empty() || runs.back().object != i) runs.push_back(MeshRun{next[slot], 0, i});
             runs.back().count += 3;
-            at[f] = static_cast<uint32_t>(next[slot]);
+            at.push_back(static_cast<uint32_t>(next[slot]));
             next[slot] += 3;
         }
     }

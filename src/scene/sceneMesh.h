@@ -123,8 +123,18 @@ struct SceneMesh {
     size_t corners() const { return indices.empty() ? vertices() : indices.size(); }
 };
 
+// Corners are numbered in 32 bits (the drawn indices; 3 * face + corner
+// within an object), UINT32_MAX standing for none, and vertices as the file
+// numbers them, in ints: a mesh holds fewer than UINT32_MAX corners, each
+// object at most INT_MAX vertices. Why a mesh of `corners` corners whose
+// largest object has `vertices` vertices cannot be built, or "".
+std::string mesh_size_problem(uint64_t corners, uint64_t vertices);
+// The same for the objects build_scene_mesh would take.
+std::string mesh_size_problem(const Scene& scene, int only_object = -1);
+
 // All objects, or the one at index only_object (0-based); an index outside
-// the scene gives an empty mesh. A vertex per corner.
+// the scene, or a scene with a mesh_size_problem, gives an empty mesh. A
+// vertex per corner.
 SceneMesh build_scene_mesh(const Scene& scene, int only_object = -1, const MeshChoices& choices = {});
 
 // The mesh the viewer draws: the same corners, but those of an object that

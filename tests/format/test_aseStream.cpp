@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -398,5 +399,61 @@ TEST(AseStream, DecimalsReadToTheStreamsFloat) {
             slow.clear();
         }
     }
+    std::filesystem::remove(path);
+}
+
+// Offsets past 2 GB and past 4 GB, in a sparse file of a little over 4 GB
+// (holes take no disk): a seek, tokens, numbers and whole lines on both sides
+// of each boundary, as at the start of a file. Its size passes what the
+// keyword index holds, so it is read without one.
+TEST(AseStream, OffsetsPastTwoAndFourGigabytes) {
+    const std::string path = temp_path("sparse");
+    std::filesystem::remove(path);
+    const uint64_t two_gb = uint64_t(1) << 31, four_gb = uint64_t(1) << 32;
+    const std::string vertex = "\n*MESH_VERTEX 7 1.5 2.5 3.5\n";  // its keyword across the 2 GB boundary
+    const std::string face = "*MESH_FACE 9: A: 0 B: 1 C: 2\n";    // the file's end, past 4 GB
+    const uint64_t vertex_at = two_gb - 8, face_at = four_gb + 16;
+    {
+        const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        auto put = [fd](const std::string& text, uint64_t at) {
+            return pwrite(fd, text.data(), text.size(), static_cast<off_t>(at)) == static_cast<ssize_t>(text.size());
+        };
+        const bool written = put(vertex, vertex_at) && put(face, face_at);
+        ::close(fd);
+        if (!written) {
+            std::filesystem::remove(path);
+            GTEST_SKIP() << "the temporary folder takes no sparse file of 4 GB";
+        }
+    }
+    AseStream s;
+    s.open(path.c_str());
+    ASSERT_TRUE(s.is_open());
+    EXPECT_EQ(s.size(), static_cast<long long>(face_at + face.size()));
+
+    s.seekg(static_cast<std::streamoff>(vertex_at), std::ios::beg);
+    const std::string_view lines = s.whole_lines(4096);
+    EXPECT_EQ(lines, vertex);
+    s.skip(1);
+    EXPECT_EQ(s.next_token(), "*MESH_VERTEX");
+    int index = 0;
+    float x = 0, y = 0, z = 0;
+    s >> index >> x >> y >> z;
+    EXPECT_TRUE(s.good());
+    EXPECT_EQ(index, 7);
+    EXPECT_EQ(x, 1.5f);
+    EXPECT_EQ(z, 3.5f);
+
+    s.seekg(static_cast<std::streamoff>(face_at), std::ios::beg);
+    EXPECT_EQ(s.next_token(), "*MESH_FACE");
+    EXPECT_EQ(s.next_token(), "9:");
+    int corner = -1;
+    EXPECT_EQ(s.next_token(), "A:");
+    s >> corner;
+    EXPECT_EQ(corner, 0);
+    for (const char* t : {"B:", "1", "C:", "2"}) EXPECT_EQ(s.next_token(), t);
+    EXPECT_TRUE(s.next_token().empty());
+    EXPECT_TRUE(s.eof());
+    s.close();
     std::filesystem::remove(path);
 }

@@ -607,6 +607,9 @@ TEST(AseScene, MalformedFilesEndWithWarnings) {
          "*GEOMOBJECT { *MESH { *MESH_NUMVERTEX 2000000000 *MESH_NUMFACES 2147483647 " + tri + "} }", 1, 0,
          "object \"\": *MESH_NUMVERTEX says 2000000000, the vertex list holds 3\n"
          "object \"\": *MESH_NUMFACES says 2147483647, the face list holds 0\n"},
+        {"a declared count past the int range",
+         "*GEOMOBJECT { *MESH { *MESH_NUMFACES 2147483648 *MESH_NUMTVERTEX 4294967299 " + tri + "} }", 1, 0,
+         "object \"\": 2 values are missing or not a number (the first after *MESH_NUMFACES)\n"},
         {"numbers that fail to parse",
          "*GEOMOBJECT { *MESH { *MESH_VERTEX_LIST { *MESH_VERTEX 0 1.0 abc 3 *MESH_VERTEX 1 1.#QNAN 0 0 "
          "*MESH_VERTEX 2 99999999999 0 } *MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: x C: 2 } } }",

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -294,4 +295,29 @@ TEST(SceneMesh, GroupZeroSmoothsTogetherWhenItIsAGroup) {
     // A file with no face in group 0 is the same either way, bit for bit.
     const Scene cube = read("cube-one-smoothing-group.ase");
     EXPECT_EQ(dump_mesh(build_scene_mesh(cube, -1, MeshChoices{MeshChoices::Normals::automatic, ZeroSmoothing::group})), dump_mesh(build_scene_mesh(cube)));
+}
+
+// Corners are numbered in 32 bits and vertices in ints: a mesh one corner or
+// one vertex past them is refused, rather than built with numbers that wrap.
+// The counts alone, since such a scene would take tens of gigabytes.
+TEST(SceneMesh, SizesPastThirtyTwoBitNumbersAreRefused) {
+    struct Case {
+        uint64_t corners, vertices;
+        bool fits;
+    };
+    const uint64_t most_faces = (UINT32_MAX - 1) / 3;  // 1,431,655,764
+    const Case cases[] = {
+        {3 * 10000000, 5004501, true},  // the benchmark's 10M faces
+        {3 * most_faces, 2147483647, true},
+        {3 * most_faces + 3, 3, false},  // 4,294,967,295 corners: UINT32_MAX stands for none
+        {3 * (uint64_t(1) << 31), 3, false},
+        {3, uint64_t(2147483647) + 1, false},
+        {uint64_t(1) << 40, uint64_t(1) << 40, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.corners) + " corners, " + std::to_string(c.vertices) + " vertices");
+        EXPECT_EQ(mesh_size_problem(c.corners, c.vertices).empty(), c.fits);
+    }
+    EXPECT_EQ(mesh_size_problem(3 * most_faces + 3, 3),
+              "1431655765 faces: more than a mesh numbers in 32 bits (1431655764 at most)");
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -1757,4 +1758,30 @@ TEST(Aseconvert, CollisionHullsAndGroupZero) {
         EXPECT_NEAR(w.y, smooth_viewer.normals[k + 1], 1e-5) << k / 3;
         EXPECT_NEAR(w.z, smooth_viewer.normals[k + 2], 1e-5) << k / 3;
     }
+}
+
+// A .glb counts its whole length in 32 bits (header, JSON padded to 4 bytes,
+// the binary chunk's header, the buffer); a .gltf's buffer is addressed in 32
+// bits. One byte past either is refused before anything is written.
+TEST(Aseconvert, BuffersPastFourGigabytesAreRefused) {
+    struct Case {
+        uint64_t json, buffer;
+        bool binary, fits;
+    };
+    const uint64_t most = UINT32_MAX;
+    const Case cases[] = {
+        {1000, 280236008, true, true},         // about the 10M-face torus's
+        {4, most - 32, true, true},            // 12 + 8 + 4 + 8 + buffer = 2^32 - 1
+        {4, most - 31, true, false},           // one byte over
+        {1, most - 32, true, true},            // the JSON padded to 4 bytes
+        {5, most - 32, true, false},           // padded to 8
+        {0, most, false, true},                // a .gltf's buffer of 2^32 - 1 bytes
+        {0, most + 1, false, false},           // one byte over
+        {0, uint64_t(1) << 40, false, false},  // far over
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.json) + " + " + std::to_string(c.buffer) + (c.binary ? " glb" : " gltf"));
+        EXPECT_EQ(buffer_size_problem(c.json, c.buffer, c.binary).empty(), c.fits);
+    }
+    EXPECT_EQ(buffer_size_problem(4, most, true), "too large for a .glb (4 GiB at most)");
 }

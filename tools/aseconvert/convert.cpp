@@ -1034,8 +1034,9 @@ void put_u32(std::FILE* f, uint32_t v, bool& ok) {
 // Why not, or "".
 std::string write_glb(const std::string& path, std::string json, const Writer& buffer) {
     while (json.size() % 4 != 0) json.push_back(' ');
+    const std::string too_large = buffer_size_problem(json.size(), buffer.bytes(), true);
+    if (!too_large.empty()) return too_large;
     const uint64_t total = 12 + 8 + json.size() + 8 + buffer.bytes();
-    if (total > UINT32_MAX) return "too large for a .glb (4 GiB at most)";
     errno = 0;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) return std::strerror(errno ? errno : EACCES);
@@ -1068,6 +1069,15 @@ std::string write_buffer(const std::string& path, const Writer& buffer) {
 }
 
 }  // namespace
+
+std::string buffer_size_problem(uint64_t json_bytes, uint64_t buffer_bytes, bool binary) {
+    if (binary) {
+        // The header, the JSON chunk padded to 4 bytes, the binary chunk's header.
+        const uint64_t total = 12 + 8 + (json_bytes + 3) / 4 * 4 + 8 + buffer_bytes;
+        return total > UINT32_MAX ? "too large for a .glb (4 GiB at most)" : "";
+    }
+    return buffer_bytes > UINT32_MAX ? "its buffer passes 4 GiB, which glTF readers address in 32 bits" : "";
+}
 
 Conversion convert_file(const std::string& in, const std::string& out, unsigned threads,
                         const std::vector<std::string>& textures, const ConvertChoices& choices) {
@@ -1110,6 +1120,13 @@ Conversion convert_file(const std::string& in, const std::string& out, unsigned 
         return result;
     }
 
+    const std::string too_large = mesh_size_problem(scene);
+    if (!too_large.empty()) {
+        result.status = 2;
+        result.error = in + ": too large to convert: " + too_large;
+        return result;
+    }
+
     const bool binary = ext == "glb";
     const std::string stem = out.substr(0, out.size() - ext.size() - 1);
     if (threads == 0) threads = parse_threads();
@@ -1121,7 +1138,9 @@ Conversion convert_file(const std::string& in, const std::string& out, unsigned 
     } else {
         // The buffer beside the .gltf, named relative to it.
         const std::string bin = stem + ".bin";
-        failed = write_text(out, converter.document(file_name(bin), true) + "\n");
+        // Nothing written when the buffer cannot be.
+        failed = buffer_size_problem(0, converter.buffer().bytes(), false);
+        if (failed.empty()) failed = write_text(out, converter.document(file_name(bin), true) + "\n");
         if (failed.empty()) {
             written = bin;
             failed = write_buffer(bin, converter.buffer());

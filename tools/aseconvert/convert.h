@@ -4,6 +4,7 @@
 #ifndef ASECONVERT_CONVERT_H
 #define ASECONVERT_CONVERT_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,11 @@ struct ConvertChoices {
 // viewer's --textures are (none: where the model is).
 Conversion convert_file(const std::string& in, const std::string& out, unsigned threads = 0,
                         const std::vector<std::string>& textures = {}, const ConvertChoices& choices = {});
+
+// Why a buffer of `buffer_bytes` cannot be written with a JSON document of
+// `json_bytes`, or "": a .glb (`binary`) counts its whole length in 32 bits,
+// and readers address a .gltf's buffer in 32 bits too.
+std::string buffer_size_problem(uint64_t json_bytes, uint64_t buffer_bytes, bool binary);
 
 // A batch's outputs: each input's output path, and why they cannot all be
 // written ("" when they can).
