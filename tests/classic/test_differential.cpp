@@ -837,7 +837,7 @@ TEST(Differential, OnePassVouchesForPlainFiles) {
     }
     ScratchDir scratch;
     ASSERT_FALSE(scratch.path().empty());
-    const std::string make = std::string(PYTHON) + " " + MAKE_MODELS + " " + scratch.path() + " 12 8 > /dev/null";
+    const std::string make = std::string(MAKE_TORUS) + " " + scratch.path() + "/torus-12x8.ase 12 8 > /dev/null";
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
     const FastPath torus = vouch(scratch.path() + "/torus-12x8.ase");
     EXPECT_TRUE(torus.vouched) << torus.declined;

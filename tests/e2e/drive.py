@@ -1695,11 +1695,10 @@ def scenario_lod(a, c, viewers):
     turning (simplified) it covers what it covers paused (whole) within 2 %:
     it turns around the view axis, so its outline stays. --lod off: none is
     made."""
-    make = os.path.join(os.path.dirname(os.path.abspath(a.sample)), "bench", "make_models.py")
-
     def torus_viewer(args):
         v = new_viewer(a, viewers, model=False, args=["torus-150x200.ase"] + args)
-        subprocess.run([sys.executable, make, v.workdir, "150", "200"], check=True, capture_output=True)
+        subprocess.run([a.make_torus, os.path.join(v.workdir, "torus-150x200.ase"), "150", "200"], check=True,
+                       capture_output=True)
         return v
 
     said = re.compile(rb"^Simplified: (\d+) faces of 60000 for a moving view, made in [0-9.]+ s$", re.M)
@@ -2583,6 +2582,7 @@ def main():
     parser.add_argument("--no-model", action="store_true", help="no statue.ase in the working directory")
     parser.add_argument("--no-texture", action="store_true", help="no media/ in the working directory")
     parser.add_argument("--close-window", help="the close_window helper")
+    parser.add_argument("--make-torus", help="bench/make_torus, for a model larger than the fixtures")
     parser.add_argument("--artifacts", help="where to keep screenshots when a check fails")
     parser.add_argument("--screenshots", help="save one PNG per render mode here instead of testing")
     parser.add_argument("--seconds", type=float, default=4.0, help="time per mode with --screenshots")
