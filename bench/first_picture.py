@@ -108,7 +108,8 @@ def main():
     med = {m: (statistics.median(times[m]), max(peaks[m]), statistics.median(frames[m])) for m in times}
     for m in (small, large):
         stem = os.path.splitext(os.path.basename(m))[0]
-        print("%s first_picture seconds=%.3f peak_kib=%d window_seconds=%.3f" % ((stem,) + med[m]), file=sys.stderr)
+        print("%s first_picture seconds=%.3f peak_kib=%d window_seconds=%.3f window_peak_kib=%d"
+              % ((stem,) + med[m] + (max(window_peaks[m]),)), file=sys.stderr)
     (ts, ps, fs), (tl, pl, fl) = med[small], med[large]
     wl = max(window_peaks[large])
     print("| model | `aseviewer --output` | peak | a window's first lit frame | the window's peak |")

@@ -98,6 +98,8 @@ def main(argv):
     results, stems = argv[1], argv[2:]
     if not stems:
         scaling_table(results)
+        lod_table(results, stems)
+        goals_table(results, stems)
         return
     load = load_runs(os.path.join(results, "load.json"))
     peaks = load_peaks(os.path.join(results, "peak.txt"))
@@ -206,6 +208,7 @@ def main(argv):
     lod_table(results, stems)
     conversion_table(results, stems)
     scaling_table(results)
+    goals_table(results, stems)
 
 
 def faults_table(results, stems):
@@ -251,11 +254,88 @@ def scaling_table(results):
         print("| " + " | ".join(cells) + " |")
 
 
+def lod_stems(results, stems):
+    """The models bench_lod turned: those of the run, and torus-10m with the scaling."""
+    extra = [] if "torus-10m" in stems or not os.path.exists(os.path.join(results, "scaling.txt")) else ["torus-10m"]
+    return list(stems) + extra
+
+
+def lod_figures(results, stem):
+    path = os.path.join(results, "lod-%s.txt" % stem)
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        return dict(line.split() for line in f if len(line.split()) == 2)
+
+
+def goals_table(results, stems):
+    """Each goal beside its yardstick, every figure from this run."""
+    rows = []
+
+    def row(goal, figure, yardstick, met):
+        rows.append("| %s | %s | %s | %s |" % (goal, figure, yardstick, "met" if met else "**not met**"))
+
+    peaks = read_runs(os.path.join(results, "peak.txt"))
+    info, split = peaks.get(("torus-1m", "aseinfo")), peaks.get(("torus-1m", "split"))
+    if info and split:
+        a, b = median_field(info, "seconds"), median_field(split, "seconds")
+        row("aseinfo on 1M ≤ 2.5× the read-and-split", "%.3f s = %.1f×" % (a, a / b),
+            "read-and-split %.3f s" % b, a <= 2.5 * b)
+    first = {}
+    log = os.path.join(results, "first-picture.log")
+    if os.path.exists(log):
+        for line in open(log):
+            parts = line.split()
+            if len(parts) > 2 and parts[1] == "first_picture":
+                first[parts[0]] = dict(p.split("=", 1) for p in parts[2:])
+    small, large = first.get("cube-12"), first.get("torus-1m")
+    if small and large:
+        ds, dl = float(small["seconds"]), float(large["seconds"])
+        row("first picture of 1M within 1 s of a 12-face model's (`--output`)", "%.2f s, +%.2f s" % (dl, dl - ds),
+            "12 faces: %.2f s" % ds, dl - ds <= 1.0)
+        for key, what in (("peak_kib", "`--output`"), ("window_peak_kib", "a window, its simplified mesh made")):
+            if key in large:
+                mb = int(large[key]) * 1024 / 1e6
+                row("viewer peak on 1M < 200 MB (%s)" % what, "%.0f MB" % mb, "200 MB", mb < 200)
+    scaling = read_runs(os.path.join(results, "scaling.txt"))
+    for tool in ("aseinfo", "aseconvert", "aseviewer"):
+        one, ten = scaling.get(("torus-1m", tool)), scaling.get(("torus-10m", tool))
+        if not one or not ten:
+            continue
+        name = tool + (" --output" if tool == "aseviewer" else "")
+        t1, t10 = median_field(one, "seconds"), median_field(ten, "seconds")
+        p1, p10 = median_field(one, "peak_kib"), median_field(ten, "peak_kib")
+        row("%s on 10M ≤ 11× its 1M time" % name, "%.2f s = %.1f×" % (t10, t10 / t1), "1M: %.2f s" % t1,
+            t10 <= 11 * t1)
+        row("%s on 10M ≤ 10× its 1M peak" % name, "%.0f MiB = %.1f×" % (p10 / 1024, p10 / p1),
+            "1M: %.0f MiB" % (p1 / 1024), p10 <= 10 * p1)
+    for stem in lod_stems(results, stems):
+        fig = lod_figures(results, stem)
+        if not fig or stem == "torus-100k":
+            continue
+        for mode in ("textured", "wireframe", "plain"):
+            full, light = float(fig.get("fps_full_" + mode, 0)), float(fig.get("fps_simplified_" + mode, 0))
+            row("%s turning %s ≥ 20 frames a second (`--lod auto`)" % (stem, mode), "%.1f fps" % light,
+                "the full mesh: %.1f fps" % full, light >= 20)
+        share = float(fig.get("silhouette_differ_worst", 1))
+        row("%s simplified outline within 2 %% of the full one" % stem, "%.2f %% (worst of 12 views)" % (100 * share),
+            "the full mesh's outline", share <= 0.02)
+    if not rows:
+        return
+    print()
+    print("Goals, each beside its yardstick from this run:")
+    print()
+    print("| goal | figure | yardstick | |")
+    print("|---|---|---|---|")
+    for r in rows:
+        print(r)
+
+
 def lod_table(results, stems):
     """bench_lod's lines: the model turning drawn whole and simplified in the
     same run, the simplification's time and the outline's pixels that differ."""
     rows = []
-    for stem in stems:
+    for stem in lod_stems(results, stems):
         path = os.path.join(results, "lod-%s.txt" % stem)
         if not os.path.exists(path):
             continue

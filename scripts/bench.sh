@@ -3,14 +3,15 @@
 # and the animated skeleton if they are missing, runs every benchmark one
 # after the other and prints the tables. Drawing runs under Xvfb when there is no display.
 #
-#   bash scripts/bench.sh           # both models: torus-100k, torus-1m
+#   bash scripts/bench.sh           # everything: torus-100k, torus-1m, and 1M against 10M
+#   bash scripts/bench.sh 100k 1m   # the two smaller models only
 #   bash scripts/bench.sh 100k      # only the 100k-face model
 #   bash scripts/bench.sh 10m       # only the scaling: 1M against 10M faces (about 2.1 GB)
-#   bash scripts/bench.sh 100k 1m 10m   # everything
 #
-# 10M faces are measured only for the scaling (aseinfo, aseconvert and
-# aseviewer --output, each against its own 1M figures from the same run):
-# the other benchmarks would take hours on it.
+# 10M faces are measured for the scaling (aseinfo, aseconvert and aseviewer
+# --output, each against its own 1M figures from the same run) and turning
+# (bench_lod): the other benchmarks would take hours on it. The last table
+# puts each goal beside its yardstick.
 #
 # Raw results stay in build-bench/results/ (Google Benchmark JSON and logs).
 set -euo pipefail
@@ -21,7 +22,7 @@ build_dir=build-bench
 models_dir=$build_dir/models
 results=$build_dir/results
 sizes=("$@")
-[ ${#sizes[@]} -eq 0 ] && sizes=(100k 1m)
+[ ${#sizes[@]} -eq 0 ] && sizes=(100k 1m 10m)
 # Steps round the ring and round the tube of each size's torus: 2*RING*TUBE faces.
 declare -A grid=([100k]="250 200" [1m]="1000 500" [10m]="2500 2000")
 for size in "${sizes[@]}"; do
@@ -85,6 +86,12 @@ if [ $scaling -eq 1 ]; then
       echo "$stem aseviewer $line" >>"$results/scaling.txt"
     done
   done
+  # Turning 10M faces, full and simplified: one round, the full mesh's
+  # frames a few (seconds each).
+  echo "== simplified mesh: torus-10m, turning full and simplified"
+  (cd "$models_dir" && "${run_display[@]}" "$here/$build_dir/bench/bench_lod" torus-10m.ase 1 30 \
+    >"$here/$results/lod-torus-10m.txt" 2>"$here/$results/lod-torus-10m.log") ||
+    { tail -5 "$results/lod-torus-10m.log" >&2; exit 1; }
   if grep -v "status=0" "$results/scaling.txt" >&2 ||
     grep -v "leaves the default view" "$results/aseinfo-torus-10m.log" | grep -q "^Warning"; then
     echo "a program failed on a model, or aseinfo warned: see $results/*-torus-10m.log" >&2
