@@ -20,7 +20,7 @@ constexpr size_t kMovingFaces = 50000;
 
 // Faces a large slot is simplified in at a time: the simplifier's memory
 // is that of a piece (some 125 bytes a face), not of the model.
-constexpr size_t kPieceFaces = 100000;
+constexpr size_t kPieceFaces = 50000;
 
 // What a simplification gave: faces before and after, and the largest
 // deviation the simplifier reports, relative to the mesh's extent.
