@@ -10,19 +10,27 @@ int outside(const Face& f, int count) {
     return off(f.a) + off(f.b) + off(f.c);
 }
 
+// The counts a load declared and read, from the exact reader's own counts
+// or from the facts the scene reader gathered for it (the same names).
+template <class Counts>
+ExactLoad counts_of(const Counts& c) {
+    ExactLoad f;
+    f.declared_vertices = c.declared_vertices;
+    f.declared_faces = c.declared_faces;
+    f.declared_tvertices = c.declared_tvertices;
+    f.vertices = c.vertices;
+    f.faces = c.faces;
+    f.tvertices = c.tvertices;
+    f.material_ref = c.material_ref;
+    return f;
+}
+
 }  // namespace
 
 ExactLoad load_exactly(const char* path) {
     aseObject model(path, aseOnMismatch::stop_reading);
     const aseCounts read = model.counts();
-    ExactLoad f;
-    f.declared_vertices = read.declared_vertices;
-    f.declared_faces = read.declared_faces;
-    f.declared_tvertices = read.declared_tvertices;
-    f.vertices = read.vertices;
-    f.faces = read.faces;
-    f.tvertices = read.tvertices;
-    f.material_ref = read.material_ref;
+    ExactLoad f = counts_of(read);
     f.stop = model.stopped();
     for (const auto& entry : model.faces) f.bad_corners += outside(entry.second, read.vertices);
     // The texture faces sit under the keys 0 to those read, as the reader
@@ -78,14 +86,7 @@ ExactLoad exact_from_facts(const char* path, const ExactFacts& facts, std::ostre
     out << "Added " << facts.faces << " normals faces\n";
     out << "Added " << facts.vertices + facts.missing_vertices << " normals vertices\n";
 
-    ExactLoad f;
-    f.declared_vertices = facts.declared_vertices;
-    f.declared_faces = facts.declared_faces;
-    f.declared_tvertices = facts.declared_tvertices;
-    f.vertices = facts.vertices;
-    f.faces = facts.faces;
-    f.tvertices = facts.tvertices;
-    f.material_ref = facts.material_ref;
+    ExactLoad f = counts_of(facts);
     f.bad_corners = facts.bad_corners;
     f.bad_tcorners = facts.bad_tcorners;
     if (!facts.box_empty) {
